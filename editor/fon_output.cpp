@@ -1,0 +1,148 @@
+// Creating, completing and discarding the FON output file.
+#include "editor/fon_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace editor {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
+  const std::size_t slash = path.find_last_of('/');
+#endif
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+}  // namespace
+
+FonOutput::~FonOutput() {
+  if (committed) return;
+  file.close();
+  if (!temp.empty()) _wremove(widen(temp).c_str());
+}
+
+bool open_fon_output(const std::string& path, FonOutput& out) {
+  const std::wstring wpath = widen(path);
+  const DWORD attributes = GetFileAttributesW(wpath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  out.target = path;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = directory_of(path) + ".glyphpack-" +
+                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) +
+                       ".tmp";
+    const int fd = _wopen(widen(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      out.temp = std::move(temp);
+      out.file = platform::File(_fdopen(fd, "wb"));
+      if (!out.file) _close(fd);
+      return static_cast<bool>(out.file);
+    }
+    if (errno != EEXIST) break;
+  }
+  // Not a place where files can be made (a device such as NUL): write the target itself.
+  out.file = platform::File(_wfopen(wpath.c_str(), L"wb"));
+  return static_cast<bool>(out.file);
+}
+
+bool commit_fon_output(FonOutput& out) {
+  const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
+  if (!out.file.close() || !written) return false;
+  if (!out.temp.empty() &&
+      MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return false;
+  }
+  out.committed = true;
+  return true;
+}
+
+#else
+
+FonOutput::~FonOutput() {
+  if (committed) return;
+  file.close();
+  if (!temp.empty()) unlink(temp.c_str());
+}
+
+bool open_fon_output(const std::string& path, FonOutput& out) {
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
+    out.file = platform::File(std::fopen(path.c_str(), "wb"));
+    return static_cast<bool>(out.file);
+  }
+
+  // A link to a font is followed, so the font it names is replaced and the link stays.
+  out.target = path;
+  if (exists) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      out.target = real;
+      std::free(real);
+    }
+  }
+  std::string temp = directory_of(out.target) + ".glyphpack-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  out.temp = std::move(temp);
+
+  // A replaced font keeps its permissions; a new one gets what the umask allows.
+  mode_t mode = 0;
+  if (exists) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  out.file = platform::File(fdopen(fd, "wb"));
+  if (!out.file) close(fd);
+  return static_cast<bool>(out.file);
+}
+
+bool commit_fon_output(FonOutput& out) {
+  const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
+  if (!out.file.close() || !written) return false;
+  if (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0) return false;
+  out.committed = true;
+  return true;
+}
+
+#endif
+
+}  // namespace editor

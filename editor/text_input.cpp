@@ -1,0 +1,143 @@
+// The text-mode layer: Ctrl-Z ends the input, CR LF reads as LF, line pieces and characters share
+// one position.
+#include "editor/text_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace editor {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// Drops every carriage return that stands directly before a line feed in [first, last); returns
+// the new end.
+char* drop_cr_before_lf(char* first, char* last) {
+  char* out = first;
+  char* in = first;
+  while (true) {
+    char* cr = static_cast<char*>(std::memchr(in, '\r', static_cast<std::size_t>(last - in)));
+    if (cr == nullptr) break;
+    const bool before_lf = cr + 1 < last && cr[1] == '\n';
+    char* keep_end = before_lf ? cr : cr + 1;
+    if (out != in) std::memmove(out, in, static_cast<std::size_t>(keep_end - in));
+    out += keep_end - in;
+    in = cr + 1;
+  }
+  if (out != in) std::memmove(out, in, static_cast<std::size_t>(last - in));
+  return out + (last - in);
+}
+
+// Fills the buffer with the next text; false when there is none (the end, or an error).
+bool refill(TextInput& in) {
+  while (!in.source_done) {
+    // Slot 0 takes a carriage return held back from the previous block.
+    char* const raw = in.buf.data() + 1;
+    char* first = raw;
+    if (in.held_cr) {
+      in.buf[0] = '\r';
+      first = in.buf.data();
+      in.held_cr = false;
+    }
+    const std::ptrdiff_t got = in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
+    if (got < 0) {
+      in.error = true;
+      return false;
+    }
+    char* last = raw + got;
+    if (got == 0) in.source_done = true;
+    if (char* z = static_cast<char*>(std::memchr(raw, 0x1A, static_cast<std::size_t>(got)))) {
+      last = z;
+      in.source_done = true;
+    }
+    last = drop_cr_before_lf(first, last);
+    if (!in.source_done && last > first && last[-1] == '\r') {
+      in.held_cr = true;
+      --last;
+    }
+    in.pos = static_cast<std::size_t>(first - in.buf.data());
+    in.end = static_cast<std::size_t>(last - in.buf.data());
+    if (in.pos < in.end) return true;
+  }
+  return false;
+}
+
+ReadStatus no_more_text(TextInput& in) {
+  if (in.error) return ReadStatus::error;
+  in.eof = true;
+  return ReadStatus::end;
+}
+
+}  // namespace
+
+bool open_text_input(TextInput& in, fon::ByteSource src) {
+  in.src = src;
+  return in.buf.resize_zeroed(kBlock + 1);
+}
+
+ReadStatus read_piece(TextInput& in, std::string_view& piece) {
+  if (in.eof) return ReadStatus::end;
+  if (in.error) return ReadStatus::error;
+  if (in.pos == in.end && !refill(in)) return no_more_text(in);
+
+  const char* text = in.buf.data() + in.pos;
+  std::size_t avail = in.end - in.pos;
+  const std::size_t limit = std::min(avail, kMaxPiece);
+  if (const void* lf = std::memchr(text, '\n', limit)) {
+    const auto n = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
+    piece = {text, n};
+    in.pos += n;
+    return ReadStatus::ok;
+  }
+  if (avail >= kMaxPiece) {
+    piece = {text, kMaxPiece};
+    in.pos += kMaxPiece;
+    return ReadStatus::ok;
+  }
+
+  // The piece runs past the buffered text: gather it across blocks.
+  std::size_t len = 0;
+  while (true) {
+    std::memcpy(in.piece + len, text, avail);
+    len += avail;
+    in.pos = in.end;
+    if (!refill(in)) {
+      piece = {in.piece, len};
+      return no_more_text(in);
+    }
+    text = in.buf.data() + in.pos;
+    avail = in.end - in.pos;
+    const std::size_t room = kMaxPiece - len;
+    const std::size_t n_limit = std::min(avail, room);
+    const void* lf = std::memchr(text, '\n', n_limit);
+    if (lf != nullptr || avail >= room) {
+      const std::size_t n =
+          lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1 : room;
+      std::memcpy(in.piece + len, text, n);
+      in.pos += n;
+      piece = {in.piece, len + n};
+      return ReadStatus::ok;
+    }
+  }
+}
+
+ReadStatus peek_chars(TextInput& in, std::string_view& chars) {
+  if (in.eof) return ReadStatus::end;
+  if (in.error) return ReadStatus::error;
+  if (in.pos == in.end && !refill(in)) return no_more_text(in);
+  chars = {in.buf.data() + in.pos, in.end - in.pos};
+  return ReadStatus::ok;
+}
+
+ReadStatus read_char(TextInput& in, char& c) {
+  std::string_view chars;
+  const ReadStatus st = peek_chars(in, chars);
+  if (st == ReadStatus::ok) {
+    c = chars[0];
+    consume(in, 1);
+  }
+  return st;
+}
+
+}  // namespace editor

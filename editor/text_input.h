@@ -1,0 +1,55 @@
+// Text-mode reading of a listing, done by the program itself so it behaves the same on every
+// system: the input ends at the first Ctrl-Z (0x1A), a carriage return directly before a line
+// feed is dropped, and the text is read in line pieces of at most 254 characters or character by
+// character from one shared position. The input is pulled in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "fonfile/buffer.h"
+#include "fonfile/byte_source.h"
+
+namespace editor {
+
+enum class ReadStatus {
+  ok,
+  end,    // the end-of-file indication is set
+  error,  // the source failed for another reason
+};
+
+inline constexpr std::size_t kMaxPiece = 254;
+
+struct TextInput {
+  fon::ByteSource src;
+  fon::Buffer<char> buf;
+  // The text not yet read is buf[pos, end).
+  std::size_t pos = 0;
+  std::size_t end = 0;
+  // Set by the first read that finds no more text, and kept from then on.
+  bool eof = false;
+  bool error = false;
+  // The raw input has ended, or a Ctrl-Z ended it early.
+  bool source_done = false;
+  // A carriage return that ended a raw block; whether a line feed follows is decided by the next.
+  bool held_cr = false;
+  // A line piece that spans two blocks is gathered here.
+  char piece[kMaxPiece];
+};
+
+// Prepares reading from src; false when the read buffer cannot be allocated.
+bool open_text_input(TextInput& in, fon::ByteSource src);
+
+// Reads the next line piece: up to and including a line feed, at most 254 characters. A piece
+// during whose reading the input ends reports `end` (with the indication set), like the C
+// library's line reads tested with their end-of-file flag. The view lasts until the next read.
+ReadStatus read_piece(TextInput& in, std::string_view& piece);
+
+// The text that is buffered now, at least one character when the status is ok; what is used of
+// it is passed to consume(). Reading this way is reading characters one at a time, in bulk.
+ReadStatus peek_chars(TextInput& in, std::string_view& chars);
+inline void consume(TextInput& in, std::size_t n) { in.pos += n; }
+
+ReadStatus read_char(TextInput& in, char& c);
+
+}  // namespace editor

@@ -1,0 +1,188 @@
+// The listing writer. The listing of a large font is tens of megabytes, so every line is
+// formatted by hand into the sink's buffer: no printf, no call per pixel.
+#include "listing/writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "listing/listing.h"
+
+namespace listing {
+
+namespace {
+
+constexpr std::array<std::array<char, 8>, 256> make_pixel_table() {
+  std::array<std::array<char, 8>, 256> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    for (std::size_t k = 0; k < 8; ++k) t[b][k] = (b & (0x80u >> k)) != 0 ? kInk : kBackground;
+  }
+  return t;
+}
+constexpr auto kPixels = make_pixel_table();
+
+char* put_text(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// The longest section head: labels plus six numbers of at most 11 characters.
+constexpr std::size_t kHeadRoom = 256;
+constexpr std::size_t kPixelSlack = 8;
+
+char* put_section_head(char* p, std::int32_t index, std::int32_t width, std::int32_t offset,
+                       std::uint32_t table_end) {
+  p = put_text(p, kGlyphMarker);
+  p = put_decimal(p, index);
+  p = put_text(p, " (0x");
+  p = put_hex(p, static_cast<std::uint32_t>(index), 2);
+  p = put_text(p, ")\n");
+  p = put_text(p, kRule);
+  *p++ = '\n';
+  p = put_text(p, kWidthKey);
+  *p++ = ' ';
+  p = put_decimal(p, width);
+  *p++ = '\n';
+  p = put_text(p, kOffsetLabel);
+  p = put_text(p, "0x");
+  p = put_hex(p, static_cast<std::uint32_t>(offset), 8);
+  p = put_text(p, " (");
+  p = put_decimal(p, offset);
+  p = put_text(p, ")\n");
+  // The file offset wraps like the format's 32-bit arithmetic.
+  const std::uint32_t in_file = static_cast<std::uint32_t>(offset) + table_end;
+  p = put_text(p, kFileOffsetLabel);
+  p = put_text(p, "0x");
+  p = put_hex(p, in_file, 8);
+  p = put_text(p, " (");
+  p = put_decimal(p, static_cast<std::int32_t>(in_file));
+  p = put_text(p, ")\n\n");
+  return p;
+}
+
+// Rows of any length, in pieces that fit the buffer.
+void put_long_row(TextSink& s, const std::uint8_t* row, std::size_t width) {
+  while (width > 0 && s.ok) {
+    char* p = sink_room(s, kHeadRoom);
+    const std::size_t bytes = std::min((width + 7) / 8, (sink_free(s) - kPixelSlack) / 8);
+    const std::size_t n = std::min(width, bytes * 8);
+    put_pixels(p, row, n);
+    s.len += n;
+    row += bytes;
+    width -= n;
+  }
+  *sink_room(s, 1) = '\n';
+  s.len += 1;
+}
+
+// A negative width draws no pixels but still ends each of the rows.
+void put_empty_rows(TextSink& s, std::int64_t rows) {
+  while (rows > 0 && s.ok) {
+    sink_room(s, kHeadRoom);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(rows, std::int64_t(sink_free(s))));
+    std::memset(s.storage.data() + s.len, '\n', n);
+    s.len += n;
+    rows -= n;
+  }
+}
+
+void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
+  const std::int32_t h = font.header.height;
+  if (g.width == 0 || h == 0) {
+    char* p = put_text(sink_room(s, kHeadRoom), kEmpty);
+    *p++ = '\n';
+    s.len = static_cast<std::size_t>(p - s.storage.data());
+    return;
+  }
+  if (h < 0) return;
+  if (g.width < 0) return put_empty_rows(s, h);
+
+  // Drawn glyphs were checked to lie inside the block when the font was loaded.
+  const auto w = static_cast<std::size_t>(g.width);
+  const auto rows = static_cast<std::size_t>(h);
+  const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+  const std::uint8_t* row = font.block.data() + g.offset;
+  const std::size_t line = w + 1;
+  if (line + kPixelSlack <= s.storage.size() / 4) {
+    // Common case: whole rows at a time, with one room check per batch of rows.
+    std::size_t j = 0;
+    while (j < rows && s.ok) {
+      char* p = sink_room(s, line + kPixelSlack);
+      const std::size_t fit = (sink_free(s) - kPixelSlack) / line;
+      const std::size_t end = std::min(rows, j + fit);
+      for (; j < end; ++j, row += stride) {
+        p = put_pixels(p, row, w);
+        *p++ = '\n';
+      }
+      s.len = static_cast<std::size_t>(p - s.storage.data());
+    }
+    return;
+  }
+  for (std::size_t j = 0; j < rows && s.ok; ++j, row += stride) put_long_row(s, row, w);
+}
+
+}  // namespace
+
+char* put_decimal(char* p, std::int32_t value) {
+  std::uint32_t v = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    v = 0u - v;
+  }
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+char* put_hex(char* p, std::uint32_t value, int min_digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  int n = 1;
+  while (n < 8 && (value >> (4 * n)) != 0) ++n;
+  if (n < min_digits) n = min_digits;
+  for (int i = n - 1; i >= 0; --i) *p++ = kHex[(value >> (4 * i)) & 0xF];
+  return p;
+}
+
+char* put_pixels(char* p, const std::uint8_t* row, std::size_t width) {
+  const std::size_t bytes = (width + 7) / 8;
+  for (std::size_t b = 0; b < bytes; ++b) std::memcpy(p + 8 * b, kPixels[row[b]].data(), 8);
+  return p + width;
+}
+
+bool write_listing(const fon::Font& font, TextSink& s) {
+  const fon::FonHeader& h = font.header;
+  char* p = sink_room(s, kHeadRoom);
+  for (auto [key, value] : {std::pair{kCountKey, h.count}, std::pair{kHeightKey, h.height},
+                            std::pair{kSpacingKey, h.spacing}}) {
+    p = put_text(p, key);
+    *p++ = ' ';
+    p = put_decimal(p, value);
+    *p++ = '\n';
+  }
+  *p++ = '\n';
+  s.len = static_cast<std::size_t>(p - s.storage.data());
+
+  const std::uint32_t table_end =
+      static_cast<std::uint32_t>(fon::kHeaderSize) +
+      static_cast<std::uint32_t>(h.count) * static_cast<std::uint32_t>(fon::kGlyphInfoSize);
+  const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
+  for (std::size_t i = 0; i < glyphs.size() && s.ok; ++i) {
+    const fon::GlyphInfo g = glyphs[i];
+    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width,
+                         g.offset, table_end);
+    s.len = static_cast<std::size_t>(p - s.storage.data());
+    put_bitmap(s, font, g);
+    p = sink_room(s, 2);
+    p[0] = '\n';
+    p[1] = '\n';
+    s.len += 2;
+  }
+  return s.ok;
+}
+
+}  // namespace listing

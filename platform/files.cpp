@@ -1,0 +1,69 @@
+// File access on POSIX systems and on Windows.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <vector>
+#endif
+
+namespace platform {
+
+namespace {
+
+std::ptrdiff_t read_file(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto* f = static_cast<std::FILE*>(ctx);
+  const std::size_t got = std::fread(dst, 1, n, f);
+  if (got == 0 && std::ferror(f)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+#ifdef _WIN32
+std::wstring widen(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+#endif
+
+}  // namespace
+
+File open_for_reading(const std::string& path) {
+#ifdef _WIN32
+  // Windows refuses to open a directory as a file, so no further check is needed.
+  return File(_wfopen(widen(path).c_str(), L"rb"));
+#else
+  File file(std::fopen(path.c_str(), "rb"));
+  struct stat st;
+  // A directory opens for reading on POSIX systems; only its reads fail.
+  if (file && fstat(fileno(file.f), &st) == 0 && S_ISDIR(st.st_mode)) return File();
+  return file;
+#endif
+}
+
+std::uint64_t regular_file_size(std::FILE* f) {
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_fstat64(_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    return fon::kUnknownSize;
+  }
+#else
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return fon::kUnknownSize;
+#endif
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+fon::ByteSource file_source(std::FILE* f) {
+  return fon::ByteSource{f, read_file, regular_file_size(f)};
+}
+
+bool write_all(std::FILE* f, const void* data, std::size_t n) {
+  return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The little the programs need from the operating system: files opened by the path exactly as
+// passed, their size when they have one, and byte sources over them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "fonfile/byte_source.h"
+
+namespace platform {
+
+// Closes the file on every path out of a scope.
+struct File {
+  std::FILE* f = nullptr;
+
+  File() = default;
+  explicit File(std::FILE* file) : f(file) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept : f(std::exchange(other.f, nullptr)) {}
+  File& operator=(File&& other) noexcept {
+    std::swap(f, other.f);
+    return *this;
+  }
+  ~File() { close(); }
+
+  explicit operator bool() const { return f != nullptr; }
+  // Returns false when buffered data could not be written out.
+  bool close() {
+    if (f == nullptr) return true;
+    const bool ok = std::fclose(f) == 0;
+    f = nullptr;
+    return ok;
+  }
+};
+
+// Opens an existing file for reading bytes; a directory is a file that cannot be opened. The path
+// is UTF-8 on every system.
+File open_for_reading(const std::string& path);
+
+// The size of a regular file, else fon::kUnknownSize (pipes, terminals, devices).
+std::uint64_t regular_file_size(std::FILE* f);
+
+// A byte source over an open file; a read error reads as -1.
+fon::ByteSource file_source(std::FILE* f);
+
+// Writes n bytes whole to the file.
+bool write_all(std::FILE* f, const void* data, std::size_t n);
+
+}  // namespace platform

@@ -34,6 +34,35 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 
 namespace {
 
+// Eight pixel characters at a time: '#' is 0x23 and '.' is 0x2E, so bit 0 of each is its pixel.
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t load_le64(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+// The high bit of each byte of v that is not zero, exactly (no carries between bytes).
+constexpr std::uint64_t nonzero_bytes(std::uint64_t v) {
+  return (((v & kSevenBits) + kSevenBits) | v) & kHighBits;
+}
+
+// True when all eight characters are '#' or '.'; then `bits` gets them as one bitmap byte, the
+// first character in the top bit.
+bool pixel_byte(const char* p, std::uint8_t& bits) {
+  const std::uint64_t v = load_le64(p);
+  const std::uint64_t not_ink = nonzero_bytes(v ^ (kLowBits * std::uint8_t{listing::kInk}));
+  const std::uint64_t not_background =
+      nonzero_bytes(v ^ (kLowBits * std::uint8_t{listing::kBackground}));
+  if ((not_ink & not_background) != 0) return false;
+  // Character i (bit 8i) moves to bit 63 - i; no two products meet, so nothing carries.
+  bits = static_cast<std::uint8_t>(((v & kLowBits) * 0x8040201008040201u) >> 56);
+  return true;
+}
+
 SectionError from_status(ReadStatus st) {
   return st == ReadStatus::error ? SectionError::read_failed : SectionError::unexpected_eof;
 }
@@ -52,6 +81,29 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
     if (const ReadStatus st = peek_chars(in, chars); st != ReadStatus::ok) return from_status(st);
     std::size_t i = 0;
     for (; i < chars.size(); ++i) {
+      // Fast path: a whole byte of pixels that lies in one row, on a byte boundary. Anything else
+      // (other characters, short rows, the tail of a row, the end of the buffer) goes through the
+      // exact path below one character at a time.
+      std::uint8_t bits;
+      while (k % 8 == 0 && w - k >= 8 && chars.size() - i >= 8 &&
+             pixel_byte(chars.data() + i, bits)) {
+        const std::size_t b = row + k / 8;
+        if (bits != 0) {
+          if (b >= block.len && !block.resize_zeroed(std::min(end, std::max(b + 1, b + 4096)))) {
+            break;  // the exact path fails the same way, at the first ink character
+          }
+          block[b] |= bits;
+        }
+        i += 8;
+        k += 8;
+        if (k == w) {
+          k = 0;
+          row += stride;
+          if (++j == h) break;
+        }
+      }
+      if (j == h) break;
+      if (i == chars.size()) break;
       const char c = chars[i];
       if (c == listing::kInk) {
         const std::size_t b = row + k / 8;

@@ -79,7 +79,8 @@ void put_long_row(TextSink& s, const std::uint8_t* row, std::size_t width) {
 void put_empty_rows(TextSink& s, std::int64_t rows) {
   while (rows > 0 && s.ok) {
     sink_room(s, kHeadRoom);
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(rows, std::int64_t(sink_free(s))));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(rows, std::int64_t(sink_free(s))));
     std::memset(s.storage.data() + s.len, '\n', n);
     s.len += n;
     rows -= n;
@@ -173,8 +174,8 @@ bool write_listing(const fon::Font& font, TextSink& s) {
   const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
   for (std::size_t i = 0; i < glyphs.size() && s.ok; ++i) {
     const fon::GlyphInfo g = glyphs[i];
-    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width,
-                         g.offset, table_end);
+    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
+                         table_end);
     s.len = static_cast<std::size_t>(p - s.storage.data());
     put_bitmap(s, font, g);
     p = sink_room(s, 2);

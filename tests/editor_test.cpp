@@ -207,6 +207,14 @@ TEST(Editor, DevicesAndReadErrors) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out,
             kBanner + echo(3, 2, 4) + "Data block size: 6\nError: Unable to write font data\n");
+  // A link to a font is followed: the font is replaced, the link stays a link.
+  const auto real = dir.file("real.fon");
+  write_file(real, "old");
+  fs::create_symlink(real, dir.file("link.fon"));
+  r = run(glyphpack(), {txt, dir.file("link.fon").string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.fon")));
+  EXPECT_EQ(read_file(real).second, kThreeGlyphsFon);
   // Reading this file fails with an I/O error, not with its end.
   r = run(glyphpack(), {"/proc/self/mem", dir.file("x.fon").string()});
   EXPECT_EQ(r.status, kFailure);

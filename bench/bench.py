@@ -40,6 +40,20 @@ def run_once(argv, stdout_path):
     return wall, usage.ru_maxrss * 1024
 
 
+def peak_rss(argv):
+    """Peak RSS in bytes of one run under GNU time, whose own small footprint is the floor.
+
+    A child forked from this Python process would count Python's pages as its peak.
+    """
+    gnu_time = "/usr/bin/time"
+    if not os.access(gnu_time, os.X_OK):
+        return None
+    with tempfile.NamedTemporaryFile("r") as f:
+        subprocess.run([gnu_time, "-f", "%M", "-o", f.name, *argv], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(f.read().split()[-1]) * 1024
+
+
 def compare(tool_argv, base_argv, runs, warmup):
     tool, base, ratios = [], [], []
     for i in range(warmup + runs):
@@ -53,7 +67,7 @@ def compare(tool_argv, base_argv, runs, warmup):
         "wall": statistics.median(w for w, _ in tool),
         "base": statistics.median(w for w, _ in base),
         "ratio": statistics.median(ratios),
-        "rss": max(r for _, r in tool),
+        "rss": peak_rss(tool_argv) or max(r for _, r in tool),
     }
 
 

@@ -22,7 +22,8 @@ if [ $smoke -eq 1 ]; then args=(--fonts b-wide --runs 1 --warmup 0 "${args[@]}")
 need=()
 command -v python3 >/dev/null || need+=(python3)
 if command -v dpkg-query >/dev/null; then
-  for p in cmake ninja-build g++ libbenchmark-dev; do
+  # time: GNU time measures the peak memory of each tool.
+  for p in cmake ninja-build g++ libbenchmark-dev time; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
   done
 fi

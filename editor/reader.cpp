@@ -69,13 +69,14 @@ std::uint64_t not_pixels(std::uint64_t v) {
          nonzero_bytes(v ^ (kLowBits * std::uint8_t{listing::kBackground}));
 }
 
-// True when all eight characters are '#' or '.'; then `bits` gets them as one bitmap byte, the
-// first character in the top bit.
-bool pixel_byte(const char* p, std::uint8_t& bits) {
+// True when the first `count` (1 to 8) of the eight characters at p are all '#' or '.'; then
+// `bits` gets them as one bitmap byte, the first character in the top bit, the rest clear.
+bool pixel_byte(const char* p, std::uint32_t count, std::uint8_t& bits) {
+  const std::uint64_t keep = count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
   const std::uint64_t v = load_le64(p);
-  if (not_pixels(v) != 0) return false;
+  if ((not_pixels(v) & keep) != 0) return false;
   // Character i (bit 8i) moves to bit 63 - i; no two products meet, so nothing carries.
-  bits = static_cast<std::uint8_t>(((v & kLowBits) * 0x8040201008040201u) >> 56);
+  bits = static_cast<std::uint8_t>(((v & keep & kLowBits) * 0x8040201008040201u) >> 56);
   return true;
 }
 
@@ -179,11 +180,13 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
           }
         }
 #endif
+        // Up to eight pixels: a whole byte, or the last few of a row.
+        const std::uint32_t take = std::min<std::uint32_t>(8, w - k);
         std::uint8_t bits;
-        if (w - k >= 8 && n - i >= 8 && pixel_byte(p + i, bits) &&
+        if (n - i >= 8 && pixel_byte(p + i, take, bits) &&
             (bits == 0 || put_ink(block, b, end, bits))) {
-          i += 8;
-          advance(8);
+          i += take;
+          advance(take);
           continue;
         }
       }

@@ -84,7 +84,10 @@ def main():
     peek = os.path.join(args.bin, "glyphpeek")
     pack = os.path.join(args.bin, "glyphpack")
     cat = shutil.which("cat")
-    work = args.keep or tempfile.mkdtemp(prefix="glyph-bench-")
+    # Memory-backed where the system has it: replacing a file on ext4 starts its writeback at the
+    # rename, a disk cost that would hide the tools' own.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    work = args.keep or tempfile.mkdtemp(prefix="glyph-bench-", dir=shm)
     os.makedirs(work, exist_ok=True)
     rows = []
     try:
@@ -114,7 +117,7 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{args.runs} runs each after {args.warmup} warm-up, seed {args.seed}; "
+    print(f"{args.runs} runs each after {args.warmup} warm-up, seed {args.seed}, files in {work}; "
           "baseline: cat LISTING > /dev/null; MB/s is listing text per second")
     print()
     print("| font | tool | median wall | cat | ratio | MB/s | peak RSS | FON | listing | RSS - FON |")

@@ -19,6 +19,7 @@ namespace editor {
 ReadStatus find_key(TextInput& in, std::string_view key, std::string_view& after) {
   std::string_view piece;
   while (true) {
+    if (find_in_buffer(in, key, after)) return ReadStatus::ok;
     // A piece whose read met the end of the input is never searched.
     if (const ReadStatus st = read_piece(in, piece); st != ReadStatus::ok) return st;
     if (const std::size_t at = piece.find(key); at != std::string_view::npos) {
@@ -134,6 +135,33 @@ inline bool put_ink(fon::Buffer<std::uint8_t>& block, std::size_t b, std::size_t
   return true;
 }
 
+#ifdef GLYPH_READER_SSE2
+constexpr std::uint32_t kRowAtOnce = 64;
+
+// Takes a row of w (1 to 64) characters at p, which must be readable for 64, when all of them
+// are pixel characters; otherwise, or when its ink cannot be stored, changes nothing.
+bool take_row(const char* p, std::uint32_t w, std::size_t row, std::size_t stride, std::size_t end,
+              fon::Buffer<std::uint8_t>& block) {
+  std::uint64_t ink = 0;
+  std::uint64_t pixels = 0;
+  for (std::uint32_t c = 0; c < w; c += 16) {
+    unsigned chunk_ink, chunk_pixels;
+    pixel_masks(p + c, chunk_ink, chunk_pixels);
+    ink |= std::uint64_t{chunk_ink} << c;
+    pixels |= std::uint64_t{chunk_pixels} << c;
+  }
+  const std::uint64_t all = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
+  if ((pixels & all) != all) return false;
+  ink &= all;
+  if (ink == 0) return true;
+  if (row + stride > block.len && !grow_to_hold(block, row + stride - 1, end)) return false;
+  for (std::size_t b = 0; b < stride; ++b, ink >>= 8) {
+    block[row + b] |= kReversed[ink & 0xFF];
+  }
+  return true;
+}
+#endif
+
 SectionError from_status(ReadStatus st) {
   return st == ReadStatus::error ? SectionError::read_failed : SectionError::unexpected_eof;
 }
@@ -162,6 +190,18 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
     const std::size_t n = chars.size();
     std::size_t i = 0;
     while (i < n && j < h) {
+#ifdef GLYPH_READER_SSE2
+      // A whole row of up to 64 plain pixel characters, the common layout, in one step.
+      if (k == 0 && w <= kRowAtOnce && n - i >= kRowAtOnce &&
+          take_row(p + i, w, row, stride, end, block)) {
+        i += w;
+        row += stride;
+        // The line end before the next row is passed over at once; after the last row the
+        // stream stays right behind the last pixel.
+        if (++j < h) i = skip_to_pixel(p, i, n);
+        continue;
+      }
+#endif
       // Whole bytes of one row, on a byte boundary, when the characters are all pixels. A byte
       // whose ink cannot be stored is left to the exact path, which then fails at its first ink.
       if (k % 8 == 0) {

@@ -131,6 +131,67 @@ ReadStatus peek_chars(TextInput& in, std::string_view& chars) {
   return ReadStatus::ok;
 }
 
+namespace {
+
+const char* find_text(const char* first, const char* last, std::string_view key) {
+  while (static_cast<std::size_t>(last - first) >= key.size()) {
+    const auto* c = static_cast<const char*>(
+        std::memchr(first, key[0], static_cast<std::size_t>(last - first) - key.size() + 1));
+    if (c == nullptr) return nullptr;
+    if (std::memcmp(c + 1, key.data() + 1, key.size() - 1) == 0) return c;
+    first = c + 1;
+  }
+  return nullptr;
+}
+
+const char* find_last_lf(const char* first, const char* last) {
+  while (last > first) {
+    if (*--last == '\n') return last;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after) {
+  if (in.eof || in.error || key.empty() || key.size() > kMaxPiece) return false;
+  const char* const base = in.buf.data();
+  const char* const first = base + in.pos;
+  const char* const last = base + in.end;
+  // Pieces start at the current position, after every line feed, and every 254 characters
+  // within a line.
+  const char* line = first;
+  const char* scanned = first;
+  const char* from = first;
+  while (const char* at = find_text(from, last, key)) {
+    if (const char* lf = find_last_lf(scanned, at)) line = lf + 1;
+    scanned = at;
+    const char* piece = line + (static_cast<std::size_t>(at - line) / kMaxPiece) * kMaxPiece;
+    const char* piece_limit = piece + kMaxPiece;
+    if (at + key.size() > piece_limit) {
+      // The key straddles two pieces and is in neither.
+      from = at + 1;
+      continue;
+    }
+    const char* text = at + key.size();
+    const char* stop = std::min(piece_limit, last);
+    const auto* lf =
+        static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(stop - text)));
+    if (lf == nullptr && piece_limit > last) {
+      // The piece runs past the buffered text: read_piece takes it from its start.
+      in.pos = static_cast<std::size_t>(piece - base);
+      return false;
+    }
+    const char* piece_end = lf != nullptr ? lf + 1 : piece_limit;
+    after = {text, static_cast<std::size_t>(piece_end - text)};
+    in.pos = static_cast<std::size_t>(piece_end - base);
+    return true;
+  }
+  // No piece up to the last line feed holds the key.
+  if (const char* lf = find_last_lf(first, last)) in.pos = static_cast<std::size_t>(lf + 1 - base);
+  return false;
+}
+
 ReadStatus read_char(TextInput& in, char& c) {
   std::string_view chars;
   const ReadStatus st = peek_chars(in, chars);

@@ -1,6 +1,6 @@
 // What differs between Linux and Windows, checked on both: the listing's line endings and their
-// round trip, replacing an existing font, and paths outside ASCII. The programs are started with
-// wide arguments on Windows, so a path reaches them the way a Windows shell passes it.
+// round trip, replacing an existing font, and paths outside ASCII. On Windows the programs are
+// started with wide arguments, so a path reaches them the way a Windows shell passes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
+#include "tests/support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testing_support::kFailure;
+using testing_support::RunResult;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -63,61 +60,6 @@ std::string with_crlf(const std::string& s) {
   return out;
 }
 
-struct Result {
-  int status = 0;  // the low 8 bits of the exit status: -1 reads as 255
-  std::string out;
-};
-
-// Runs program with the given arguments (UTF-8), standard output into a file.
-Result run(const fs::path& program, const std::vector<std::string>& args,
-           const fs::path& out_file) {
-  Result r;
-#ifdef _WIN32
-  std::wstring cmd = L"\"" + program.wstring() + L"\"";
-  for (const std::string& a : args) cmd += L" \"" + utf8_path(a).wstring() + L"\"";
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return {-2, {}};
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = out;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION pi{};
-  const bool started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &si, &pi) != 0;
-  CloseHandle(out);
-  if (!started) return {-2, {}};
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  r.status = static_cast<int>(code & 0xFF);
-#else
-  std::vector<std::string> argv_s{program.string()};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return {-2, {}};
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -3;
-#endif
-  r.out = read_file(out_file);
-  return r;
-}
-
 class Platform : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,9 +74,12 @@ class Platform : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  Result peek(const std::string& fon) { return run(GLYPHPEEK_PATH, {fon}, dir / "peek.out"); }
-  Result pack(const std::string& listing, const std::string& fon) {
-    return run(GLYPHPACK_PATH, {listing, fon}, dir / "pack.out");
+  // raw_out is the output as written, with the system's line ends.
+  static RunResult peek(const std::string& fon) {
+    return testing_support::run(testing_support::glyphpeek(), {fon});
+  }
+  static RunResult pack(const std::string& listing, const std::string& fon) {
+    return testing_support::run(testing_support::glyphpack(), {listing, fon});
   }
   std::string at(const std::string& name) const { return utf8_string(dir / utf8_path(name)); }
 
@@ -152,16 +97,16 @@ class Platform : public ::testing::Test {
 
 // The listing ends its lines as the system's text files do, and reads back to the same font.
 TEST_F(Platform, ListingUsesTheSystemsLineEndsAndRoundTrips) {
-  const Result listed = peek(GLYPH_EXAMPLE_FON);
+  const RunResult listed = peek(GLYPH_EXAMPLE_FON);
   ASSERT_EQ(listed.status, 0);
-  EXPECT_EQ(without_cr_before_lf(listed.out), example_listing);
+  EXPECT_EQ(without_cr_before_lf(listed.raw_out), example_listing);
   if (kWindows) {
-    EXPECT_EQ(listed.out, with_crlf(example_listing));
+    EXPECT_EQ(listed.raw_out, with_crlf(example_listing));
   } else {
-    EXPECT_EQ(listed.out, example_listing);
+    EXPECT_EQ(listed.raw_out, example_listing);
   }
 
-  write_file(dir / "listing.txt", listed.out);
+  write_file(dir / "listing.txt", listed.raw_out);
   ASSERT_EQ(pack(at("listing.txt"), at("back.fon")).status, 0);
   EXPECT_EQ(read_file(dir / "back.fon"), example_fon);
 }
@@ -179,10 +124,10 @@ TEST_F(Platform, CrLfAndLfListingsGiveTheSameFont) {
 TEST_F(Platform, AnExistingFontIsReplacedWhole) {
   write_file(dir / "listing.txt", example_listing);
   write_file(dir / "font.fon", std::string(5000, 'x'));  // longer than the new font
-  const Result r = pack(at("listing.txt"), at("font.fon"));
-  EXPECT_EQ(r.status, 0) << r.out;
+  const RunResult r = pack(at("listing.txt"), at("font.fon"));
+  EXPECT_EQ(r.status, 0) << r.raw_out;
   EXPECT_EQ(read_file(dir / "font.fon"), example_fon);
-  EXPECT_EQ(entries().size(), 3u) << "a temporary file was left behind";  // + pack.out
+  EXPECT_EQ(entries().size(), 2u) << "a temporary file was left behind";
 }
 
 // Every failure after the output was opened leaves the old font exactly as it was, and no
@@ -201,11 +146,11 @@ TEST_F(Platform, AFailedRunKeepsTheOldFont) {
     SCOPED_TRACE(c.what);
     write_file(dir / "listing.txt", c.listing);
     write_file(dir / "font.fon", old_font);
-    const Result r = pack(at("listing.txt"), at("font.fon"));
-    EXPECT_EQ(r.status, 255) << r.out;
-    EXPECT_NE(r.out.find("Error: "), std::string::npos) << r.out;
+    const RunResult r = pack(at("listing.txt"), at("font.fon"));
+    EXPECT_EQ(r.status, kFailure) << r.raw_out;
+    EXPECT_NE(r.raw_out.find("Error: "), std::string::npos) << r.raw_out;
     EXPECT_EQ(read_file(dir / "font.fon"), old_font);
-    EXPECT_EQ(entries().size(), 3u) << "a temporary file was left behind";
+    EXPECT_EQ(entries().size(), 2u) << "a temporary file was left behind";
   }
 }
 
@@ -215,32 +160,32 @@ TEST_F(Platform, NonAsciiPathsOpenAndArePrintedAsPassed) {
   const std::string listing = at("Liste-\xc3\xa4\xe2\x82\xac.txt");
   write_file(utf8_path(font), example_fon);
 
-  const Result listed = peek(font);
-  ASSERT_EQ(listed.status, 0) << listed.out;
-  EXPECT_EQ(without_cr_before_lf(listed.out), example_listing);
+  const RunResult listed = peek(font);
+  ASSERT_EQ(listed.status, 0) << listed.raw_out;
+  EXPECT_EQ(without_cr_before_lf(listed.raw_out), example_listing);
 
-  write_file(utf8_path(listing), listed.out);
+  write_file(utf8_path(listing), listed.raw_out);
   const std::string copy = at("Kopie-\xc3\xa4.fon");
   ASSERT_EQ(pack(listing, copy).status, 0);
   EXPECT_EQ(read_file(utf8_path(copy)), example_fon);
 
   const std::string missing = at("fehlt-\xc3\xb6.fon");
-  const Result peek_missing = peek(missing);
-  EXPECT_EQ(peek_missing.status, 255);
-  EXPECT_NE(peek_missing.out.find("Error: Unable open " + missing + (kWindows ? "\r\n" : "\n")),
+  const RunResult peek_missing = peek(missing);
+  EXPECT_EQ(peek_missing.status, kFailure);
+  EXPECT_NE(peek_missing.raw_out.find("Error: Unable open " + missing + (kWindows ? "\r\n" : "\n")),
             std::string::npos)
-      << peek_missing.out;
+      << peek_missing.raw_out;
 
-  const Result pack_missing = pack(missing, copy);
-  EXPECT_EQ(pack_missing.status, 255);
-  EXPECT_NE(pack_missing.out.find("Error: Unable to open " + missing), std::string::npos)
-      << pack_missing.out;
+  const RunResult pack_missing = pack(missing, copy);
+  EXPECT_EQ(pack_missing.status, kFailure);
+  EXPECT_NE(pack_missing.raw_out.find("Error: Unable to open " + missing), std::string::npos)
+      << pack_missing.raw_out;
 
   const std::string no_dir = at("kein-\xc3\xa4/neu.fon");
-  const Result pack_no_dir = pack(listing, no_dir);
-  EXPECT_EQ(pack_no_dir.status, 255);
-  EXPECT_NE(pack_no_dir.out.find("Error: Unable to open " + no_dir), std::string::npos)
-      << pack_no_dir.out;
+  const RunResult pack_no_dir = pack(listing, no_dir);
+  EXPECT_EQ(pack_no_dir.status, kFailure);
+  EXPECT_NE(pack_no_dir.raw_out.find("Error: Unable to open " + no_dir), std::string::npos)
+      << pack_no_dir.raw_out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Every line a program can print on failure is explained in its man page. The lines come from the
-// programs' message headers, so a new or reworded message fails here until its page says it.
+// Every line a program can print on failure is explained in its man page and in the README. The
+// lines come from the programs' message headers, so a new or reworded message fails here until its
+// page says it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,6 +87,17 @@ TEST(ManPages, GlyphpackExplainsEveryErrorLine) {
   std::vector<std::string_view> messages = every_message<editor::EditorError>(editor::message);
   EXPECT_GE(messages.size(), 16u);
   messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine});
+  for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
+}
+
+// The README's table of messages, for the modders who never open a man page.
+TEST(ManPages, ReadmeListsEveryMessage) {
+  const auto lines = page_lines(GLYPH_README);
+  std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
+  const auto editor_messages = every_message<editor::EditorError>(editor::message);
+  messages.insert(messages.end(), editor_messages.begin(), editor_messages.end());
+  messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite,
+                                   editor::kUsage, editor::kBlockSizeLine});
   for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
 }
 

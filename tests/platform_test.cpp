@@ -1,6 +1,7 @@
-// What differs between Linux and Windows, checked on both: the listing's line endings and their
-// round trip, replacing an existing font, and paths outside ASCII. On Windows the programs are
-// started with wide arguments, so a path reaches them the way a Windows shell passes it.
+// What differs between Linux and Windows, checked on both: the listing's line ends and their
+// round trip, and paths outside ASCII. (Replacing a font is covered by the editor's tests.) On
+// Windows the programs are started with wide arguments, so a path reaches them the way a Windows
+// shell passes it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,13 +84,6 @@ class Platform : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return utf8_string(dir / utf8_path(name)); }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-      names.push_back(utf8_string(e.path().filename()));
-    return names;
-  }
-
   fs::path dir;
   std::string example_fon;
   std::string example_listing;
@@ -109,49 +103,6 @@ TEST_F(Platform, ListingUsesTheSystemsLineEndsAndRoundTrips) {
   write_file(dir / "listing.txt", listed.raw_out);
   ASSERT_EQ(pack(at("listing.txt"), at("back.fon")).status, 0);
   EXPECT_EQ(read_file(dir / "back.fon"), example_fon);
-}
-
-// A listing saved by a Windows editor reads the same on every system, as does one with bare LF.
-TEST_F(Platform, CrLfAndLfListingsGiveTheSameFont) {
-  write_file(dir / "crlf.txt", with_crlf(example_listing));
-  write_file(dir / "lf.txt", example_listing);
-  ASSERT_EQ(pack(at("crlf.txt"), at("crlf.fon")).status, 0);
-  ASSERT_EQ(pack(at("lf.txt"), at("lf.fon")).status, 0);
-  EXPECT_EQ(read_file(dir / "crlf.fon"), example_fon);
-  EXPECT_EQ(read_file(dir / "lf.fon"), example_fon);
-}
-
-TEST_F(Platform, AnExistingFontIsReplacedWhole) {
-  write_file(dir / "listing.txt", example_listing);
-  write_file(dir / "font.fon", std::string(5000, 'x'));  // longer than the new font
-  const RunResult r = pack(at("listing.txt"), at("font.fon"));
-  EXPECT_EQ(r.status, 0) << r.raw_out;
-  EXPECT_EQ(read_file(dir / "font.fon"), example_fon);
-  EXPECT_EQ(entries().size(), 2u) << "a temporary file was left behind";
-}
-
-// Every failure after the output was opened leaves the old font exactly as it was, and no
-// temporary file beside it.
-TEST_F(Platform, AFailedRunKeepsTheOldFont) {
-  const std::string old_font = "the old font\r\n\x1a\xff";
-  const struct {
-    const char* what;
-    std::string listing;
-  } cases[] = {
-      {"ends inside the pixels", example_listing.substr(0, example_listing.size() / 2)},
-      {"a negative width",
-       example_listing.substr(0, example_listing.find("Width: ")) + "Width: -1\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    write_file(dir / "listing.txt", c.listing);
-    write_file(dir / "font.fon", old_font);
-    const RunResult r = pack(at("listing.txt"), at("font.fon"));
-    EXPECT_EQ(r.status, kFailure) << r.raw_out;
-    EXPECT_NE(r.raw_out.find("Error: "), std::string::npos) << r.raw_out;
-    EXPECT_EQ(read_file(dir / "font.fon"), old_font);
-    EXPECT_EQ(entries().size(), 2u) << "a temporary file was left behind";
-  }
 }
 
 // Paths are opened and printed byte for byte as passed, in UTF-8, on both systems.

@@ -33,15 +33,9 @@ std::string directory_of(const std::string& path) {
 
 #ifdef _WIN32
 
-namespace {
+using platform::widen;
 
-std::wstring widen(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
+namespace {
 
 // A device such as NUL or a named pipe, which cannot be replaced by a move.
 bool is_device(const std::wstring& path) {

@@ -16,6 +16,7 @@
 #endif
 
 #include "fonfile/fon.h"
+#include "platform/files.h"
 
 namespace testing_support {
 
@@ -72,13 +73,7 @@ std::pair<bool, std::string> read_file(const std::filesystem::path& path) {
 
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
+using platform::widen;
 
 // Quoted so that CommandLineToArgvW gives the argument back unchanged.
 std::wstring quote(const std::wstring& arg) {

@@ -138,27 +138,38 @@ inline bool put_ink(fon::Buffer<std::uint8_t>& block, std::size_t b, std::size_t
 #ifdef GLYPH_READER_SSE2
 constexpr std::uint32_t kRowAtOnce = 64;
 
-// Takes a row of w (1 to 64) characters at p, which must be readable for 64, when all of them
-// are pixel characters; otherwise, or when its ink cannot be stored, changes nothing.
-bool take_row(const char* p, std::uint32_t w, std::size_t row, std::size_t stride, std::size_t end,
-              fon::Buffer<std::uint8_t>& block) {
-  std::uint64_t ink = 0;
-  std::uint64_t pixels = 0;
-  for (std::uint32_t c = 0; c < w; c += 16) {
-    unsigned chunk_ink, chunk_pixels;
-    pixel_masks(p + c, chunk_ink, chunk_pixels);
-    ink |= std::uint64_t{chunk_ink} << c;
-    pixels |= std::uint64_t{chunk_pixels} << c;
-  }
+// Rows as the viewer writes them, w (1 to 64) pixel characters and a line feed each: takes as
+// many as stand in the n characters at p, up to the glyph's last row, and returns how many
+// characters it used. Stops, leaving the rest to the exact path, at anything else and at ink
+// that cannot be stored.
+std::size_t take_plain_rows(const char* p, std::size_t n, std::uint32_t w, std::uint32_t h,
+                            std::uint32_t& j, std::size_t& row, std::size_t stride, std::size_t end,
+                            fon::Buffer<std::uint8_t>& block) {
   const std::uint64_t all = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
-  if ((pixels & all) != all) return false;
-  ink &= all;
-  if (ink == 0) return true;
-  if (row + stride > block.len && !grow_to_hold(block, row + stride - 1, end)) return false;
-  for (std::size_t b = 0; b < stride; ++b, ink >>= 8) {
-    block[row + b] |= kReversed[ink & 0xFF];
+  std::size_t i = 0;
+  // Every load of 16 stays inside the n characters.
+  while (j < h && n - i >= kRowAtOnce + 16) {
+    std::uint64_t ink = 0;
+    std::uint64_t pixels = 0;
+    for (std::uint32_t c = 0; c < w; c += 16) {
+      unsigned chunk_ink, chunk_pixels;
+      pixel_masks(p + i + c, chunk_ink, chunk_pixels);
+      ink |= std::uint64_t{chunk_ink} << c;
+      pixels |= std::uint64_t{chunk_pixels} << c;
+    }
+    // After the last row the stream stays right behind its last pixel.
+    const bool last = j + 1 == h;
+    if ((pixels & all) != all || (!last && p[i + w] != '\n')) break;
+    ink &= all;
+    if (ink != 0) {
+      if (row + stride > block.len && !grow_to_hold(block, row + stride - 1, end)) break;
+      for (std::size_t b = 0; b < stride; ++b, ink >>= 8) block[row + b] |= kReversed[ink & 0xFF];
+    }
+    i += last ? w : w + 1;
+    row += stride;
+    ++j;
   }
-  return true;
+  return i;
 }
 #endif
 
@@ -191,15 +202,12 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
     std::size_t i = 0;
     while (i < n && j < h) {
 #ifdef GLYPH_READER_SSE2
-      // A whole row of up to 64 plain pixel characters, the common layout, in one step.
-      if (k == 0 && w <= kRowAtOnce && n - i >= kRowAtOnce &&
-          take_row(p + i, w, row, stride, end, block)) {
-        i += w;
-        row += stride;
-        // The line end before the next row is passed over at once; after the last row the
-        // stream stays right behind the last pixel.
-        if (++j < h) i = skip_to_pixel(p, i, n);
-        continue;
+      if (k == 0 && w <= kRowAtOnce) {
+        if (const std::size_t used =
+                take_plain_rows(p + i, n - i, w, h, j, row, stride, end, block)) {
+          i += used;
+          continue;
+        }
       }
 #endif
       // Whole bytes of one row, on a byte boundary, when the characters are all pixels. A byte

@@ -9,7 +9,9 @@ namespace editor {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 20;
+// Small enough to stay in the cache between the copy in and the scan.
+constexpr std::size_t kBlock = 128 * 1024;
+constexpr std::size_t kSlack = 64;
 
 // Drops every carriage return that stands directly before a line feed in [first, last); returns
 // the new end.
@@ -32,12 +34,13 @@ char* drop_cr_before_lf(char* first, char* last) {
 // Fills the buffer with the next text; false when there is none (the end, or an error).
 bool refill(TextInput& in) {
   while (!in.source_done) {
-    // Slot 0 takes a carriage return held back from the previous block.
-    char* const raw = in.buf.data() + 1;
+    // The raw bytes land on an aligned address, which the kernel copies to much faster; the slot
+    // before them takes a carriage return held back from the previous block.
+    char* const raw = in.buf.data() + kSlack;
     char* first = raw;
     if (in.held_cr) {
-      in.buf[0] = '\r';
-      first = in.buf.data();
+      raw[-1] = '\r';
+      first = raw - 1;
       in.held_cr = false;
     }
     const std::ptrdiff_t got =
@@ -74,7 +77,7 @@ ReadStatus no_more_text(TextInput& in) {
 
 bool open_text_input(TextInput& in, fon::ByteSource src) {
   in.src = src;
-  return in.buf.resize_zeroed(kBlock + 1);
+  return in.buf.resize_zeroed(kSlack + kBlock);
 }
 
 ReadStatus read_piece(TextInput& in, std::string_view& piece) {

@@ -229,7 +229,7 @@ TEST(Editor, AnInterruptedRunLeavesNoTemporaryFile) {
   // temporary file open until it is killed.
   const RunResult r = run("/bin/sh", {"-c", R"(
     mkfifo "$1/in.txt"
-    (printf 'Number of glyphs: 1\nHeight: 1\nSpacing: 0\n'; sleep 30) > "$1/in.txt" &
+    (printf 'Number of glyphs: 1\nHeight: 1\nSpacing: 0\n'; exec sleep 30) > "$1/in.txt" &
     writer=$!
     "$0" "$1/in.txt" "$1/out.fon" > /dev/null &
     pack=$!

@@ -121,8 +121,28 @@ constexpr std::uint32_t kRowAtOnce = 64;
 std::size_t take_plain_rows(const char* p, std::size_t n, std::uint32_t w, std::uint32_t h,
                             std::uint32_t& j, std::size_t& row, std::size_t stride, std::size_t end,
                             fon::Buffer<std::uint8_t>& block) {
-  const std::uint64_t all = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
   std::size_t i = 0;
+  if (w <= 16) {
+    // The usual glyph: one load a row.
+    const unsigned all = (1u << w) - 1;
+    while (j < h && n - i >= 32) {
+      unsigned ink, pixels;
+      pixel_masks(p + i, ink, pixels);
+      const bool last = j + 1 == h;
+      if ((pixels & all) != all || (!last && p[i + w] != '\n')) break;
+      ink &= all;
+      if (ink != 0) {
+        if (row + stride > block.len && !grow_to_hold(block, row + stride - 1, end)) break;
+        block[row] |= kReversed[ink & 0xFF];
+        if (stride == 2) block[row + 1] |= kReversed[ink >> 8];
+      }
+      i += last ? w : w + 1;
+      row += stride;
+      ++j;
+    }
+    return i;
+  }
+  const std::uint64_t all = w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1;
   // Every load of 16 stays inside the n characters.
   while (j < h && n - i >= kRowAtOnce + 16) {
     std::uint64_t ink = 0;

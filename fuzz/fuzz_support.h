@@ -1,0 +1,33 @@
+// What the fuzz targets share: a capped in-memory listing sink and the editor's steps run on a
+// buffer, so each target drives the same code the two programs run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "editor/build.h"
+#include "fonfile/fon.h"
+
+namespace fuzz {
+
+// A listing printed into memory. Output whose size the header alone decides (a negative width
+// over a huge height prints one empty line per row) is cut off here: the writer stops as soon as
+// the sink reports failure.
+struct CappedText {
+  std::string text;
+  std::size_t cap = 0;
+};
+
+// Writes the font's listing, banner first, into out; false when it would pass out.cap bytes.
+bool print_listing(const fon::Font& font, CappedText& out);
+
+// Runs the editor's steps on a listing held in memory and leaves what they built in font.
+editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font);
+
+// True when the offsets are those the editor computes: glyph 0 at 0, each next one right after.
+bool offsets_chained(const fon::Font& font);
+
+}  // namespace fuzz

@@ -1,0 +1,163 @@
+// Writes the seed corpora of the fuzz targets: the example font and its listing, a few tiny
+// fonts built here byte by byte, their listings, and a few hand-edited listings.
+//   make_seeds EXAMPLES_DIR OUT_DIR  ->  OUT_DIR/{load,read,roundtrip}/...
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fonfile/byte_source.h"
+#include "fonfile/fon.h"
+#include "fonfile/load.h"
+#include "listing/listing.h"
+#include "listing/text_sink.h"
+#include "listing/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                std::initializer_list<fon::GlyphInfo> glyphs, std::initializer_list<std::uint8_t> block) {
+  Bytes out(fon::kHeaderSize + glyphs.size() * fon::kGlyphInfoSize);
+  fon::encode_header({count, height, spacing, 0, 0}, std::span<std::uint8_t, fon::kHeaderSize>(out.data(), fon::kHeaderSize));
+  fon::encode_glyphs({glyphs.begin(), glyphs.size()}, out.data() + fon::kHeaderSize);
+  out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+struct Fixture {
+  const char* name;
+  Bytes bytes;
+};
+
+std::vector<Fixture> fon_fixtures() {
+  std::vector<Fixture> f;
+  // Two glyphs of height 3, the first empty, the second an X.
+  f.push_back({"small", fon_bytes(2, 3, 1, {{0, 0}, {3, 0}}, {0xA0, 0x40, 0xA0})});
+  f.push_back({"eight", fon_bytes(1, 8, 0, {{8, 0}}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81})});
+  // Every glyph of width 0: the file ends after the table.
+  f.push_back({"all_empty", fon_bytes(3, 8, 2, {{0, 0}, {0, 0}, {0, 0}}, {})});
+  // Width 9: two bytes a row, and set bits beyond the width that nothing shows.
+  f.push_back({"wide_padding", fon_bytes(1, 2, 0, {{9, 0}}, {0xFF, 0xFF, 0x80, 0x7F})});
+  f.push_back({"chained_3_0_10", fon_bytes(3, 2, 1, {{3, 0}, {0, 2}, {10, 2}}, {0xE0, 0xA0, 0xFF, 0xC0, 0x81, 0x40})});
+  f.push_back({"unchained", fon_bytes(2, 1, 0, {{8, 1}, {8, 0}}, {0xF0, 0x0F})});
+  f.push_back({"negative_width", fon_bytes(2, 4, 0, {{-1, 0}, {0, 0}}, {})});
+  f.push_back({"height_zero", fon_bytes(2, 0, 0, {{5, 0}, {7, 3}}, {1, 2, 3})});
+  f.push_back({"trailing", fon_bytes(1, 1, 0, {{4, 0}}, {0x90, 0xAA, 0xBB})});
+  f.push_back({"count_zero", fon_bytes(0, 8, 0, {}, {})});
+  f.push_back({"count_large", fon_bytes((1 << 29) - 1, 1, 0, {{1, 0}}, {})});
+  f.push_back({"offset_outside", fon_bytes(2, 1, 0, {{8, 5}, {0, 1}}, {0xFF})});
+  Bytes short_header = fon_bytes(1, 1, 0, {}, {});
+  short_header.resize(19);
+  f.push_back({"short_header", short_header});
+  return f;
+}
+
+// Hand-edited listings that the reader must take as the viewer's own.
+std::vector<std::pair<const char*, std::string>> listing_fixtures() {
+  return {
+      {"edited_keys", "Number of glyphs:2 here\nHeight: -3 px\nSpacing: 0\n"
+                      "Glyph 0\nWidth: 2 ##\n#..#\n#.\nGlyph 1\nWidth: 0\nEmpty\n"},
+      {"crlf", "Number of glyphs: 1\r\nHeight: 2\r\nSpacing: 1\r\n\r\nGlyph 0 (0x00)\r\n"
+               "Width: 3\r\n#.#\r\n.#.\r\n"},
+      {"joined_rows_ctrl_z", "Number of glyphs: 1\nHeight: 3\nSpacing: 1\nGlyph 0\nWidth: 3\n"
+                             "#.#.#.#.#\x1A trailing text is never read"},
+      {"glyph_ten_for_one", "Number of glyphs: 2\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n#\n"
+                            "Glyph 10\nWidth: 2\n.#\n"},
+      {"no_final_newline", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4\n#..#"},
+      {"width_wraps", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4294967295\n"},
+      {"spacing_last_line", "Number of glyphs: 1\nHeight: 1\nSpacing: 0"},
+  };
+}
+
+bool write_file(const fs::path& path, const void* data, std::size_t n) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  return static_cast<bool>(out);
+}
+
+bool read_file(const fs::path& path, Bytes& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool append(void* ctx, const char* data, std::size_t n) {
+  static_cast<std::string*>(ctx)->append(data, n);
+  return true;
+}
+
+// The listing glyphpeek prints for a font that loads; empty for one that does not.
+std::string listing_of(const Bytes& bytes) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  fon::Font font;
+  if (fon::load_font(src, font) != fon::LoadError::none) return {};
+  std::string text;
+  static char storage[64 * 1024];
+  listing::TextSink sink{storage, 0, true, &text, append};
+  listing::sink_put(sink, listing::kViewerBanner);
+  listing::write_listing(font, sink);
+  listing::sink_flush(sink);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s EXAMPLES_DIR OUT_DIR\n", argv[0]);
+    return 1;
+  }
+  const fs::path examples = argv[1];
+  const fs::path out = argv[2];
+  std::error_code ec;
+  for (const char* dir : {"load", "read", "roundtrip"}) {
+    fs::remove_all(out / dir, ec);
+    fs::create_directories(out / dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "cannot create %s\n", (out / dir).string().c_str());
+      return 1;
+    }
+  }
+
+  std::vector<Fixture> fonts = fon_fixtures();
+  Bytes example;
+  if (!read_file(examples / "vesper8.fon", example)) {
+    std::fprintf(stderr, "cannot read the example font\n");
+    return 1;
+  }
+  fonts.push_back({"vesper8", example});
+
+  bool ok = true;
+  for (const Fixture& f : fonts) {
+    const std::string fon_name = std::string(f.name) + ".fon";
+    ok &= write_file(out / "load" / fon_name, f.bytes.data(), f.bytes.size());
+    ok &= write_file(out / "roundtrip" / fon_name, f.bytes.data(), f.bytes.size());
+    if (const std::string text = listing_of(f.bytes); !text.empty()) {
+      ok &= write_file(out / "read" / (std::string(f.name) + ".txt"), text.data(), text.size());
+    }
+  }
+  Bytes example_listing;
+  if (!read_file(examples / "vesper8.txt", example_listing)) {
+    std::fprintf(stderr, "cannot read the example listing\n");
+    return 1;
+  }
+  ok &= write_file(out / "read" / "vesper8_example.txt", example_listing.data(), example_listing.size());
+  for (const auto& [name, text] : listing_fixtures()) {
+    ok &= write_file(out / "read" / (std::string(name) + ".txt"), text.data(), text.size());
+  }
+  if (!ok) {
+    std::fprintf(stderr, "cannot write the seeds\n");
+    return 1;
+  }
+  return 0;
+}

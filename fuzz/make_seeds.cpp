@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
@@ -54,6 +55,25 @@ std::vector<Fixture> fon_fixtures() {
   f.push_back({"count_zero", fon_bytes(0, 8, 0, {}, {})});
   f.push_back({"count_large", fon_bytes((1 << 29) - 1, 1, 0, {{1, 0}}, {})});
   f.push_back({"offset_outside", fon_bytes(2, 1, 0, {{8, 5}, {0, 1}}, {0xFF})});
+  // The limits of the format, each on its own.
+  for (const std::int32_t count : {-1, (1 << 29) - 1, 1 << 29, INT32_MAX}) {
+    f.push_back({"count", fon_bytes(count, 1, 0, {{8, 0}}, {0xFF})});
+  }
+  for (const std::int32_t height : {0, -1, 65536, INT32_MAX}) {
+    f.push_back({"height", fon_bytes(1, height, 0, {{8, 0}}, {0x81, 0x42})});
+  }
+  for (const std::int32_t width : {-15, -1, 0, INT32_MAX}) {
+    f.push_back({"width", fon_bytes(2, 8, 0, {{width, 0}, {1, 0}}, {1, 2, 3, 4, 5, 6, 7, 8})});
+  }
+  // A negative width over the largest height prints one empty line per row.
+  f.push_back({"width_negative_tall", fon_bytes(1, INT32_MAX, 0, {{-1, 0}}, {})});
+  // Offsets before the block, past it and at its last byte.
+  for (const std::int32_t offset : {-1, 3, 2}) {
+    f.push_back({"offset", fon_bytes(2, 1, 0, {{8, offset}, {8, 2}}, {1, 2, 3})});
+  }
+  // Block sizes of exactly 2^31 - 1 and one more.
+  f.push_back({"block_max", fon_bytes(1, 1, 0, {{8, INT32_MAX - 1}}, {0xFF})});
+  f.push_back({"block_over", fon_bytes(1, 1, 0, {{8, INT32_MAX}}, {0xFF})});
   Bytes short_header = fon_bytes(1, 1, 0, {}, {});
   short_header.resize(19);
   f.push_back({"short_header", short_header});
@@ -74,7 +94,36 @@ std::vector<std::pair<const char*, std::string>> listing_fixtures() {
       {"no_final_newline", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4\n#..#"},
       {"width_wraps", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4294967295\n"},
       {"spacing_last_line", "Number of glyphs: 1\nHeight: 1\nSpacing: 0"},
+      {"no_digits", "Number of glyphs: none\nHeight: 1\nSpacing: 0\n"},
+      {"long_numbers", "Number of glyphs: 123456789012345678901234567890\n"
+                       "Height: 999999999999999999999999999999\nSpacing: 000000000000000000000000000001\n"
+                       "Glyph 0\nWidth: 100000000000000000000000000000\n#\n"},
+      {"nul_and_high_bytes", std::string("Number of glyphs: 1\nHei\0ght: 2\nHeight: 2\xFF\nSpacing: 0\n"
+                                         "Glyph 0\nWidth: 2\n#\x80.\0\xFF#.\n"sv)},
+      {"cr_alone", "Number of glyphs: 1\rHeight: 1\r\nSpacing: 0\rGlyph 0\rWidth: 1\r\n#\r"},
+      {"wide_glyphs_low_height", "Number of glyphs: 3\nHeight: 8\nSpacing: 0\n"
+                                 "Glyph 0\nWidth: 2000000000\n#\nGlyph 1\nWidth: 2147483647\n"
+                                 "Glyph 2\nWidth: 2147483647\n"},
+      {"count_beyond_table", "Number of glyphs: 536870912\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 0\n"},
   };
+}
+
+// Inputs too large for the fuzzers' corpora, replayed by the tests only.
+std::vector<std::pair<std::string, std::string>> large_listing_fixtures() {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string million = "Number of glyphs: 1000000\nHeight: 16\nSpacing: 0\n";
+  for (int i = 0; i < 1000000; ++i) million += "Glyph " + std::to_string(i) + "\nWidth: 0\n";
+  out.emplace_back("million_empty_glyphs", std::move(million));
+  // Keys and pixel rows on lines around the 254-character piece limit, and one far beyond it.
+  for (const std::size_t n : {253u, 254u, 255u, 100000u}) {
+    const std::string pad(n - std::string_view("Height: 1\n").size(), ' ');
+    std::string text = "Number of glyphs: 1\n" + pad + "Height: 1\nSpacing: 0\nGlyph 0\nWidth: " +
+                       std::to_string(n) + "\n";
+    for (std::size_t k = 0; k < n; ++k) text += k % 3 == 0 ? '#' : '.';
+    text += '\n';
+    out.emplace_back("line_" + std::to_string(n), std::move(text));
+  }
+  return out;
 }
 
 bool write_file(const fs::path& path, const void* data, std::size_t n) {
@@ -90,12 +139,18 @@ bool read_file(const fs::path& path, Bytes& bytes) {
   return true;
 }
 
+// Seeds stay small: a listing that the header alone makes huge is not one.
+constexpr std::size_t kMaxSeed = 1 << 20;
+
 bool append(void* ctx, const char* data, std::size_t n) {
-  static_cast<std::string*>(ctx)->append(data, n);
+  auto& text = *static_cast<std::string*>(ctx);
+  if (n > kMaxSeed - text.size()) return false;
+  text.append(data, n);
   return true;
 }
 
-// The listing glyphpeek prints for a font that loads; empty for one that does not.
+// The listing glyphpeek prints for a font that loads; empty for one that does not load or whose
+// listing is not small.
 std::string listing_of(const Bytes& bytes) {
   fon::MemoryReader reader{bytes};
   fon::ByteSource src = fon::memory_source(reader);
@@ -106,8 +161,7 @@ std::string listing_of(const Bytes& bytes) {
   listing::TextSink sink{storage, 0, true, &text, append};
   listing::sink_put(sink, listing::kViewerBanner);
   listing::write_listing(font, sink);
-  listing::sink_flush(sink);
-  return text;
+  return listing::sink_flush(sink) ? text : std::string();
 }
 
 }  // namespace
@@ -120,7 +174,7 @@ int main(int argc, char** argv) {
   const fs::path examples = argv[1];
   const fs::path out = argv[2];
   std::error_code ec;
-  for (const char* dir : {"load", "read", "roundtrip"}) {
+  for (const char* dir : {"load", "read", "roundtrip", "read_large"}) {
     fs::remove_all(out / dir, ec);
     fs::create_directories(out / dir, ec);
     if (ec) {
@@ -138,12 +192,14 @@ int main(int argc, char** argv) {
   fonts.push_back({"vesper8", example});
 
   bool ok = true;
+  int n = 0;
   for (const Fixture& f : fonts) {
-    const std::string fon_name = std::string(f.name) + ".fon";
+    const std::string stem = std::to_string(n++) + "_" + f.name;
+    const std::string fon_name = stem + ".fon";
     ok &= write_file(out / "load" / fon_name, f.bytes.data(), f.bytes.size());
     ok &= write_file(out / "roundtrip" / fon_name, f.bytes.data(), f.bytes.size());
     if (const std::string text = listing_of(f.bytes); !text.empty()) {
-      ok &= write_file(out / "read" / (std::string(f.name) + ".txt"), text.data(), text.size());
+      ok &= write_file(out / "read" / (stem + ".txt"), text.data(), text.size());
     }
   }
   Bytes example_listing;
@@ -154,6 +210,9 @@ int main(int argc, char** argv) {
   ok &= write_file(out / "read" / "vesper8_example.txt", example_listing.data(), example_listing.size());
   for (const auto& [name, text] : listing_fixtures()) {
     ok &= write_file(out / "read" / (std::string(name) + ".txt"), text.data(), text.size());
+  }
+  for (const auto& [name, text] : large_listing_fixtures()) {
+    ok &= write_file(out / "read_large" / (name + ".txt"), text.data(), text.size());
   }
   if (!ok) {
     std::fprintf(stderr, "cannot write the seeds\n");

@@ -36,8 +36,8 @@ std::string directory_of(const std::string& path) {
 namespace {
 
 std::wstring widen(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
   return wide;
@@ -59,9 +59,8 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
   }
   out.target = path;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = directory_of(path) + ".glyphpack-" +
-                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) +
-                       ".tmp";
+    std::string temp = directory_of(path) + ".glyphpack-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(attempt) + ".tmp";
     const int fd = _wopen(widen(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
                           _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
@@ -80,9 +79,8 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
 bool commit_fon_output(FonOutput& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
-  if (!out.temp.empty() &&
-      MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (!out.temp.empty() && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     return false;
   }
   out.committed = true;

@@ -12,7 +12,9 @@
 
 namespace {
 
-void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void print_line(std::string_view format, std::string_view arg) {
   const std::size_t at = format.find('%');
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
   }
 
   editor::FonOutput out;
-  if (!editor::open_fon_output(fon_path, out)) return fail(EditorError::cannot_create_fon, fon_path);
+  if (!editor::open_fon_output(fon_path, out))
+    return fail(EditorError::cannot_create_fon, fon_path);
   if (!write_header(out.file.f, font.header)) return fail(EditorError::header_write);
 
   if (EditorError e = editor::read_glyphs(in, font); e != EditorError::none) return fail(e);

@@ -40,7 +40,8 @@ bool refill(TextInput& in) {
       first = in.buf.data();
       in.held_cr = false;
     }
-    const std::ptrdiff_t got = in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
+    const std::ptrdiff_t got =
+        in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
     if (got < 0) {
       in.error = true;
       return false;

@@ -48,7 +48,9 @@ ReadStatus read_piece(TextInput& in, std::string_view& piece);
 // The text that is buffered now, at least one character when the status is ok; what is used of
 // it is passed to consume(). Reading this way is reading characters one at a time, in bulk.
 ReadStatus peek_chars(TextInput& in, std::string_view& chars);
-inline void consume(TextInput& in, std::size_t n) { in.pos += n; }
+inline void consume(TextInput& in, std::size_t n) {
+  in.pos += n;
+}
 
 ReadStatus read_char(TextInput& in, char& c);
 

@@ -63,7 +63,9 @@ void encode_glyphs(std::span<const GlyphInfo> glyphs, std::uint8_t* out);
 
 // Bytes in one bitmap row: (width + 7) / 8, truncating toward zero, so negative widths give 0 or
 // less. 64-bit, so that no width overflows.
-constexpr std::int64_t row_size(std::int32_t width) { return (std::int64_t{width} + 7) / 8; }
+constexpr std::int64_t row_size(std::int32_t width) {
+  return (std::int64_t{width} + 7) / 8;
+}
 
 // Where a glyph's bitmap ends in the block: row size x height + offset, computed exactly.
 constexpr std::int64_t bitmap_end(GlyphInfo glyph, std::int32_t height) {

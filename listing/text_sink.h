@@ -25,7 +25,9 @@ inline bool sink_flush(TextSink& s) {
   return s.ok;
 }
 
-inline std::size_t sink_free(const TextSink& s) { return s.storage.size() - s.len; }
+inline std::size_t sink_free(const TextSink& s) {
+  return s.storage.size() - s.len;
+}
 
 // Returns where at least n more bytes can be written (n well below the storage size); the caller
 // advances len by what it wrote.

@@ -30,6 +30,16 @@ char* put_text(char* p, std::string_view text) {
 constexpr std::size_t kHeadRoom = 256;
 constexpr std::size_t kPixelSlack = 8;
 
+// "<label>0x%08X (%d)" and the line feed.
+char* put_offset_line(char* p, std::string_view label, std::uint32_t value) {
+  p = put_text(p, label);
+  p = put_text(p, "0x");
+  p = put_hex(p, value, 8);
+  p = put_text(p, " (");
+  p = put_decimal(p, static_cast<std::int32_t>(value));
+  return put_text(p, ")\n");
+}
+
 char* put_section_head(char* p, std::int32_t index, std::int32_t width, std::int32_t offset,
                        std::uint32_t table_end) {
   p = put_text(p, kGlyphMarker);
@@ -43,20 +53,10 @@ char* put_section_head(char* p, std::int32_t index, std::int32_t width, std::int
   *p++ = ' ';
   p = put_decimal(p, width);
   *p++ = '\n';
-  p = put_text(p, kOffsetLabel);
-  p = put_text(p, "0x");
-  p = put_hex(p, static_cast<std::uint32_t>(offset), 8);
-  p = put_text(p, " (");
-  p = put_decimal(p, offset);
-  p = put_text(p, ")\n");
+  p = put_offset_line(p, kOffsetLabel, static_cast<std::uint32_t>(offset));
   // The file offset wraps like the format's 32-bit arithmetic.
-  const std::uint32_t in_file = static_cast<std::uint32_t>(offset) + table_end;
-  p = put_text(p, kFileOffsetLabel);
-  p = put_text(p, "0x");
-  p = put_hex(p, in_file, 8);
-  p = put_text(p, " (");
-  p = put_decimal(p, static_cast<std::int32_t>(in_file));
-  p = put_text(p, ")\n\n");
+  p = put_offset_line(p, kFileOffsetLabel, static_cast<std::uint32_t>(offset) + table_end);
+  *p++ = '\n';
   return p;
 }
 
@@ -79,7 +79,8 @@ void put_long_row(TextSink& s, const std::uint8_t* row, std::size_t width) {
 void put_empty_rows(TextSink& s, std::int64_t rows) {
   while (rows > 0 && s.ok) {
     sink_room(s, kHeadRoom);
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(rows, std::int64_t(sink_free(s))));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::int64_t>(rows, std::int64_t(sink_free(s))));
     std::memset(s.storage.data() + s.len, '\n', n);
     s.len += n;
     rows -= n;
@@ -173,8 +174,8 @@ bool write_listing(const fon::Font& font, TextSink& s) {
   const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
   for (std::size_t i = 0; i < glyphs.size() && s.ok; ++i) {
     const fon::GlyphInfo g = glyphs[i];
-    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width,
-                         g.offset, table_end);
+    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
+                         table_end);
     s.len = static_cast<std::size_t>(p - s.storage.data());
     put_bitmap(s, font, g);
     p = sink_room(s, 2);

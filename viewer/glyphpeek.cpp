@@ -7,8 +7,8 @@
 #include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
-#include "platform/files.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "viewer/messages.h"
 
 namespace {

@@ -14,14 +14,22 @@ inline constexpr std::string_view kCannotWrite = "Error: Unable to write output"
 
 constexpr std::string_view load_message(fon::LoadError e) {
   switch (e) {
-    case fon::LoadError::none: return {};
-    case fon::LoadError::header_short: return "Error: Unable read FON-file header";
-    case fon::LoadError::invalid_count: return "Error: invalid number of glyphs";
-    case fon::LoadError::table_alloc: return "Error: Unable allocate memory for glyphs info";
-    case fon::LoadError::table_short: return "Error: Unable read info about glyphs";
-    case fon::LoadError::block_alloc: return "Error: Unable allocate memory for glyphs";
-    case fon::LoadError::block_short: return "Error: Unable read glyphs data";
-    case fon::LoadError::bitmap_outside: return "Error: glyph bitmap outside of data block";
+    case fon::LoadError::none:
+      return {};
+    case fon::LoadError::header_short:
+      return "Error: Unable read FON-file header";
+    case fon::LoadError::invalid_count:
+      return "Error: invalid number of glyphs";
+    case fon::LoadError::table_alloc:
+      return "Error: Unable allocate memory for glyphs info";
+    case fon::LoadError::table_short:
+      return "Error: Unable read info about glyphs";
+    case fon::LoadError::block_alloc:
+      return "Error: Unable allocate memory for glyphs";
+    case fon::LoadError::block_short:
+      return "Error: Unable read glyphs data";
+    case fon::LoadError::bitmap_outside:
+      return "Error: glyph bitmap outside of data block";
   }
   return {};
 }

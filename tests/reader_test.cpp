@@ -1,0 +1,163 @@
+// The listing reader in process: numbers, key search and glyph sections, each against a table
+// of listings as people write them by hand.
+#include "editor/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "editor/build.h"
+#include "fonfile/byte_source.h"
+
+namespace {
+
+using editor::ReadStatus;
+using editor::SectionError;
+
+TEST(ReadNumber, FirstDigitRunWithWrapAround) {
+  const std::pair<std::string, std::int32_t> cases[] = {{" 12\n", 12},
+                                                        {"-5", 5},
+                                                        {"abc 7 9", 7},
+                                                        {"0x1F", 0},
+                                                        {"0012", 12},
+                                                        {"12 px", 12},
+                                                        {"4294967295", -1},
+                                                        {"2147483648", INT32_MIN},
+                                                        // A long run is taken whole, modulo 2^32.
+                                                        {"000000000000000000000000000042", 42},
+                                                        {"4294967296000", 0},
+                                                        {"12\r3", 12}};
+  for (const auto& [text, value] : cases) {
+    const auto n = editor::read_number(text);
+    ASSERT_TRUE(n.has_value()) << text;
+    EXPECT_EQ(*n, value) << text;
+  }
+  EXPECT_FALSE(editor::read_number("").has_value());
+  EXPECT_FALSE(editor::read_number(" px\n").has_value());
+}
+
+struct Listing {
+  std::string text;
+  fon::MemoryReader reader;
+  editor::TextInput in;
+  explicit Listing(std::string t) : text(std::move(t)) {
+    reader.bytes = {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    EXPECT_TRUE(editor::open_text_input(in, fon::memory_source(reader)));
+  }
+};
+
+// The text after each key in turn, or END.
+std::string found(const std::string& text, std::initializer_list<std::string_view> keys) {
+  Listing l(text);
+  std::string out;
+  for (std::string_view key : keys) {
+    std::string_view after;
+    if (editor::find_key(l.in, key, after) != ReadStatus::ok) return out + "END";
+    out += "[" + std::string(after) + "]";
+  }
+  return out;
+}
+
+TEST(FindKey, LinePiecesAndTheEndOfInput) {
+  EXPECT_EQ(found("Height: 1 Height: 2\n", {"Height:"}), "[ 1 Height: 2\n]");
+  EXPECT_EQ(found("Height:12\n", {"Height:"}), "[12\n]");
+  // Two keys on one line: the second is looked for from the next line on.
+  EXPECT_EQ(found("Number of glyphs: 1 Height: 2\nHeight: 3\n", {"Number of glyphs:", "Height:"}),
+            "[ 1 Height: 2\n][ 3\n]");
+  EXPECT_EQ(found("Spacing: 1", {"Spacing:"}), "END");
+  EXPECT_EQ(found(std::string("\0Spacing: 4\n", 12), {"Spacing:"}), "[ 4\n]");
+  EXPECT_EQ(found("height: 1\n", {"Height:"}), "END");
+  // A key split over two pieces of a long line is in neither.
+  EXPECT_EQ(found(std::string(250, ' ') + "Height: 5\n", {"Height:"}), "END");
+  EXPECT_EQ(found("Glyph 10 (0x0A)\n", {"Glyph 1"}), "[0 (0x0A)\n]");
+}
+
+// Reads the sections; the result shows each glyph as width@offset, then the block in hex.
+std::string sections(const std::string& text, std::int32_t count, std::int32_t height) {
+  Listing l(text);
+  fon::Font font;
+  font.header.count = count;
+  font.header.height = height;
+  switch (editor::read_glyphs(l.in, font)) {
+    case editor::EditorError::none:
+      break;
+    case editor::EditorError::unexpected_eof:
+      return "EOF";
+    case editor::EditorError::invalid_width:
+      return "INVALID WIDTH";
+    case editor::EditorError::block_alloc:
+      return "BLOCK ALLOC";
+    case editor::EditorError::table_alloc:
+      return "TABLE ALLOC";
+    default:
+      return "OTHER";
+  }
+  EXPECT_EQ(editor::finish_block(font), editor::EditorError::none);
+  std::string out;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    out += std::to_string(g.width) + "@" + std::to_string(g.offset) + " ";
+  }
+  out += ":";
+  for (std::uint8_t b : font.block.span()) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    out += hex;
+  }
+  return out;
+}
+
+TEST(GlyphSections, PixelsWhereverTheyStand) {
+  const struct {
+    std::string text;
+    std::int32_t count, height;
+    std::string expected;
+  } cases[] = {
+      {"Glyph 0\nWidth: 3\n\n#.#\n.#.\n", 1, 2, "3@0 :A040"},
+      // Rows joined into one line, or split over several, read the same.
+      {"Glyph 0\nWidth: 3\n#.#.#.\n", 1, 2, "3@0 :A040"},
+      {"Glyph 0\nWidth: 3\n#\n.\n#\n.#\n.\n", 1, 2, "3@0 :A040"},
+      // Pixel characters on the width line are not pixels; anything else among them is skipped.
+      {"Glyph 0\nWidth: 3 ###\nOffset: 0x00 (0)\n# x . y #\r\n\xFF.#.\n", 1, 2, "3@0 :A040"},
+      // Widths 3, 0 and 10 at height 2: offsets chained, a width-0 glyph reads no pixels.
+      {"Glyph 0\nWidth: 3\n###\n...\nGlyph 1\nWidth: 0\nEmpty #\nGlyph 2\nWidth: 10\n"
+       "#........#\n.#......#.\n",
+       3, 2,
+       "3@0 0@2 10@2 :E0008040"
+       "4080"},
+      // A glyph short of pixels takes them from the next section.
+      {"Glyph 0\nWidth: 2\n#.\n.\nGlyph 1\nWidth: 1\n#\n#\nGlyph 1\nWidth: 1\n#.\n", 2, 2,
+       "2@0 1@2 :8040"
+       "8000"},
+      // With glyph 1's section missing, its marker is found in glyph 10's line.
+      {"Glyph 0\nWidth: 1\n#\nGlyph 10 (0x0A)\nWidth: 2\n.#\n", 2, 1, "1@0 2@1 :8040"},
+      // Pixels after the last glyph are never read; nor is a last line without a line feed.
+      {"Glyph 0\nWidth: 1\n#garbage\nGlyph 1", 1, 1, "1@0 :80"},
+      {"Glyph 0\nWidth: 2\n#\x1A#", 1, 1, "EOF"},
+      {"Glyph 0\nWidth: 2\n#.\x1A", 1, 1, "2@0 :80"},
+      {"Glyph 0\nWidth: 1", 1, 1, "EOF"},
+      {"Glyph 0\nWidth: x\n", 1, 1, "INVALID WIDTH"},
+      {"Glyph 0\nWidth: 4294967295\n", 1, 1, "INVALID WIDTH"},
+      // A bitmap that would end beyond 32-bit sizes fails as soon as its width is read.
+      {"Glyph 0\nWidth: 2147483647\n", 1, 9, "BLOCK ALLOC"},
+      {"Glyph 0\nWidth: 0\nGlyph 1\nWidth: 0\n", 2, 100000, "0@0 0@0 :"},
+      // Set bits beyond the width are not possible: the bitmap is rebuilt from the pixels.
+      {"Glyph 0\nWidth: 9\n#.......#\n", 1, 1, "9@0 :8080"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sections(c.text, c.count, c.height), c.expected) << c.text;
+}
+
+TEST(GlyphSections, ClaimsAloneAllocateNothing) {
+  // Half a billion glyphs of height 100000 claimed, one section present.
+  Listing l("Glyph 0\nWidth: 8\n" + std::string(100000 * 8, '.'));
+  fon::Font font;
+  font.header.count = 500000000;
+  font.header.height = 100000;
+  EXPECT_EQ(editor::read_glyphs(l.in, font), editor::EditorError::unexpected_eof);
+  EXPECT_LE(font.glyphs.cap, 64u);
+  EXPECT_EQ(font.block.cap, 0u);
+  font.header.count = fon::kMaxCount + 1;
+  EXPECT_EQ(editor::read_glyphs(l.in, font), editor::EditorError::table_alloc);
+}
+
+}  // namespace

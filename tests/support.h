@@ -1,0 +1,59 @@
+// Shared test helpers: FON bytes built in memory, scratch directories, and running the built
+// programs as a user would.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Glyph {
+  std::int32_t width;
+  std::int32_t offset;
+};
+
+// A FON file: header (reference words 0), table, then the block bytes as given.
+Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                const std::vector<Glyph>& glyphs, const Bytes& block);
+
+std::string to_string(const Bytes& bytes);
+Bytes to_bytes(const std::string& text);
+
+// A fresh directory, removed with everything in it when the test ends.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::filesystem::path file(const std::string& name) const { return path / name; }
+};
+
+void write_file(const std::filesystem::path& path, const std::string& data);
+// The whole file, or nullopt-like empty pair.first=false when it does not exist.
+std::pair<bool, std::string> read_file(const std::filesystem::path& path);
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs program with args through the shell; stdin comes from stdin_path when given, else from
+// an empty input.
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& stdin_path = {});
+
+// Paths of the programs under test, set by the build.
+std::string glyphpeek();
+std::string glyphpack();
+
+// The status a program's `return -1` shows to its caller.
+inline constexpr int kFailure = 255;
+
+}  // namespace testing_support

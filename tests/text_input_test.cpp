@@ -1,0 +1,127 @@
+// The text-mode layer, over sources that split the input at every possible place, since the
+// rules for CR LF, Ctrl-Z and 254-character pieces must not depend on where a read ends.
+#include "editor/text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using editor::ReadStatus;
+
+struct ChunkedReader {
+  std::string data;
+  std::size_t pos = 0;
+  std::size_t chunk = 1;
+  bool fail_at_end = false;
+};
+
+std::ptrdiff_t read_chunked(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto& r = *static_cast<ChunkedReader*>(ctx);
+  if (r.pos == r.data.size() && r.fail_at_end) return -1;
+  const std::size_t got = std::min({n, r.chunk, r.data.size() - r.pos});
+  std::copy_n(r.data.data() + r.pos, got, dst);
+  r.pos += got;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+const char* name(ReadStatus st) {
+  return st == ReadStatus::ok ? "ok" : st == ReadStatus::end ? "END" : "ERROR";
+}
+
+// Every piece in brackets, then how reading stopped.
+std::string pieces(const std::string& input, std::size_t chunk, bool fail_at_end = false) {
+  ChunkedReader reader{input, 0, chunk, fail_at_end};
+  editor::TextInput in;
+  EXPECT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  std::string out;
+  std::string_view piece;
+  ReadStatus st;
+  while ((st = editor::read_piece(in, piece)) == ReadStatus::ok) {
+    out += "[" + std::string(piece) + "]";
+  }
+  return out + name(st);
+}
+
+std::string chars(const std::string& input, std::size_t chunk) {
+  ChunkedReader reader{input, 0, chunk};
+  editor::TextInput in;
+  EXPECT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  std::string out;
+  char c;
+  ReadStatus st;
+  while ((st = editor::read_char(in, c)) == ReadStatus::ok) out += c;
+  return out + name(st);
+}
+
+constexpr std::size_t kChunks[] = {1, 2, 3, 7, 1 << 20};
+
+TEST(TextInput, LinePieces) {
+  const std::string a253(253, 'a');
+  const std::string b300(300, 'b');
+  const struct {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"abc\r\ndef\n", "[abc\n][def\n]END"},
+      // Only a CR directly before a LF is dropped.
+      {"a\rb\r\r\n\r", "[a\rb\r\n]END"},
+      {"x\r", "END"},
+      // Ctrl-Z ends the input, even in the middle of a line.
+      {"ab\n\x1A"
+       "cd\n",
+       "[ab\n]END"},
+      {"ab\ncd\x1A\n", "[ab\n]END"},
+      {"\r\x1A", "END"},
+      // A last line without a line feed is met by the end of the input and so is never seen.
+      {"abc\ndef", "[abc\n]END"},
+      // 254 characters to a piece, the line feed counted.
+      {a253 + "\n", "[" + a253 + "\n]END"},
+      {a253 + "a\n", "[" + a253 + "a][\n]END"},
+      {b300 + "\n", "[" + std::string(254, 'b') + "][" + std::string(46, 'b') + "\n]END"},
+      {std::string(254, 'c'), "[" + std::string(254, 'c') + "]END"},
+      {a253 + "\r\n", "[" + a253 + "\n]END"},
+      {std::string("n\0l\n", 4), std::string("[n\0l\n]END", 9)},
+      {"", "END"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : kChunks) {
+      EXPECT_EQ(pieces(c.input, chunk), c.expected) << "chunk " << chunk;
+    }
+  }
+}
+
+TEST(TextInput, CharactersTakeTheLastByteAndShareThePosition) {
+  for (std::size_t chunk : kChunks) {
+    EXPECT_EQ(chars("#.\r\n#", chunk), "#.\n#END");
+    EXPECT_EQ(chars("#\r", chunk), "#\rEND");
+    EXPECT_EQ(chars("#\x1A#", chunk), "#END");
+    EXPECT_EQ(chars("\xFF\n", chunk), "\xFF\nEND");
+
+    ChunkedReader reader{"key 1\nrest", 0, chunk};
+    editor::TextInput in;
+    ASSERT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+    std::string_view piece;
+    ASSERT_EQ(editor::read_piece(in, piece), ReadStatus::ok);
+    char c;
+    ASSERT_EQ(editor::read_char(in, c), ReadStatus::ok);
+    EXPECT_EQ(c, 'r');
+    // Once the end was met, every later read meets it too.
+    while (editor::read_char(in, c) == ReadStatus::ok) {
+    }
+    EXPECT_EQ(editor::read_piece(in, piece), ReadStatus::end);
+  }
+}
+
+TEST(TextInput, ReadErrorIsNotTheEnd) {
+  EXPECT_EQ(pieces("ok\npartial", 4, true), "[ok\n]ERROR");
+  ChunkedReader reader{"", 0, 1, true};
+  editor::TextInput in;
+  ASSERT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  char c;
+  EXPECT_EQ(editor::read_char(in, c), ReadStatus::error);
+  EXPECT_FALSE(in.eof);
+}
+
+}  // namespace

@@ -25,9 +25,11 @@ using namespace std::string_view_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
-                std::initializer_list<fon::GlyphInfo> glyphs, std::initializer_list<std::uint8_t> block) {
+                std::initializer_list<fon::GlyphInfo> glyphs,
+                std::initializer_list<std::uint8_t> block) {
   Bytes out(fon::kHeaderSize + glyphs.size() * fon::kGlyphInfoSize);
-  fon::encode_header({count, height, spacing, 0, 0}, std::span<std::uint8_t, fon::kHeaderSize>(out.data(), fon::kHeaderSize));
+  fon::encode_header({count, height, spacing, 0, 0},
+                     std::span<std::uint8_t, fon::kHeaderSize>(out.data(), fon::kHeaderSize));
   fon::encode_glyphs({glyphs.begin(), glyphs.size()}, out.data() + fon::kHeaderSize);
   out.insert(out.end(), block.begin(), block.end());
   return out;
@@ -42,12 +44,14 @@ std::vector<Fixture> fon_fixtures() {
   std::vector<Fixture> f;
   // Two glyphs of height 3, the first empty, the second an X.
   f.push_back({"small", fon_bytes(2, 3, 1, {{0, 0}, {3, 0}}, {0xA0, 0x40, 0xA0})});
-  f.push_back({"eight", fon_bytes(1, 8, 0, {{8, 0}}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81})});
+  f.push_back(
+      {"eight", fon_bytes(1, 8, 0, {{8, 0}}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81})});
   // Every glyph of width 0: the file ends after the table.
   f.push_back({"all_empty", fon_bytes(3, 8, 2, {{0, 0}, {0, 0}, {0, 0}}, {})});
   // Width 9: two bytes a row, and set bits beyond the width that nothing shows.
   f.push_back({"wide_padding", fon_bytes(1, 2, 0, {{9, 0}}, {0xFF, 0xFF, 0x80, 0x7F})});
-  f.push_back({"chained_3_0_10", fon_bytes(3, 2, 1, {{3, 0}, {0, 2}, {10, 2}}, {0xE0, 0xA0, 0xFF, 0xC0, 0x81, 0x40})});
+  f.push_back({"chained_3_0_10", fon_bytes(3, 2, 1, {{3, 0}, {0, 2}, {10, 2}},
+                                           {0xE0, 0xA0, 0xFF, 0xC0, 0x81, 0x40})});
   f.push_back({"unchained", fon_bytes(2, 1, 0, {{8, 1}, {8, 0}}, {0xF0, 0x0F})});
   f.push_back({"negative_width", fon_bytes(2, 4, 0, {{-1, 0}, {0, 0}}, {})});
   f.push_back({"height_zero", fon_bytes(2, 0, 0, {{5, 0}, {7, 3}}, {1, 2, 3})});
@@ -83,28 +87,36 @@ std::vector<Fixture> fon_fixtures() {
 // Hand-edited listings that the reader must take as the viewer's own.
 std::vector<std::pair<const char*, std::string>> listing_fixtures() {
   return {
-      {"edited_keys", "Number of glyphs:2 here\nHeight: -3 px\nSpacing: 0\n"
-                      "Glyph 0\nWidth: 2 ##\n#..#\n#.\nGlyph 1\nWidth: 0\nEmpty\n"},
-      {"crlf", "Number of glyphs: 1\r\nHeight: 2\r\nSpacing: 1\r\n\r\nGlyph 0 (0x00)\r\n"
-               "Width: 3\r\n#.#\r\n.#.\r\n"},
-      {"joined_rows_ctrl_z", "Number of glyphs: 1\nHeight: 3\nSpacing: 1\nGlyph 0\nWidth: 3\n"
-                             "#.#.#.#.#\x1A trailing text is never read"},
-      {"glyph_ten_for_one", "Number of glyphs: 2\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n#\n"
-                            "Glyph 10\nWidth: 2\n.#\n"},
+      {"edited_keys",
+       "Number of glyphs:2 here\nHeight: -3 px\nSpacing: 0\n"
+       "Glyph 0\nWidth: 2 ##\n#..#\n#.\nGlyph 1\nWidth: 0\nEmpty\n"},
+      {"crlf",
+       "Number of glyphs: 1\r\nHeight: 2\r\nSpacing: 1\r\n\r\nGlyph 0 (0x00)\r\n"
+       "Width: 3\r\n#.#\r\n.#.\r\n"},
+      {"joined_rows_ctrl_z",
+       "Number of glyphs: 1\nHeight: 3\nSpacing: 1\nGlyph 0\nWidth: 3\n"
+       "#.#.#.#.#\x1A trailing text is never read"},
+      {"glyph_ten_for_one",
+       "Number of glyphs: 2\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n#\n"
+       "Glyph 10\nWidth: 2\n.#\n"},
       {"no_final_newline", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4\n#..#"},
       {"width_wraps", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4294967295\n"},
       {"spacing_last_line", "Number of glyphs: 1\nHeight: 1\nSpacing: 0"},
       {"no_digits", "Number of glyphs: none\nHeight: 1\nSpacing: 0\n"},
-      {"long_numbers", "Number of glyphs: 123456789012345678901234567890\n"
-                       "Height: 999999999999999999999999999999\nSpacing: 000000000000000000000000000001\n"
-                       "Glyph 0\nWidth: 100000000000000000000000000000\n#\n"},
-      {"nul_and_high_bytes", std::string("Number of glyphs: 1\nHei\0ght: 2\nHeight: 2\xFF\nSpacing: 0\n"
-                                         "Glyph 0\nWidth: 2\n#\x80.\0\xFF#.\n"sv)},
+      {"long_numbers",
+       "Number of glyphs: 123456789012345678901234567890\n"
+       "Height: 999999999999999999999999999999\nSpacing: 000000000000000000000000000001\n"
+       "Glyph 0\nWidth: 100000000000000000000000000000\n#\n"},
+      {"nul_and_high_bytes",
+       std::string("Number of glyphs: 1\nHei\0ght: 2\nHeight: 2\xFF\nSpacing: 0\n"
+                   "Glyph 0\nWidth: 2\n#\x80.\0\xFF#.\n"sv)},
       {"cr_alone", "Number of glyphs: 1\rHeight: 1\r\nSpacing: 0\rGlyph 0\rWidth: 1\r\n#\r"},
-      {"wide_glyphs_low_height", "Number of glyphs: 3\nHeight: 8\nSpacing: 0\n"
-                                 "Glyph 0\nWidth: 2000000000\n#\nGlyph 1\nWidth: 2147483647\n"
-                                 "Glyph 2\nWidth: 2147483647\n"},
-      {"count_beyond_table", "Number of glyphs: 536870912\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 0\n"},
+      {"wide_glyphs_low_height",
+       "Number of glyphs: 3\nHeight: 8\nSpacing: 0\n"
+       "Glyph 0\nWidth: 2000000000\n#\nGlyph 1\nWidth: 2147483647\n"
+       "Glyph 2\nWidth: 2147483647\n"},
+      {"count_beyond_table",
+       "Number of glyphs: 536870912\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 0\n"},
   };
 }
 
@@ -117,8 +129,8 @@ std::vector<std::pair<std::string, std::string>> large_listing_fixtures() {
   // Keys and pixel rows on lines around the 254-character piece limit, and one far beyond it.
   for (const std::size_t n : {253u, 254u, 255u, 100000u}) {
     const std::string pad(n - std::string_view("Height: 1\n").size(), ' ');
-    std::string text = "Number of glyphs: 1\n" + pad + "Height: 1\nSpacing: 0\nGlyph 0\nWidth: " +
-                       std::to_string(n) + "\n";
+    std::string text = "Number of glyphs: 1\n" + pad +
+                       "Height: 1\nSpacing: 0\nGlyph 0\nWidth: " + std::to_string(n) + "\n";
     for (std::size_t k = 0; k < n; ++k) text += k % 3 == 0 ? '#' : '.';
     text += '\n';
     out.emplace_back("line_" + std::to_string(n), std::move(text));
@@ -207,7 +219,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the example listing\n");
     return 1;
   }
-  ok &= write_file(out / "read" / "vesper8_example.txt", example_listing.data(), example_listing.size());
+  ok &= write_file(out / "read" / "vesper8_example.txt", example_listing.data(),
+                   example_listing.size());
   for (const auto& [name, text] : listing_fixtures()) {
     ok &= write_file(out / "read" / (std::string(name) + ".txt"), text.data(), text.size());
   }

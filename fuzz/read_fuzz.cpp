@@ -17,7 +17,8 @@ bool padding_clear(const fon::Font& font) {
     const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
     const auto pad = static_cast<std::uint8_t>(0xFFu >> (g.width % 8));
     for (std::int32_t j = 0; j < h; ++j) {
-      const std::size_t last = static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1;
+      const std::size_t last =
+          static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1;
       if ((font.block[last] & pad) != 0) return false;
     }
   }
@@ -28,8 +29,8 @@ bool same_font(const fon::Font& a, const fon::Font& b) {
   return a.header.count == b.header.count && a.header.height == b.header.height &&
          a.header.spacing == b.header.spacing && a.glyphs.size() == b.glyphs.size() &&
          a.block.size() == b.block.size() &&
-         (a.glyphs.empty() ||
-          std::memcmp(a.glyphs.data(), b.glyphs.data(), a.glyphs.size() * sizeof(fon::GlyphInfo)) == 0) &&
+         (a.glyphs.empty() || std::memcmp(a.glyphs.data(), b.glyphs.data(),
+                                          a.glyphs.size() * sizeof(fon::GlyphInfo)) == 0) &&
          (a.block.empty() || std::memcmp(a.block.data(), b.block.data(), a.block.size()) == 0);
 }
 

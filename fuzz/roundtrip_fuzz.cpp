@@ -34,7 +34,8 @@ void clear_padding(fon::Font& font) {
     const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
     const auto keep = static_cast<std::uint8_t>(0xFF00u >> (g.width % 8));
     for (std::int32_t j = 0; j < h; ++j) {
-      font.block[static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1] &= keep;
+      font.block[static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride -
+                 1] &= keep;
     }
   }
 }
@@ -56,13 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   clear_padding(font);
-  const bool same =
-      rebuilt.header.count == font.header.count && rebuilt.header.height == font.header.height &&
-      rebuilt.header.spacing == font.header.spacing && rebuilt.glyphs.size() == font.glyphs.size() &&
-      std::memcmp(rebuilt.glyphs.data(), font.glyphs.data(),
-                  font.glyphs.size() * sizeof(fon::GlyphInfo)) == 0 &&
-      rebuilt.block.size() == font.block.size() &&
-      (font.block.empty() || std::memcmp(rebuilt.block.data(), font.block.data(), font.block.size()) == 0);
+  const bool same = rebuilt.header.count == font.header.count &&
+                    rebuilt.header.height == font.header.height &&
+                    rebuilt.header.spacing == font.header.spacing &&
+                    rebuilt.glyphs.size() == font.glyphs.size() &&
+                    std::memcmp(rebuilt.glyphs.data(), font.glyphs.data(),
+                                font.glyphs.size() * sizeof(fon::GlyphInfo)) == 0 &&
+                    rebuilt.block.size() == font.block.size() &&
+                    (font.block.empty() ||
+                     std::memcmp(rebuilt.block.data(), font.block.data(), font.block.size()) == 0);
   if (!same) std::abort();
   return 0;
 }

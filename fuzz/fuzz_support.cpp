@@ -1,5 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "editor/text_input.h"
 #include "listing/listing.h"
 #include "listing/text_sink.h"
@@ -16,7 +19,35 @@ bool append_capped(void* ctx, const char* data, std::size_t n) {
   return true;
 }
 
+constexpr std::size_t kChops[] = {1, 2, 3, 5, 8, 13, 254, 255, 4096};
+
+std::ptrdiff_t read_chopped(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto& r = *static_cast<ChoppedReader*>(ctx);
+  const std::size_t chop = kChops[r.reads++ % std::size(kChops)];
+  const std::size_t got = std::min({n, chop, r.bytes.size() - r.pos});
+  if (got != 0) std::memcpy(dst, r.bytes.data() + r.pos, got);
+  r.pos += got;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
 }  // namespace
+
+fon::ByteSource chopped_source(ChoppedReader& reader) {
+  const std::size_t mode = reader.bytes.size() % 3;
+  if (mode == 0) {
+    return fon::ByteSource{&reader,
+                           [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                             auto& r = *static_cast<ChoppedReader*>(ctx);
+                             const std::size_t got = std::min(n, r.bytes.size() - r.pos);
+                             if (got != 0) std::memcpy(dst, r.bytes.data() + r.pos, got);
+                             r.pos += got;
+                             return static_cast<std::ptrdiff_t>(got);
+                           },
+                           reader.bytes.size()};
+  }
+  return fon::ByteSource{&reader, read_chopped,
+                         mode == 1 ? reader.bytes.size() : fon::kUnknownSize};
+}
 
 bool print_listing(const fon::Font& font, CappedText& out) {
   static char storage[64 * 1024];
@@ -26,11 +57,14 @@ bool print_listing(const fon::Font& font, CappedText& out) {
   return listing::sink_flush(sink);
 }
 
-editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font) {
+editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
+                                       bool chopped) {
   using editor::EditorError;
   fon::MemoryReader reader{bytes};
+  ChoppedReader chopped_reader{bytes};
   editor::TextInput in;
-  if (!editor::open_text_input(in, fon::memory_source(reader))) {
+  const fon::ByteSource src = chopped ? chopped_source(chopped_reader) : fon::memory_source(reader);
+  if (!editor::open_text_input(in, src)) {
     return EditorError::cannot_open_listing;
   }
   std::int32_t* const values[] = {&font.header.count, &font.header.height, &font.header.spacing};

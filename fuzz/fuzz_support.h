@@ -9,9 +9,20 @@
 #include <string_view>
 
 #include "editor/build.h"
+#include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 
 namespace fuzz {
+
+// A source over the input that, depending on the input's length, hands it over whole like a
+// file, or in short reads like a pipe (a few bytes at a time, so text and records break across
+// reads everywhere), with or without a size hint.
+struct ChoppedReader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t pos = 0;
+  std::size_t reads = 0;
+};
+fon::ByteSource chopped_source(ChoppedReader& reader);
 
 // A listing printed into memory. Output whose size the header alone decides (a negative width
 // over a huge height prints one empty line per row) is cut off here: the writer stops as soon as
@@ -24,8 +35,10 @@ struct CappedText {
 // Writes the font's listing, banner first, into out; false when it would pass out.cap bytes.
 bool print_listing(const fon::Font& font, CappedText& out);
 
-// Runs the editor's steps on a listing held in memory and leaves what they built in font.
-editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font);
+// Runs the editor's steps on a listing held in memory and leaves what they built in font. With
+// chopped, the listing comes through a ChoppedReader.
+editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
+                                       bool chopped = false);
 
 // True when the offsets are those the editor computes: glyph 0 at 0, each next one right after.
 bool offsets_chained(const fon::Font& font);

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fonfile/byte_source.h"
 #include "fonfile/load.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fon::MemoryReader reader{{data, size}};
-  fon::ByteSource src = fon::memory_source(reader);
+  fuzz::ChoppedReader reader{{data, size}};
+  fon::ByteSource src = fuzz::chopped_source(reader);
   fon::Font font;
   if (fon::load_font(src, font) != fon::LoadError::none) return 0;
 

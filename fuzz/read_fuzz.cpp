@@ -38,7 +38,9 @@ bool same_font(const fon::Font& a, const fon::Font& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fon::Font font;
-  if (fuzz::build_from_listing({data, size}, font) != editor::EditorError::none) return 0;
+  if (fuzz::build_from_listing({data, size}, font, true) != editor::EditorError::none) {
+    return 0;
+  }
 
   const std::int64_t size_rule = fon::block_size(font.glyphs.span(), font.header.height);
   if (font.glyphs.size() != static_cast<std::size_t>(font.header.count) ||

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fonfile/byte_source.h"
 #include "fonfile/load.h"
 #include "fuzz/fuzz_support.h"
 
@@ -43,8 +42,8 @@ void clear_padding(fon::Font& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fon::MemoryReader reader{{data, size}};
-  fon::ByteSource src = fon::memory_source(reader);
+  fuzz::ChoppedReader reader{{data, size}};
+  fon::ByteSource src = fuzz::chopped_source(reader);
   fon::Font font;
   if (fon::load_font(src, font) != fon::LoadError::none || !editor_could_write(font)) return 0;
 
@@ -52,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::print_listing(font, listing)) std::abort();
   fon::Font rebuilt;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
-  if (fuzz::build_from_listing({text, listing.text.size()}, rebuilt) != editor::EditorError::none) {
+  if (fuzz::build_from_listing({text, listing.text.size()}, rebuilt, true) !=
+      editor::EditorError::none) {
     std::abort();
   }
 

@@ -27,11 +27,13 @@ parallel=$(( cores < ${#targets[@]} ? cores : ${#targets[@]} ))
 echo "Fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time"
 
 run_one() {
-  local t=$1
+  local t=$1 dict=()
+  # The listing keys help the target whose input is a listing.
+  [ "$t" = read ] && dict=(-dict=fuzz/listing.dict)
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
   if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -dict=fuzz/listing.dict -print_final_stats=1 -artifact_prefix="$findings/$t-" \
+      "${dict[@]}" -print_final_stats=1 -artifact_prefix="$findings/$t-" \
       "$work/$t" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -E '^#[0-9]+.*DONE' "$work/$t.log" | tail -n 1)"
   else

@@ -21,7 +21,9 @@ bool append_capped(void* ctx, const char* data, std::size_t n) {
 
 constexpr std::size_t kChops[] = {1, 2, 3, 5, 8, 13, 254, 255, 4096};
 
-std::ptrdiff_t read_chopped(void* ctx, std::uint8_t* dst, std::size_t n) {
+}  // namespace
+
+std::ptrdiff_t chopped_read(void* ctx, std::uint8_t* dst, std::size_t n) {
   auto& r = *static_cast<ChoppedReader*>(ctx);
   const std::size_t chop = kChops[r.reads++ % std::size(kChops)];
   const std::size_t got = std::min({n, chop, r.bytes.size() - r.pos});
@@ -29,8 +31,6 @@ std::ptrdiff_t read_chopped(void* ctx, std::uint8_t* dst, std::size_t n) {
   r.pos += got;
   return static_cast<std::ptrdiff_t>(got);
 }
-
-}  // namespace
 
 fon::ByteSource chopped_source(ChoppedReader& reader) {
   const std::size_t mode = reader.bytes.size() % 3;
@@ -45,7 +45,7 @@ fon::ByteSource chopped_source(ChoppedReader& reader) {
                            },
                            reader.bytes.size()};
   }
-  return fon::ByteSource{&reader, read_chopped,
+  return fon::ByteSource{&reader, chopped_read,
                          mode == 1 ? reader.bytes.size() : fon::kUnknownSize};
 }
 

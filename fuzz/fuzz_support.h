@@ -23,6 +23,8 @@ struct ChoppedReader {
   std::size_t reads = 0;
 };
 fon::ByteSource chopped_source(ChoppedReader& reader);
+// The short reads alone: 1, 2, 3, 5, 8, 13, 254, 255 and 4096 bytes in turn.
+std::ptrdiff_t chopped_read(void* ctx, std::uint8_t* dst, std::size_t n);
 
 // A listing printed into memory. Output whose size the header alone decides (a negative width
 // over a huge height prints one empty line per row) is cut off here: the writer stops as soon as

@@ -144,6 +144,15 @@ bool write_file(const fs::path& path, const void* data, std::size_t n) {
   return static_cast<bool>(out);
 }
 
+// The text-input target takes a byte that picks its sequence of reads, then the text.
+bool write_text_seed(const fs::path& out, const std::string& name, std::string_view text) {
+  static std::size_t n = 0;
+  static constexpr char kPatterns[] = {'\x00', '\xAA', '\xFF', '\xE4', '\x1B'};
+  const std::string seed = kPatterns[n++ % std::size(kPatterns)] + std::string(text);
+  return write_file(out / "read" / (name + ".txt"), text.data(), text.size()) &&
+         write_file(out / "textinput" / (name + ".txt"), seed.data(), seed.size());
+}
+
 bool read_file(const fs::path& path, Bytes& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -186,7 +195,7 @@ int main(int argc, char** argv) {
   const fs::path examples = argv[1];
   const fs::path out = argv[2];
   std::error_code ec;
-  for (const char* dir : {"load", "read", "roundtrip", "read_large"}) {
+  for (const char* dir : {"load", "read", "roundtrip", "textinput", "read_large"}) {
     fs::remove_all(out / dir, ec);
     fs::create_directories(out / dir, ec);
     if (ec) {
@@ -211,7 +220,7 @@ int main(int argc, char** argv) {
     ok &= write_file(out / "load" / fon_name, f.bytes.data(), f.bytes.size());
     ok &= write_file(out / "roundtrip" / fon_name, f.bytes.data(), f.bytes.size());
     if (const std::string text = listing_of(f.bytes); !text.empty()) {
-      ok &= write_file(out / "read" / (stem + ".txt"), text.data(), text.size());
+      ok &= write_text_seed(out, stem, text);
     }
   }
   Bytes example_listing;
@@ -219,10 +228,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the example listing\n");
     return 1;
   }
-  ok &= write_file(out / "read" / "vesper8_example.txt", example_listing.data(),
-                   example_listing.size());
+  ok &= write_text_seed(
+      out, "vesper8_example",
+      {reinterpret_cast<const char*>(example_listing.data()), example_listing.size()});
   for (const auto& [name, text] : listing_fixtures()) {
-    ok &= write_file(out / "read" / (std::string(name) + ".txt"), text.data(), text.size());
+    ok &= write_text_seed(out, name, text);
   }
   for (const auto& [name, text] : large_listing_fixtures()) {
     ok &= write_file(out / "read_large" / (name + ".txt"), text.data(), text.size());

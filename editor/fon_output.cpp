@@ -33,14 +33,19 @@ std::string directory_of(const std::string& path) {
 
 #ifdef _WIN32
 
+using platform::widen;
+
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
+// A device such as NUL or a named pipe, which cannot be replaced by a move.
+bool is_device(const std::wstring& path) {
+  const HANDLE h =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(h) != FILE_TYPE_DISK;
+  CloseHandle(h);
+  return device;
 }
 
 }  // namespace
@@ -57,7 +62,12 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return false;
   }
+  if (is_device(wpath)) {
+    out.file = platform::File(_wfopen(wpath.c_str(), L"wb"));
+    return static_cast<bool>(out.file);
+  }
   out.target = path;
+  // _O_EXCL makes the name ours alone; a name left behind by another run is passed over.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = directory_of(path) + ".glyphpack-" + std::to_string(GetCurrentProcessId()) +
                        "-" + std::to_string(attempt) + ".tmp";
@@ -71,9 +81,7 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
     }
     if (errno != EEXIST) break;
   }
-  // Not a place where files can be made (a device such as NUL): write the target itself.
-  out.file = platform::File(_wfopen(wpath.c_str(), L"wb"));
-  return static_cast<bool>(out.file);
+  return false;
 }
 
 bool commit_fon_output(FonOutput& out) {

@@ -9,7 +9,9 @@ namespace editor {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 20;
+// Small enough to stay in the cache between the copy in and the scan.
+constexpr std::size_t kBlock = 128 * 1024;
+constexpr std::size_t kSlack = 64;
 
 // Drops every carriage return that stands directly before a line feed in [first, last); returns
 // the new end.
@@ -32,12 +34,13 @@ char* drop_cr_before_lf(char* first, char* last) {
 // Fills the buffer with the next text; false when there is none (the end, or an error).
 bool refill(TextInput& in) {
   while (!in.source_done) {
-    // Slot 0 takes a carriage return held back from the previous block.
-    char* const raw = in.buf.data() + 1;
+    // The raw bytes land on an aligned address, which the kernel copies to much faster; the slot
+    // before them takes a carriage return held back from the previous block.
+    char* const raw = in.buf.data() + kSlack;
     char* first = raw;
     if (in.held_cr) {
-      in.buf[0] = '\r';
-      first = in.buf.data();
+      raw[-1] = '\r';
+      first = raw - 1;
       in.held_cr = false;
     }
     const std::ptrdiff_t got =
@@ -74,7 +77,7 @@ ReadStatus no_more_text(TextInput& in) {
 
 bool open_text_input(TextInput& in, fon::ByteSource src) {
   in.src = src;
-  return in.buf.resize_zeroed(kBlock + 1);
+  return in.buf.resize_zeroed(kSlack + kBlock);
 }
 
 ReadStatus read_piece(TextInput& in, std::string_view& piece) {
@@ -129,6 +132,67 @@ ReadStatus peek_chars(TextInput& in, std::string_view& chars) {
   if (in.pos == in.end && !refill(in)) return no_more_text(in);
   chars = {in.buf.data() + in.pos, in.end - in.pos};
   return ReadStatus::ok;
+}
+
+namespace {
+
+const char* find_text(const char* first, const char* last, std::string_view key) {
+  while (static_cast<std::size_t>(last - first) >= key.size()) {
+    const auto* c = static_cast<const char*>(
+        std::memchr(first, key[0], static_cast<std::size_t>(last - first) - key.size() + 1));
+    if (c == nullptr) return nullptr;
+    if (std::memcmp(c + 1, key.data() + 1, key.size() - 1) == 0) return c;
+    first = c + 1;
+  }
+  return nullptr;
+}
+
+const char* find_last_lf(const char* first, const char* last) {
+  while (last > first) {
+    if (*--last == '\n') return last;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after) {
+  if (in.eof || in.error || key.empty() || key.size() > kMaxPiece) return false;
+  const char* const base = in.buf.data();
+  const char* const first = base + in.pos;
+  const char* const last = base + in.end;
+  // Pieces start at the current position, after every line feed, and every 254 characters
+  // within a line.
+  const char* line = first;
+  const char* scanned = first;
+  const char* from = first;
+  while (const char* at = find_text(from, last, key)) {
+    if (const char* lf = find_last_lf(scanned, at)) line = lf + 1;
+    scanned = at;
+    const char* piece = line + (static_cast<std::size_t>(at - line) / kMaxPiece) * kMaxPiece;
+    const char* piece_limit = piece + kMaxPiece;
+    if (at + key.size() > piece_limit) {
+      // The key straddles two pieces and is in neither.
+      from = at + 1;
+      continue;
+    }
+    const char* text = at + key.size();
+    const char* stop = std::min(piece_limit, last);
+    const auto* lf =
+        static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(stop - text)));
+    if (lf == nullptr && piece_limit > last) {
+      // The piece runs past the buffered text: read_piece takes it from its start.
+      in.pos = static_cast<std::size_t>(piece - base);
+      return false;
+    }
+    const char* piece_end = lf != nullptr ? lf + 1 : piece_limit;
+    after = {text, static_cast<std::size_t>(piece_end - text)};
+    in.pos = static_cast<std::size_t>(piece_end - base);
+    return true;
+  }
+  // No piece up to the last line feed holds the key.
+  if (const char* lf = find_last_lf(first, last)) in.pos = static_cast<std::size_t>(lf + 1 - base);
+  return false;
 }
 
 ReadStatus read_char(TextInput& in, char& c) {

@@ -54,4 +54,10 @@ inline void consume(TextInput& in, std::size_t n) {
 
 ReadStatus read_char(TextInput& in, char& c);
 
+// Looks for key in the line pieces that lie wholly in the buffered text, cut exactly as
+// read_piece would cut them, so a search need not read them one by one. On success the piece
+// that holds the key is consumed and `after` is its text after the key. Otherwise the pieces
+// passed over are consumed, and the caller goes on with read_piece, which refills the buffer.
+bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after);
+
 }  // namespace editor

@@ -2,8 +2,11 @@
 #include "platform/console.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
+// shellapi.h needs what windows.h declares, so the order is kept as it is.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #endif
 
 namespace platform {

@@ -20,6 +20,8 @@ std::ptrdiff_t read_file(void* ctx, std::uint8_t* dst, std::size_t n) {
   return static_cast<std::ptrdiff_t>(got);
 }
 
+}  // namespace
+
 #ifdef _WIN32
 std::wstring widen(const std::string& utf8) {
   const int n =
@@ -29,8 +31,6 @@ std::wstring widen(const std::string& utf8) {
   return wide;
 }
 #endif
-
-}  // namespace
 
 File open_for_reading(const std::string& path) {
 #ifdef _WIN32

@@ -49,4 +49,9 @@ fon::ByteSource file_source(std::FILE* f);
 // Writes n bytes whole to the file.
 bool write_all(std::FILE* f, const void* data, std::size_t n);
 
+#ifdef _WIN32
+// A UTF-8 path as Windows' wide-character calls take it.
+std::wstring widen(const std::string& utf8);
+#endif
+
 }  // namespace platform

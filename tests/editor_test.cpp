@@ -188,8 +188,10 @@ TEST(Editor, AFailedRunLeavesTheOldFontAlone) {
   r = run(glyphpack(), {dir.file("good.txt").string(), fon.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(fon).second, kThreeGlyphsFon);
+#ifndef _WIN32  // Windows has no such permission bits
   EXPECT_EQ(fs::status(fon).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
   EXPECT_EQ(entries, 3u);

@@ -39,7 +39,8 @@ std::string round_trip(const ScratchDir& dir, const Bytes& font) {
   write_file(dir.file("a.fon"), to_string(font));
   const RunResult peek = run(glyphpeek(), {dir.file("a.fon").string()});
   if (peek.status != 0) return "glyphpeek failed: " + peek.out;
-  write_file(dir.file("a.txt"), peek.out);
+  // The listing as written: on Windows its lines end with CR LF.
+  write_file(dir.file("a.txt"), peek.raw_out);
   const RunResult pack = run(glyphpack(), {dir.file("a.txt").string(), dir.file("b.fon").string()});
   if (pack.status != 0) return "glyphpack failed: " + pack.out;
   return read_file(dir.file("b.fon")).second;

@@ -40,12 +40,15 @@ std::pair<bool, std::string> read_file(const std::filesystem::path& path);
 
 struct RunResult {
   int status = -1;
+  // Standard output with lines ending in LF on every system; raw_out is what the program wrote,
+  // which on Windows ends its lines with CR LF.
   std::string out;
+  std::string raw_out;
   std::string err;
 };
 
-// Runs program with args through the shell; stdin comes from stdin_path when given, else from
-// an empty input.
+// Runs program with args through the shell (on Windows directly, with wide arguments); stdin
+// comes from stdin_path when given, else from an empty input.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& stdin_path = {});
 

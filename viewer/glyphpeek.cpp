@@ -36,7 +36,7 @@ int finish(listing::TextSink& out, int status) {
   return status;
 }
 
-char g_out_storage[1 << 20];
+alignas(64) char g_out_storage[1 << 20];
 
 }  // namespace
 

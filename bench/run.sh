@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The benchmark: builds the release preset, makes the fonts from a seed in a temporary
+# directory, times both tools against cat of the same listing and prints the table, then runs
+# the inner-loop benchmark.
+#
+#   bench/run.sh                      all four fonts, 5 runs each
+#   bench/run.sh --fonts a-16px,d-200mb --runs 9
+#   bench/run.sh --smoke              smallest font, one run, short inner loops (what CI runs)
+#
+# Other options go to bench/bench.py (--seed N, --warmup N, --keep DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+smoke=0
+args=()
+for a in "$@"; do
+  if [ "$a" = --smoke ]; then smoke=1; else args+=("$a"); fi
+done
+if [ $smoke -eq 1 ]; then args=(--fonts b-wide --runs 1 --warmup 0 "${args[@]}"); fi
+
+# What a fresh Debian machine may lack.
+need=()
+command -v python3 >/dev/null || need+=(python3)
+if command -v dpkg-query >/dev/null; then
+  # time: GNU time measures the peak memory of each tool.
+  for p in cmake ninja-build g++ libbenchmark-dev time; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+  done
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+cmake --preset release -DGLYPH_BENCHMARKS=ON >/dev/null
+cmake --build --preset release
+
+python3 bench/bench.py --bin build/release "${args[@]}"
+
+if [ -x build/release/bench/inner_loops ]; then
+  echo
+  min_time=0.5
+  [ $smoke -eq 1 ] && min_time=0.01
+  build/release/bench/inner_loops --benchmark_min_time="$min_time"
+fi

@@ -1,11 +1,13 @@
-// Reads listing bytes as glyphpack does: header values, glyph sections, the finished block.
-// What it builds must be a well-formed font, and listing that font must read back the same.
+// Reads listing bytes as glyphpack does: header values, glyph sections, the finished block. The
+// outcome and what was read must match a plain character-by-character model of the reader; what
+// it builds must be a well-formed font; and listing that font must read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/listing_model.h"
 
 namespace {
 
@@ -38,8 +40,20 @@ bool same_font(const fon::Font& a, const fon::Font& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fon::Font font;
-  if (fuzz::build_from_listing({data, size}, font, true) != editor::EditorError::none) {
-    return 0;
+  const editor::EditorError e = fuzz::build_from_listing({data, size}, font, true);
+
+  // The fast reader and the plain model agree on the outcome and on everything they read.
+  fuzz::ListingModel model({reinterpret_cast<const char*>(data), size});
+  if (model.run() != e) std::abort();
+  if (e != editor::EditorError::none) return 0;
+  if (model.header.count != font.header.count || model.header.height != font.header.height ||
+      model.header.spacing != font.header.spacing || model.glyphs.size() != font.glyphs.size() ||
+      model.block.size() != font.block.size() ||
+      std::memcmp(model.glyphs.data(), font.glyphs.data(),
+                  font.glyphs.size() * sizeof(fon::GlyphInfo)) != 0 ||
+      (!font.block.empty() &&
+       std::memcmp(model.block.data(), font.block.data(), font.block.size()) != 0)) {
+    std::abort();
   }
 
   const std::int64_t size_rule = fon::block_size(font.glyphs.span(), font.header.height);

@@ -13,45 +13,11 @@
 
 #include "editor/text_input.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/listing_model.h"
 
 namespace {
 
-struct Model {
-  std::string text;
-  std::size_t pos = 0;
-  bool eof = false;
-
-  explicit Model(std::string_view raw) {
-    raw = raw.substr(0, raw.find('\x1A'));
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-      text += raw[i];
-    }
-  }
-
-  // The piece, or false once the end is met.
-  bool piece(std::string_view& out) {
-    if (eof) return false;
-    const std::size_t lf = text.find('\n', pos);
-    if (lf != std::string::npos && lf + 1 - pos <= editor::kMaxPiece) {
-      out = std::string_view(text).substr(pos, lf + 1 - pos);
-    } else if (text.size() - pos >= editor::kMaxPiece) {
-      // A full piece stops before the end, so the end is not met yet.
-      out = std::string_view(text).substr(pos, editor::kMaxPiece);
-    } else {
-      eof = true;
-      return false;
-    }
-    pos += out.size();
-    return true;
-  }
-
-  // True while a character is left; the read that finds none sets the indication.
-  bool more() {
-    if (!eof && pos == text.size()) eof = true;
-    return !eof;
-  }
-};
+using Model = fuzz::TextModel;
 
 enum class Op { piece, character, chars };
 

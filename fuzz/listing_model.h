@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,5 +138,45 @@ struct ListingModel {
     return EditorError::none;
   }
 };
+
+// The listing after the banner, formatted with printf one line and one pixel at a time; stops
+// once it holds more than cap bytes.
+inline std::string reference_listing(const fon::Font& font, std::size_t cap) {
+  std::string out;
+  char line[128];
+  const auto put = [&](const char* format, auto... values) {
+    std::snprintf(line, sizeof line, format, values...);
+    out += line;
+  };
+  const fon::FonHeader& hd = font.header;
+  put("Number of glyphs: %d\nHeight: %d\nSpacing: %d\n\n", hd.count, hd.height, hd.spacing);
+  const std::int32_t h = hd.height;
+  for (std::size_t i = 0; i < font.glyphs.size() && out.size() <= cap; ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    const auto index = static_cast<std::int32_t>(i);
+    // 32-bit arithmetic, as the format's own.
+    const std::uint32_t in_file =
+        static_cast<std::uint32_t>(g.offset) + 20u + 8u * static_cast<std::uint32_t>(hd.count);
+    put("Glyph %d (0x%02X)\n================\nWidth: %d\n", index, static_cast<unsigned>(index),
+        g.width);
+    put("Offset: 0x%08X (%d)\n", static_cast<unsigned>(g.offset), g.offset);
+    put("Offset from begin of file: 0x%08X (%d)\n\n", static_cast<unsigned>(in_file),
+        static_cast<std::int32_t>(in_file));
+    if (static_cast<std::uint32_t>(g.width) * static_cast<std::uint32_t>(h) == 0) {
+      out += "Empty\n";
+    } else {
+      const std::int64_t r = fon::row_size(g.width);
+      for (std::int32_t j = 0; j < h && out.size() <= cap; ++j) {
+        for (std::int32_t k = 0; k < g.width; ++k) {
+          const std::uint8_t byte = font.block[static_cast<std::size_t>(g.offset + j * r + k / 8)];
+          out += (byte & (0x80u >> (k % 8))) != 0 ? '#' : '.';
+        }
+        out += '\n';
+      }
+    }
+    out += "\n\n";
+  }
+  return out;
+}
 
 }  // namespace fuzz

@@ -162,7 +162,9 @@ inline std::string reference_listing(const fon::Font& font, std::size_t cap) {
     put("Offset: 0x%08X (%d)\n", static_cast<unsigned>(g.offset), g.offset);
     put("Offset from begin of file: 0x%08X (%d)\n\n", static_cast<unsigned>(in_file),
         static_cast<std::int32_t>(in_file));
-    if (static_cast<std::uint32_t>(g.width) * static_cast<std::uint32_t>(h) == 0) {
+    // A side of 0 makes a glyph empty; otherwise the loops print what they give: no rows for a
+    // negative height, an empty line per row for a negative width.
+    if (g.width == 0 || h == 0) {
       out += "Empty\n";
     } else {
       const std::int64_t r = fon::row_size(g.width);

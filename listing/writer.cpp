@@ -89,9 +89,7 @@ void put_empty_rows(TextSink& s, std::int64_t rows) {
 
 void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
   const std::int32_t h = font.header.height;
-  // The sides' product in 32-bit arithmetic decides, so sides whose product wraps to 0 (65536 by
-  // 65536, or a negative width by a height) list as empty too.
-  if (static_cast<std::uint32_t>(g.width) * static_cast<std::uint32_t>(h) == 0) {
+  if (g.width == 0 || h == 0) {
     char* p = put_text(sink_room(s, kHeadRoom), kEmpty);
     *p++ = '\n';
     s.len = static_cast<std::size_t>(p - s.storage.data());

@@ -89,10 +89,10 @@ TEST(Viewer, DrawsRowsAndOffsets) {
                    "Empty\n")},
       {"negative width: one empty line per row", fon_bytes(1, 3, 0, {{-1, 0}}, {}),
        "Number of glyphs: 1\nHeight: 3\nSpacing: 0\n\n" + section(0, "00", -1, a, "\n\n\n")},
-      {"negative height whose 32-bit product with the width is 0: Empty",
+      {"negative height: no rows, though the 32-bit product of the sides is 0",
        fon_bytes(2, -65536, 0, {{65536, 0}, {0, 0}}, {}),
-       "Number of glyphs: 2\nHeight: -65536\nSpacing: 0\n\n" +
-           section(0, "00", 65536, b, "Empty\n") + section(1, "01", 0, b, "Empty\n")},
+       "Number of glyphs: 2\nHeight: -65536\nSpacing: 0\n\n" + section(0, "00", 65536, b, "") +
+           section(1, "01", 0, b, "Empty\n")},
       {"offsets in 32-bit arithmetic",
        fon_bytes(3, 1, 7, {{0, -1}, {0, 0x7FFFFFF0}, {1, 5}}, {0, 0, 0, 0, 0, 0x80}),
        "Number of glyphs: 3\nHeight: 1\nSpacing: 7\n\n" +

@@ -13,6 +13,9 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 #endif
 
 namespace editor {
@@ -97,7 +100,27 @@ bool commit_fon_output(FonOutput& out) {
 
 #else
 
+namespace {
+
+// The temporary file of this run, so that an interrupted run (Ctrl-C, a kill) removes it too.
+char g_temp_path[4096];
+
+void remove_temp_and_stop(int sig) {
+  if (g_temp_path[0] != '\0') unlink(g_temp_path);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void remove_on_interrupt(const std::string& temp) {
+  if (temp.size() >= sizeof g_temp_path) return;
+  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, remove_temp_and_stop);
+}
+
+}  // namespace
+
 FonOutput::~FonOutput() {
+  g_temp_path[0] = '\0';
   if (committed) return;
   file.close();
   if (!temp.empty()) unlink(temp.c_str());
@@ -125,6 +148,7 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   out.temp = std::move(temp);
+  remove_on_interrupt(out.temp);
 
   // A replaced font keeps its permissions; a new one gets what the umask allows.
   mode_t mode = 0;
@@ -145,6 +169,7 @@ bool commit_fon_output(FonOutput& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
   if (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0) return false;
+  g_temp_path[0] = '\0';
   out.committed = true;
   return true;
 }

@@ -29,6 +29,11 @@ enum class SectionError {
   block_alloc,  // no memory, or a bitmap that would end beyond 32-bit sizes
 };
 
+// A read that did not succeed, as the failure of the section being read.
+inline SectionError from_status(ReadStatus st) {
+  return st == ReadStatus::error ? SectionError::read_failed : SectionError::unexpected_eof;
+}
+
 // Reads the sections of glyphs 0 to count - 1. The table and block grow as sections and ink are
 // read, never from count or height alone; the block holds every set pixel but may end before
 // the last bitmap does (its missing tail is background). Pixels are only ever set.

@@ -3,6 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -15,11 +20,20 @@ namespace {
 
 std::ptrdiff_t read_file(void* ctx, std::uint8_t* dst, std::size_t n) {
   auto* f = static_cast<std::FILE*>(ctx);
+#ifdef _WIN32
   const std::size_t got = std::fread(dst, 1, n, f);
   if (got == 0 && std::ferror(f)) return -1;
   return static_cast<std::ptrdiff_t>(got);
+#else
+  // What a pipe holds now, rather than waiting until the whole request is filled: a listing
+  // typed into a pipe is read as it comes.
+  while (true) {
+    const ssize_t got = ::read(fileno(f), dst, n);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+#endif
 }
-
 }  // namespace
 
 #ifdef _WIN32

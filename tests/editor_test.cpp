@@ -222,6 +222,29 @@ TEST(Editor, DevicesAndReadErrors) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable to read listing\n");
 }
+
+TEST(Editor, AnInterruptedRunLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  // The listing is a FIFO that stops after the header values, so the run waits with its
+  // temporary file open until it is killed.
+  const RunResult r = run("/bin/sh", {"-c", R"(
+    mkfifo "$1/in.txt"
+    (printf 'Number of glyphs: 1\nHeight: 1\nSpacing: 0\n'; exec sleep 30) > "$1/in.txt" &
+    writer=$!
+    "$0" "$1/in.txt" "$1/out.fon" > /dev/null &
+    pack=$!
+    tries=0
+    while ! ls "$1"/.glyphpack-* > /dev/null 2>&1 && [ $tries -lt 1000 ]; do
+      tries=$((tries + 1)); sleep 0.01
+    done
+    kill -TERM $pack
+    wait $pack
+    echo "status $?"
+    kill $writer
+    ls -A "$1")",
+                                      glyphpack(), dir.path.string()});
+  EXPECT_EQ(r.out, "status 143\nin.txt\n");
+}
 #endif
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "fuzz/fuzz_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/text_input.h"
+#include "listing/listing.h"
+#include "listing/text_sink.h"
+#include "listing/writer.h"
+
+namespace fuzz {
+
+namespace {
+
+bool append_capped(void* ctx, const char* data, std::size_t n) {
+  auto& out = *static_cast<CappedText*>(ctx);
+  if (n > out.cap - out.text.size()) return false;
+  out.text.append(data, n);
+  return true;
+}
+
+constexpr std::size_t kChops[] = {1, 2, 3, 5, 8, 13, 254, 255, 4096};
+
+}  // namespace
+
+std::ptrdiff_t chopped_read(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto& r = *static_cast<ChoppedReader*>(ctx);
+  const std::size_t chop = kChops[r.reads++ % std::size(kChops)];
+  const std::size_t got = std::min({n, chop, r.bytes.size() - r.pos});
+  if (got != 0) std::memcpy(dst, r.bytes.data() + r.pos, got);
+  r.pos += got;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+fon::ByteSource chopped_source(ChoppedReader& reader) {
+  const std::size_t mode = reader.bytes.size() % 3;
+  if (mode == 0) {
+    return fon::ByteSource{&reader,
+                           [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                             auto& r = *static_cast<ChoppedReader*>(ctx);
+                             const std::size_t got = std::min(n, r.bytes.size() - r.pos);
+                             if (got != 0) std::memcpy(dst, r.bytes.data() + r.pos, got);
+                             r.pos += got;
+                             return static_cast<std::ptrdiff_t>(got);
+                           },
+                           reader.bytes.size()};
+  }
+  return fon::ByteSource{&reader, chopped_read,
+                         mode == 1 ? reader.bytes.size() : fon::kUnknownSize};
+}
+
+bool print_listing(const fon::Font& font, CappedText& out) {
+  static char storage[64 * 1024];
+  listing::TextSink sink{storage, 0, true, &out, append_capped};
+  listing::sink_put(sink, listing::kViewerBanner);
+  listing::write_listing(font, sink);
+  return listing::sink_flush(sink);
+}
+
+editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
+                                       bool chopped) {
+  using editor::EditorError;
+  fon::MemoryReader reader{bytes};
+  ChoppedReader chopped_reader{bytes};
+  editor::TextInput in;
+  const fon::ByteSource src = chopped ? chopped_source(chopped_reader) : fon::memory_source(reader);
+  if (!editor::open_text_input(in, src)) {
+    return EditorError::cannot_open_listing;
+  }
+  std::int32_t* const values[] = {&font.header.count, &font.header.height, &font.header.spacing};
+  for (std::size_t i = 0; i < std::size(editor::kHeaderKeys); ++i) {
+    const editor::HeaderKey& key = editor::kHeaderKeys[i];
+    if (EditorError e = editor::read_header_value(in, key, *values[i]); e != EditorError::none) {
+      return e;
+    }
+    if (EditorError e = editor::check_header_value(key, *values[i]); e != EditorError::none) {
+      return e;
+    }
+  }
+  if (EditorError e = editor::read_glyphs(in, font); e != EditorError::none) return e;
+  return editor::finish_block(font);
+}
+
+bool offsets_chained(const fon::Font& font) {
+  const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const std::int64_t want = i == 0 ? 0 : fon::chained_offset(glyphs[i - 1], font.header.height);
+    if (glyphs[i].offset != want) return false;
+  }
+  return true;
+}
+
+}  // namespace fuzz

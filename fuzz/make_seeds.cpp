@@ -1,0 +1,245 @@
+// Writes the seed corpora of the fuzz targets: the example font and its listing, a few tiny
+// fonts built here byte by byte, their listings, and a few hand-edited listings.
+//   make_seeds EXAMPLES_DIR OUT_DIR  ->  OUT_DIR/{load,read,roundtrip}/...
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fonfile/byte_source.h"
+#include "fonfile/fon.h"
+#include "fonfile/load.h"
+#include "listing/listing.h"
+#include "listing/text_sink.h"
+#include "listing/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                std::initializer_list<fon::GlyphInfo> glyphs,
+                std::initializer_list<std::uint8_t> block) {
+  Bytes out(fon::kHeaderSize + glyphs.size() * fon::kGlyphInfoSize);
+  fon::encode_header({count, height, spacing, 0, 0},
+                     std::span<std::uint8_t, fon::kHeaderSize>(out.data(), fon::kHeaderSize));
+  fon::encode_glyphs({glyphs.begin(), glyphs.size()}, out.data() + fon::kHeaderSize);
+  out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+struct Fixture {
+  const char* name;
+  Bytes bytes;
+};
+
+std::vector<Fixture> fon_fixtures() {
+  std::vector<Fixture> f;
+  // Two glyphs of height 3, the first empty, the second an X.
+  f.push_back({"small", fon_bytes(2, 3, 1, {{0, 0}, {3, 0}}, {0xA0, 0x40, 0xA0})});
+  f.push_back(
+      {"eight", fon_bytes(1, 8, 0, {{8, 0}}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81})});
+  // Every glyph of width 0: the file ends after the table.
+  f.push_back({"all_empty", fon_bytes(3, 8, 2, {{0, 0}, {0, 0}, {0, 0}}, {})});
+  // Width 9: two bytes a row, and set bits beyond the width that nothing shows.
+  f.push_back({"wide_padding", fon_bytes(1, 2, 0, {{9, 0}}, {0xFF, 0xFF, 0x80, 0x7F})});
+  f.push_back({"chained_3_0_10", fon_bytes(3, 2, 1, {{3, 0}, {0, 2}, {10, 2}},
+                                           {0xE0, 0xA0, 0xFF, 0xC0, 0x81, 0x40})});
+  f.push_back({"unchained", fon_bytes(2, 1, 0, {{8, 1}, {8, 0}}, {0xF0, 0x0F})});
+  f.push_back({"negative_width", fon_bytes(2, 4, 0, {{-1, 0}, {0, 0}}, {})});
+  f.push_back({"height_zero", fon_bytes(2, 0, 0, {{5, 0}, {7, 3}}, {1, 2, 3})});
+  f.push_back({"trailing", fon_bytes(1, 1, 0, {{4, 0}}, {0x90, 0xAA, 0xBB})});
+  f.push_back({"count_zero", fon_bytes(0, 8, 0, {}, {})});
+  f.push_back({"count_large", fon_bytes((1 << 29) - 1, 1, 0, {{1, 0}}, {})});
+  f.push_back({"offset_outside", fon_bytes(2, 1, 0, {{8, 5}, {0, 1}}, {0xFF})});
+  // The limits of the format, each on its own.
+  for (const std::int32_t count : {-1, (1 << 29) - 1, 1 << 29, INT32_MAX}) {
+    f.push_back({"count", fon_bytes(count, 1, 0, {{8, 0}}, {0xFF})});
+  }
+  for (const std::int32_t height : {0, -1, 65536, INT32_MAX}) {
+    f.push_back({"height", fon_bytes(1, height, 0, {{8, 0}}, {0x81, 0x42})});
+  }
+  for (const std::int32_t width : {-15, -1, 0, INT32_MAX}) {
+    f.push_back({"width", fon_bytes(2, 8, 0, {{width, 0}, {1, 0}}, {1, 2, 3, 4, 5, 6, 7, 8})});
+  }
+  // A negative width over the largest height prints one empty line per row.
+  f.push_back({"width_negative_tall", fon_bytes(1, INT32_MAX, 0, {{-1, 0}}, {})});
+  // Offsets before the block, past it and at its last byte.
+  for (const std::int32_t offset : {-1, 3, 2}) {
+    f.push_back({"offset", fon_bytes(2, 1, 0, {{8, offset}, {8, 2}}, {1, 2, 3})});
+  }
+  // Block sizes of exactly 2^31 - 1 and one more.
+  f.push_back({"block_max", fon_bytes(1, 1, 0, {{8, INT32_MAX - 1}}, {0xFF})});
+  f.push_back({"block_over", fon_bytes(1, 1, 0, {{8, INT32_MAX}}, {0xFF})});
+  Bytes short_header = fon_bytes(1, 1, 0, {}, {});
+  short_header.resize(19);
+  f.push_back({"short_header", short_header});
+  return f;
+}
+
+// Hand-edited listings that the reader must take as the viewer's own.
+std::vector<std::pair<const char*, std::string>> listing_fixtures() {
+  return {
+      {"edited_keys",
+       "Number of glyphs:2 here\nHeight: -3 px\nSpacing: 0\n"
+       "Glyph 0\nWidth: 2 ##\n#..#\n#.\nGlyph 1\nWidth: 0\nEmpty\n"},
+      {"crlf",
+       "Number of glyphs: 1\r\nHeight: 2\r\nSpacing: 1\r\n\r\nGlyph 0 (0x00)\r\n"
+       "Width: 3\r\n#.#\r\n.#.\r\n"},
+      {"joined_rows_ctrl_z",
+       "Number of glyphs: 1\nHeight: 3\nSpacing: 1\nGlyph 0\nWidth: 3\n"
+       "#.#.#.#.#\x1A trailing text is never read"},
+      {"glyph_ten_for_one",
+       "Number of glyphs: 2\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n#\n"
+       "Glyph 10\nWidth: 2\n.#\n"},
+      {"no_final_newline", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4\n#..#"},
+      {"width_wraps", "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 4294967295\n"},
+      {"spacing_last_line", "Number of glyphs: 1\nHeight: 1\nSpacing: 0"},
+      {"no_digits", "Number of glyphs: none\nHeight: 1\nSpacing: 0\n"},
+      {"long_numbers",
+       "Number of glyphs: 123456789012345678901234567890\n"
+       "Height: 999999999999999999999999999999\nSpacing: 000000000000000000000000000001\n"
+       "Glyph 0\nWidth: 100000000000000000000000000000\n#\n"},
+      {"nul_and_high_bytes",
+       std::string("Number of glyphs: 1\nHei\0ght: 2\nHeight: 2\xFF\nSpacing: 0\n"
+                   "Glyph 0\nWidth: 2\n#\x80.\0\xFF#.\n"sv)},
+      {"cr_alone", "Number of glyphs: 1\rHeight: 1\r\nSpacing: 0\rGlyph 0\rWidth: 1\r\n#\r"},
+      {"wide_glyphs_low_height",
+       "Number of glyphs: 3\nHeight: 8\nSpacing: 0\n"
+       "Glyph 0\nWidth: 2000000000\n#\nGlyph 1\nWidth: 2147483647\n"
+       "Glyph 2\nWidth: 2147483647\n"},
+      {"count_beyond_table",
+       "Number of glyphs: 536870912\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 0\n"},
+  };
+}
+
+// Inputs too large for the fuzzers' corpora, replayed by the tests only.
+std::vector<std::pair<std::string, std::string>> large_listing_fixtures() {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string million = "Number of glyphs: 1000000\nHeight: 16\nSpacing: 0\n";
+  for (int i = 0; i < 1000000; ++i) million += "Glyph " + std::to_string(i) + "\nWidth: 0\n";
+  out.emplace_back("million_empty_glyphs", std::move(million));
+  // Keys and pixel rows on lines around the 254-character piece limit, and one far beyond it.
+  for (const std::size_t n : {253u, 254u, 255u, 100000u}) {
+    const std::string pad(n - std::string_view("Height: 1\n").size(), ' ');
+    std::string text = "Number of glyphs: 1\n" + pad +
+                       "Height: 1\nSpacing: 0\nGlyph 0\nWidth: " + std::to_string(n) + "\n";
+    for (std::size_t k = 0; k < n; ++k) text += k % 3 == 0 ? '#' : '.';
+    text += '\n';
+    out.emplace_back("line_" + std::to_string(n), std::move(text));
+  }
+  return out;
+}
+
+bool write_file(const fs::path& path, const void* data, std::size_t n) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  return static_cast<bool>(out);
+}
+
+// The text-input target takes a byte that picks its sequence of reads, then the text.
+bool write_text_seed(const fs::path& out, const std::string& name, std::string_view text) {
+  static std::size_t n = 0;
+  static constexpr char kPatterns[] = {'\x00', '\xAA', '\xFF', '\xE4', '\x1B'};
+  const std::string seed = kPatterns[n++ % std::size(kPatterns)] + std::string(text);
+  return write_file(out / "read" / (name + ".txt"), text.data(), text.size()) &&
+         write_file(out / "textinput" / (name + ".txt"), seed.data(), seed.size());
+}
+
+bool read_file(const fs::path& path, Bytes& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+// Seeds stay small: a listing that the header alone makes huge is not one.
+constexpr std::size_t kMaxSeed = 1 << 20;
+
+bool append(void* ctx, const char* data, std::size_t n) {
+  auto& text = *static_cast<std::string*>(ctx);
+  if (n > kMaxSeed - text.size()) return false;
+  text.append(data, n);
+  return true;
+}
+
+// The listing glyphpeek prints for a font that loads; empty for one that does not load or whose
+// listing is not small.
+std::string listing_of(const Bytes& bytes) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  fon::Font font;
+  if (fon::load_font(src, font) != fon::LoadError::none) return {};
+  std::string text;
+  static char storage[64 * 1024];
+  listing::TextSink sink{storage, 0, true, &text, append};
+  listing::sink_put(sink, listing::kViewerBanner);
+  listing::write_listing(font, sink);
+  return listing::sink_flush(sink) ? text : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s EXAMPLES_DIR OUT_DIR\n", argv[0]);
+    return 1;
+  }
+  const fs::path examples = argv[1];
+  const fs::path out = argv[2];
+  std::error_code ec;
+  for (const char* dir : {"load", "read", "roundtrip", "textinput", "read_large"}) {
+    fs::remove_all(out / dir, ec);
+    fs::create_directories(out / dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "cannot create %s\n", (out / dir).string().c_str());
+      return 1;
+    }
+  }
+
+  std::vector<Fixture> fonts = fon_fixtures();
+  Bytes example;
+  if (!read_file(examples / "vesper8.fon", example)) {
+    std::fprintf(stderr, "cannot read the example font\n");
+    return 1;
+  }
+  fonts.push_back({"vesper8", example});
+
+  bool ok = true;
+  int n = 0;
+  for (const Fixture& f : fonts) {
+    const std::string stem = std::to_string(n++) + "_" + f.name;
+    const std::string fon_name = stem + ".fon";
+    ok &= write_file(out / "load" / fon_name, f.bytes.data(), f.bytes.size());
+    ok &= write_file(out / "roundtrip" / fon_name, f.bytes.data(), f.bytes.size());
+    if (const std::string text = listing_of(f.bytes); !text.empty()) {
+      ok &= write_text_seed(out, stem, text);
+    }
+  }
+  Bytes example_listing;
+  if (!read_file(examples / "vesper8.txt", example_listing)) {
+    std::fprintf(stderr, "cannot read the example listing\n");
+    return 1;
+  }
+  ok &= write_text_seed(
+      out, "vesper8_example",
+      {reinterpret_cast<const char*>(example_listing.data()), example_listing.size()});
+  for (const auto& [name, text] : listing_fixtures()) {
+    ok &= write_text_seed(out, name, text);
+  }
+  for (const auto& [name, text] : large_listing_fixtures()) {
+    ok &= write_file(out / "read_large" / (name + ".txt"), text.data(), text.size());
+  }
+  if (!ok) {
+    std::fprintf(stderr, "cannot write the seeds\n");
+    return 1;
+  }
+  return 0;
+}

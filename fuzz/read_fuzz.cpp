@@ -1,0 +1,76 @@
+// Reads listing bytes as glyphpack does: header values, glyph sections, the finished block. The
+// outcome and what was read must match a plain character-by-character model of the reader; what
+// it builds must be a well-formed font; and listing that font must read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/listing_model.h"
+
+namespace {
+
+// Bits of a row's last byte beyond the width are never set by the reader.
+bool padding_clear(const fon::Font& font) {
+  const std::int32_t h = font.header.height;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (g.width % 8 == 0) continue;
+    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    const auto pad = static_cast<std::uint8_t>(0xFFu >> (g.width % 8));
+    for (std::int32_t j = 0; j < h; ++j) {
+      const std::size_t last =
+          static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1;
+      if ((font.block[last] & pad) != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool same_font(const fon::Font& a, const fon::Font& b) {
+  return a.header.count == b.header.count && a.header.height == b.header.height &&
+         a.header.spacing == b.header.spacing && a.glyphs.size() == b.glyphs.size() &&
+         a.block.size() == b.block.size() &&
+         (a.glyphs.empty() || std::memcmp(a.glyphs.data(), b.glyphs.data(),
+                                          a.glyphs.size() * sizeof(fon::GlyphInfo)) == 0) &&
+         (a.block.empty() || std::memcmp(a.block.data(), b.block.data(), a.block.size()) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fon::Font font;
+  const editor::EditorError e = fuzz::build_from_listing({data, size}, font, true);
+
+  // The fast reader and the plain model agree on the outcome and on everything they read.
+  fuzz::ListingModel model({reinterpret_cast<const char*>(data), size});
+  if (model.run() != e) std::abort();
+  if (e != editor::EditorError::none) return 0;
+  if (model.header.count != font.header.count || model.header.height != font.header.height ||
+      model.header.spacing != font.header.spacing || model.glyphs.size() != font.glyphs.size() ||
+      model.block.size() != font.block.size() ||
+      std::memcmp(model.glyphs.data(), font.glyphs.data(),
+                  font.glyphs.size() * sizeof(fon::GlyphInfo)) != 0 ||
+      (!font.block.empty() &&
+       std::memcmp(model.block.data(), font.block.data(), font.block.size()) != 0)) {
+    std::abort();
+  }
+
+  const std::int64_t size_rule = fon::block_size(font.glyphs.span(), font.header.height);
+  if (font.glyphs.size() != static_cast<std::size_t>(font.header.count) ||
+      static_cast<std::int64_t>(font.block.size()) != size_rule || !fuzz::offsets_chained(font) ||
+      !padding_clear(font)) {
+    std::abort();
+  }
+
+  // The viewer's listing of what was read gives it back unchanged.
+  fuzz::CappedText listing{{}, std::size_t{4} << 20};
+  if (!fuzz::print_listing(font, listing)) return 0;
+  fon::Font again;
+  const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
+  if (fuzz::build_from_listing({text, listing.text.size()}, again) != editor::EditorError::none ||
+      !same_font(font, again)) {
+    std::abort();
+  }
+  return 0;
+}

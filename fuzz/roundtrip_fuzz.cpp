@@ -1,0 +1,71 @@
+// FON bytes -> loaded font -> listing -> editor: for a font the editor could have written
+// (chained offsets, count and height at least 1, spacing and widths at least 0) the editor must
+// rebuild the same header values, table and block, except the bits beyond each row's width,
+// which it writes as 0.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "fonfile/load.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// Keeps each run quick; the property does not depend on size.
+constexpr std::int32_t kMaxGlyphs = 1 << 16;
+constexpr std::int64_t kMaxBlock = 1 << 20;
+
+bool editor_could_write(const fon::Font& font) {
+  const fon::FonHeader& h = font.header;
+  if (h.count > kMaxGlyphs || h.height < 1 || h.spacing < 0) return false;
+  if (fon::block_size(font.glyphs.span(), h.height) > kMaxBlock) return false;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (g.width < 0) return false;
+  }
+  return fuzz::offsets_chained(font);
+}
+
+void clear_padding(fon::Font& font) {
+  const std::int32_t h = font.header.height;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (g.width % 8 == 0) continue;
+    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    const auto keep = static_cast<std::uint8_t>(0xFF00u >> (g.width % 8));
+    for (std::int32_t j = 0; j < h; ++j) {
+      font.block[static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride -
+                 1] &= keep;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::ChoppedReader reader{{data, size}};
+  fon::ByteSource src = fuzz::chopped_source(reader);
+  fon::Font font;
+  if (fon::load_font(src, font) != fon::LoadError::none || !editor_could_write(font)) return 0;
+
+  fuzz::CappedText listing{{}, std::size_t{64} << 20};
+  if (!fuzz::print_listing(font, listing)) std::abort();
+  fon::Font rebuilt;
+  const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
+  if (fuzz::build_from_listing({text, listing.text.size()}, rebuilt, true) !=
+      editor::EditorError::none) {
+    std::abort();
+  }
+
+  clear_padding(font);
+  const bool same = rebuilt.header.count == font.header.count &&
+                    rebuilt.header.height == font.header.height &&
+                    rebuilt.header.spacing == font.header.spacing &&
+                    rebuilt.glyphs.size() == font.glyphs.size() &&
+                    std::memcmp(rebuilt.glyphs.data(), font.glyphs.data(),
+                                font.glyphs.size() * sizeof(fon::GlyphInfo)) == 0 &&
+                    rebuilt.block.size() == font.block.size() &&
+                    (font.block.empty() ||
+                     std::memcmp(rebuilt.block.data(), font.block.data(), font.block.size()) == 0);
+  if (!same) std::abort();
+  return 0;
+}

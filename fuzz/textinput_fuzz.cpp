@@ -1,0 +1,105 @@
+// The text-mode input layer against a plain model of a C text stream: the input ends at the
+// first Ctrl-Z, a carriage return directly before a line feed is dropped, a line piece is at
+// most 254 characters up to and including a line feed, and a read that meets the end of the
+// input sets the end-of-file indication and fails. The layer must agree with the model however
+// the input arrives (whole, or in short reads) and however line and character reads interleave.
+// The first byte of the input chooses the sequence of reads; the rest is the text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "editor/text_input.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/listing_model.h"
+
+namespace {
+
+using Model = fuzz::TextModel;
+
+enum class Op { piece, character, chars };
+
+Op op_at(std::uint8_t pattern, std::size_t step) {
+  switch ((pattern >> (2 * (step % 4))) & 3u) {
+    case 0:
+    case 1:
+      return Op::piece;
+    case 2:
+      return Op::character;
+    default:
+      return Op::chars;
+  }
+}
+
+void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src) {
+  editor::TextInput in;
+  if (!editor::open_text_input(in, src)) return;
+  Model model(raw);
+  for (std::size_t step = 0; !model.eof; ++step) {
+    bool ok = false;
+    editor::ReadStatus st = editor::ReadStatus::end;
+    switch (op_at(pattern, step)) {
+      case Op::piece: {
+        std::string_view got;
+        std::string_view want;
+        st = editor::read_piece(in, got);
+        ok = model.piece(want);
+        if (ok && st == editor::ReadStatus::ok && got != want) std::abort();
+        break;
+      }
+      case Op::character: {
+        char c = 0;
+        st = editor::read_char(in, c);
+        ok = model.more();
+        if (ok && st == editor::ReadStatus::ok && c != model.text[model.pos++]) std::abort();
+        break;
+      }
+      case Op::chars: {
+        // Bulk reading as the pixel reader does: look at what is buffered, use some of it.
+        std::string_view chars;
+        st = editor::peek_chars(in, chars);
+        ok = model.more();
+        if (ok && st == editor::ReadStatus::ok) {
+          const std::size_t n = std::min(chars.size(), 1 + step * 37 % 300);
+          if (chars.empty() ||
+              chars.substr(0, n) != std::string_view(model.text).substr(model.pos, n)) {
+            std::abort();
+          }
+          editor::consume(in, n);
+          model.pos += n;
+        }
+        break;
+      }
+    }
+    if ((st == editor::ReadStatus::ok) != ok || in.eof != model.eof) std::abort();
+  }
+  // Once set, the indication stays set for every kind of read.
+  std::string_view piece;
+  char c = 0;
+  if (editor::read_piece(in, piece) != editor::ReadStatus::end ||
+      editor::read_char(in, c) != editor::ReadStatus::end || !in.eof) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t pattern = data[0];
+  const std::string_view raw(reinterpret_cast<const char*>(data + 1), size - 1);
+  fon::MemoryReader whole{{data + 1, size - 1}};
+  check(pattern, raw, fon::memory_source(whole));
+  // The same text in short reads, with and without a size hint.
+  for (std::size_t skew = 0; skew < 2; ++skew) {
+    fuzz::ChoppedReader chopped{{data + 1, size - 1}};
+    chopped.reads = skew * 4;
+    fon::ByteSource src = fuzz::chopped_source(chopped);
+    src.read = fuzz::chopped_read;
+    src.size_hint = skew == 0 ? size - 1 : fon::kUnknownSize;
+    check(pattern, raw, src);
+  }
+  return 0;
+}

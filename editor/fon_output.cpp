@@ -60,6 +60,7 @@ FonOutput::~FonOutput() {
 }
 
 bool open_fon_output(const std::string& path, FonOutput& out) {
+  if (path.empty()) return false;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -127,6 +128,7 @@ FonOutput::~FonOutput() {
 }
 
 bool open_fon_output(const std::string& path, FonOutput& out) {
+  if (path.empty()) return false;
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;

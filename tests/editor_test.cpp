@@ -160,7 +160,8 @@ TEST(Editor, CommandLineAndPaths) {
   EXPECT_EQ(r.out, kBanner + "Error: Unable to open " + dir.path.string() + "\n");
 
   // The FON path: a directory, or a place where nothing can be created.
-  for (const std::string& fon : {dir.path.string(), dir.file("no/such/dir.fon").string()}) {
+  for (const std::string& fon :
+       {dir.path.string(), dir.file("no/such/dir.fon").string(), std::string()}) {
     r = run(glyphpack(), {txt, fon});
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");

@@ -42,6 +42,21 @@ bool print_listing(const fon::Font& font, CappedText& out);
 editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
                                        bool chopped = false);
 
+// Calls f(byte, mask) for the last byte of every row whose width is not a multiple of 8, with the
+// mask of that byte's bits beyond the width, which carry nothing.
+template <class F>
+void for_each_row_padding(const fon::Font& font, F f) {
+  const std::int32_t h = font.header.height;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (g.width % 8 == 0) continue;
+    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    const auto pad = static_cast<std::uint8_t>(0xFFu >> (g.width % 8));
+    for (std::int32_t j = 0; j < h; ++j) {
+      f(static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1, pad);
+    }
+  }
+}
+
 // True when the offsets are those the editor computes: glyph 0 at 0, each next one right after.
 bool offsets_chained(const fon::Font& font);
 

@@ -13,18 +13,10 @@ namespace {
 
 // Bits of a row's last byte beyond the width are never set by the reader.
 bool padding_clear(const fon::Font& font) {
-  const std::int32_t h = font.header.height;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    if (g.width % 8 == 0) continue;
-    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
-    const auto pad = static_cast<std::uint8_t>(0xFFu >> (g.width % 8));
-    for (std::int32_t j = 0; j < h; ++j) {
-      const std::size_t last =
-          static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride - 1;
-      if ((font.block[last] & pad) != 0) return false;
-    }
-  }
-  return true;
+  bool clear = true;
+  fuzz::for_each_row_padding(
+      font, [&](std::size_t b, std::uint8_t pad) { clear = clear && (font.block[b] & pad) == 0; });
+  return clear;
 }
 
 bool same_font(const fon::Font& a, const fon::Font& b) {

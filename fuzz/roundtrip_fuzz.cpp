@@ -27,16 +27,9 @@ bool editor_could_write(const fon::Font& font) {
 }
 
 void clear_padding(fon::Font& font) {
-  const std::int32_t h = font.header.height;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    if (g.width % 8 == 0) continue;
-    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
-    const auto keep = static_cast<std::uint8_t>(0xFF00u >> (g.width % 8));
-    for (std::int32_t j = 0; j < h; ++j) {
-      font.block[static_cast<std::size_t>(g.offset) + (static_cast<std::size_t>(j) + 1) * stride -
-                 1] &= keep;
-    }
-  }
+  fuzz::for_each_row_padding(font, [&](std::size_t b, std::uint8_t pad) {
+    font.block[b] = static_cast<std::uint8_t>(font.block[b] & ~pad);
+  });
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <vector>
 #endif
 
 namespace platform {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/reader.h"
-#include "editor/text_input.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
+#include "listing/reader.h"
+#include "listing/text_input.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
 
@@ -106,16 +106,16 @@ void BM_ReadGlyphSections(benchmark::State& state) {
   const std::string_view bytes = text;
   for (auto _ : state) {
     fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}};
-    editor::TextInput in;
-    if (!editor::open_text_input(in, fon::memory_source(reader))) {
+    listing::TextInput in;
+    if (!listing::open_text_input(in, fon::memory_source(reader))) {
       state.SkipWithError("no memory for the input buffer");
       return;
     }
     fon::Buffer<fon::GlyphInfo> glyphs;
     fon::Buffer<std::uint8_t> block;
-    const editor::SectionError e =
-        editor::read_glyph_sections(in, font.header.count, font.header.height, glyphs, block);
-    if (e != editor::SectionError::none || glyphs.size() != font.glyphs.size()) {
+    const listing::ReadError e =
+        listing::read_glyph_sections(in, font.header.count, font.header.height, glyphs, block);
+    if (e != listing::ReadError::none || glyphs.size() != font.glyphs.size()) {
       state.SkipWithError("the listing did not read back");
       return;
     }

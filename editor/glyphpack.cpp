@@ -1,14 +1,16 @@
 // glyphpack: reads a glyph listing and writes the FON file it describes.
-#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "editor/build.h"
-#include "editor/fon_output.h"
 #include "editor/messages.h"
+#include "fonfile/save.h"
+#include "listing/reader.h"
+#include "listing/text_input.h"
+#include "listing/writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -16,44 +18,26 @@ void print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void print_line(std::string_view format, std::string_view arg) {
-  const std::size_t at = format.find('%');
-  print(format.substr(0, at));
-  if (at != std::string_view::npos) {
-    print(arg);
-    print(format.substr(at + 2));
-  }
+void print_line(std::string_view message, std::string_view arg = {}) {
+  print(platform::fill_message(message, arg));
   print("\n");
 }
 
-int fail(editor::EditorError e, std::string_view path = {}) {
-  print_line(editor::message(e), path);
+template <typename Error>
+int fail(Error e) {
+  print_line(editor::message(e));
   return -1;
 }
 
-bool write_header(std::FILE* f, const fon::FonHeader& header) {
-  std::array<std::uint8_t, fon::kHeaderSize> bytes;
-  // The reference words carry nothing in a file.
-  fon::encode_header({header.count, header.height, header.spacing, 0, 0}, bytes);
-  return platform::write_all(f, bytes.data(), bytes.size());
-}
-
-bool write_table(std::FILE* f, std::span<const fon::GlyphInfo> glyphs) {
-  std::array<std::uint8_t, 64 * 1024> bytes;
-  constexpr std::size_t kPerChunk = bytes.size() / fon::kGlyphInfoSize;
-  while (!glyphs.empty()) {
-    const std::size_t n = std::min(glyphs.size(), kPerChunk);
-    fon::encode_glyphs(glyphs.first(n), bytes.data());
-    if (!platform::write_all(f, bytes.data(), n * fon::kGlyphInfoSize)) return false;
-    glyphs = glyphs.subspan(n);
-  }
-  return true;
+int fail_to_open(std::string_view path) {
+  print_line(editor::kCannotOpen, path);
+  return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using editor::EditorError;
+  using listing::ReadError;
   const platform::Args args = platform::command_line(argc, argv);
   print(editor::kBanner);
   if (args.size() < 3) {
@@ -64,41 +48,43 @@ int main(int argc, char** argv) {
   const std::string& fon_path = args[2];
 
   platform::File listing_file = platform::open_for_reading(listing_path);
-  editor::TextInput in;
-  if (!listing_file || !editor::open_text_input(in, platform::file_source(listing_file.f))) {
-    return fail(EditorError::cannot_open_listing, listing_path);
+  listing::TextInput in;
+  if (!listing_file || !listing::open_text_input(in, platform::file_source(listing_file.f))) {
+    return fail_to_open(listing_path);
   }
 
   fon::Font font;
   std::int32_t* const values[] = {&font.header.count, &font.header.height, &font.header.spacing};
-  for (std::size_t i = 0; i < std::size(editor::kHeaderKeys); ++i) {
-    const editor::HeaderKey& key = editor::kHeaderKeys[i];
-    if (EditorError e = editor::read_header_value(in, key, *values[i]); e != EditorError::none) {
+  for (std::size_t i = 0; i < std::size(listing::kHeaderKeys); ++i) {
+    const listing::HeaderKey& key = listing::kHeaderKeys[i];
+    if (ReadError e = listing::read_header_value(in, key, *values[i]); e != ReadError::none) {
       return fail(e);
     }
-    std::printf("%.*s %d\n", static_cast<int>(key.key.size()), key.key.data(), *values[i]);
-    if (EditorError e = editor::check_header_value(key, *values[i]); e != EditorError::none) {
+    char echo[64];
+    print(
+        {echo, static_cast<std::size_t>(listing::put_key_value(echo, key.key, *values[i]) - echo)});
+    print("\n");
+    if (ReadError e = listing::check_header_value(key, *values[i]); e != ReadError::none) {
       return fail(e);
     }
   }
 
-  editor::FonOutput out;
-  if (!editor::open_fon_output(fon_path, out))
-    return fail(EditorError::cannot_create_fon, fon_path);
-  if (!write_header(out.file.f, font.header)) return fail(EditorError::header_write);
+  platform::ReplaceFile out;
+  if (!platform::open_replace(fon_path, out)) return fail_to_open(fon_path);
+  fon::ByteSink sink = platform::file_sink(out.file.f);
+  if (!fon::save_header(sink, font.header)) return fail(fon::SaveError::header);
 
-  if (EditorError e = editor::read_glyphs(in, font); e != EditorError::none) return fail(e);
+  if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return fail(e);
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
   print_line(editor::kBlockSizeLine, std::to_string(size));
-  if (EditorError e = editor::finish_block(font); e != EditorError::none) return fail(e);
+  if (ReadError e = listing::finish_block(font); e != ReadError::none) return fail(e);
   // The listing is closed first: a file still open cannot be replaced on every system, and the
   // listing may be the very file being replaced.
   listing_file.close();
 
-  if (!write_table(out.file.f, font.glyphs.span())) return fail(EditorError::table_write);
-  if (!platform::write_all(out.file.f, font.block.data(), font.block.size()) ||
-      !editor::commit_fon_output(out)) {
-    return fail(EditorError::block_write);
+  if (!fon::save_table(sink, font.glyphs.span())) return fail(fon::SaveError::table);
+  if (!fon::save_block(sink, font.block.span()) || !platform::commit_replace(out)) {
+    return fail(fon::SaveError::block);
   }
   return 0;
 }

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-#include "editor/build.h"
+#include "fonfile/save.h"
+#include "listing/reader.h"
 
 namespace editor {
 
@@ -16,43 +17,53 @@ inline constexpr std::string_view kBanner =
     "\n";
 inline constexpr std::string_view kUsage = "Usage: %s file.txt file.fon";
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
+// With the listing's path when it cannot be read, with the font's when it cannot be created.
+inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
 
-// The line for a failure; "%s" stands for the path concerned.
-constexpr std::string_view message(EditorError e) {
+// The line for a failure to read the listing into a font.
+constexpr std::string_view message(listing::ReadError e) {
+  using listing::ReadError;
   switch (e) {
-    case EditorError::none:
+    case ReadError::none:
       return {};
-    case EditorError::cannot_open_listing:
-      return "Error: Unable to open %s";
-    case EditorError::no_count:
+    case ReadError::no_count:
       return "Error: can't find number of glyphs";
-    case EditorError::invalid_count:
+    case ReadError::invalid_count:
       return "Error: invalid number of glyphs";
-    case EditorError::no_height:
+    case ReadError::no_height:
       return "Error: can't find height of glyphs";
-    case EditorError::invalid_height:
+    case ReadError::invalid_height:
       return "Error: invalid height of glyphs";
-    case EditorError::no_spacing:
+    case ReadError::no_spacing:
       return "Error: can't find spacing";
-    case EditorError::invalid_spacing:
+    case ReadError::invalid_spacing:
       return "Error: invalid spacing";
-    case EditorError::cannot_create_fon:
-      return "Error: Unable to open %s";
-    case EditorError::header_write:
-      return "Error: Unable to write FON-file header";
-    case EditorError::table_alloc:
+    case ReadError::table_alloc:
       return "Error: Unable to allocate memory for glyphs info";
-    case EditorError::block_alloc:
+    case ReadError::block_alloc:
       return "Error: Unable to allocate memory for glyphs";
-    case EditorError::unexpected_eof:
+    case ReadError::unexpected_eof:
       return "Error: unexpected EOF";
-    case EditorError::invalid_width:
+    case ReadError::invalid_width:
       return "Error: invalid width";
-    case EditorError::read_failed:
+    case ReadError::read_failed:
       return "Error: Unable to read listing";
-    case EditorError::table_write:
+  }
+  return {};
+}
+
+// The line for a failure to write the font; a block that was written but could not replace the
+// old font counts as not written.
+constexpr std::string_view message(fon::SaveError e) {
+  using fon::SaveError;
+  switch (e) {
+    case SaveError::none:
+      return {};
+    case SaveError::header:
+      return "Error: Unable to write FON-file header";
+    case SaveError::table:
       return "Error: Unable to write info about glyphs";
-    case EditorError::block_write:
+    case SaveError::block:
       return "Error: Unable to write font data";
   }
   return {};

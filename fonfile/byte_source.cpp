@@ -1,4 +1,4 @@
-// Memory-backed byte source and the read-until-full loop shared by the loaders.
+// Memory-backed byte source and sink, and the read-until-full loop shared by the loaders.
 #include "fonfile/byte_source.h"
 
 #include <algorithm>
@@ -14,7 +14,17 @@ std::ptrdiff_t read_memory(void* ctx, std::uint8_t* dst, std::size_t n) {
   r.pos += got;
   return static_cast<std::ptrdiff_t>(got);
 }
+
+bool write_memory(void* ctx, const std::uint8_t* src, std::size_t n) {
+  auto& w = *static_cast<MemoryWriter*>(ctx);
+  w.bytes.insert(w.bytes.end(), src, src + n);
+  return true;
+}
 }  // namespace
+
+ByteSink memory_sink(MemoryWriter& writer) {
+  return ByteSink{&writer, write_memory};
+}
 
 ByteSource memory_source(MemoryReader& reader) {
   return ByteSource{&reader, read_memory, reader.bytes.size()};

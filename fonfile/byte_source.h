@@ -1,10 +1,11 @@
-// Where the loaders pull bytes from: a file, a pipe or a buffer in memory, behind one small
-// function pointer so the core never opens a file itself.
+// Where the loaders pull bytes from and the savers push them to: a file, a pipe or a buffer in
+// memory, behind one small function pointer each, so the core never opens a file itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace fon {
 
@@ -29,5 +30,17 @@ ByteSource memory_source(MemoryReader& reader);
 
 // Reads until n bytes or the end of the input; returns the count, or -1 on a read error.
 std::ptrdiff_t read_fully(ByteSource& src, std::uint8_t* dst, std::size_t n);
+
+struct ByteSink {
+  void* ctx = nullptr;
+  // Writes n bytes whole, or returns false.
+  bool (*write)(void* ctx, const std::uint8_t* src, std::size_t n) = nullptr;
+};
+
+// A sink that appends to bytes held in memory (tests, fuzzers, programs that keep a font).
+struct MemoryWriter {
+  std::vector<std::uint8_t> bytes;
+};
+ByteSink memory_sink(MemoryWriter& writer);
 
 }  // namespace fon

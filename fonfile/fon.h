@@ -86,6 +86,18 @@ constexpr std::int64_t chained_offset(GlyphInfo previous, std::int32_t height) {
 constexpr bool is_drawn(GlyphInfo glyph, std::int32_t height) {
   return glyph.width > 0 && height > 0;
 }
+// A glyph with a side of 0 is listed as "Empty"; one with a negative side draws nothing either,
+// but is not listed so.
+constexpr bool lists_as_empty(GlyphInfo glyph, std::int32_t height) {
+  return glyph.width == 0 || height == 0;
+}
+
+// Where a bitmap at `offset` in the block starts in the file: after the header and the table of
+// `count` entries, wrapping like the format's 32-bit arithmetic.
+constexpr std::uint32_t file_offset(std::int32_t offset, std::int32_t count) {
+  return static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(kHeaderSize) +
+         static_cast<std::uint32_t>(count) * static_cast<std::uint32_t>(kGlyphInfoSize);
+}
 
 // Pixel (row j, column k) is bit 7 - k % 8 of byte offset + j x row size + k / 8; the leftmost
 // pixel of a byte is its top bit. The caller keeps j and k inside the glyph.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/text_input.h"
 #include "listing/listing.h"
+#include "listing/text_input.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
+#include "viewer/messages.h"
 
 namespace fuzz {
 
@@ -52,33 +53,33 @@ fon::ByteSource chopped_source(ChoppedReader& reader) {
 bool print_listing(const fon::Font& font, CappedText& out) {
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &out, append_capped};
-  listing::sink_put(sink, listing::kViewerBanner);
+  listing::sink_put(sink, viewer::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink);
 }
 
-editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                       bool chopped) {
-  using editor::EditorError;
+listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
+                                      bool chopped) {
+  using listing::ReadError;
   fon::MemoryReader reader{bytes};
   ChoppedReader chopped_reader{bytes};
-  editor::TextInput in;
+  listing::TextInput in;
   const fon::ByteSource src = chopped ? chopped_source(chopped_reader) : fon::memory_source(reader);
-  if (!editor::open_text_input(in, src)) {
-    return EditorError::cannot_open_listing;
+  if (!listing::open_text_input(in, src)) {
+    return ReadError::read_failed;
   }
   std::int32_t* const values[] = {&font.header.count, &font.header.height, &font.header.spacing};
-  for (std::size_t i = 0; i < std::size(editor::kHeaderKeys); ++i) {
-    const editor::HeaderKey& key = editor::kHeaderKeys[i];
-    if (EditorError e = editor::read_header_value(in, key, *values[i]); e != EditorError::none) {
+  for (std::size_t i = 0; i < std::size(listing::kHeaderKeys); ++i) {
+    const listing::HeaderKey& key = listing::kHeaderKeys[i];
+    if (ReadError e = listing::read_header_value(in, key, *values[i]); e != ReadError::none) {
       return e;
     }
-    if (EditorError e = editor::check_header_value(key, *values[i]); e != EditorError::none) {
+    if (ReadError e = listing::check_header_value(key, *values[i]); e != ReadError::none) {
       return e;
     }
   }
-  if (EditorError e = editor::read_glyphs(in, font); e != EditorError::none) return e;
-  return editor::finish_block(font);
+  if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return e;
+  return listing::finish_block(font);
 }
 
 bool offsets_chained(const fon::Font& font) {

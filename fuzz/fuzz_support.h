@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/build.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
+#include "listing/reader.h"
 
 namespace fuzz {
 
@@ -39,8 +39,8 @@ bool print_listing(const fon::Font& font, CappedText& out);
 
 // Runs the editor's steps on a listing held in memory and leaves what they built in font. With
 // chopped, the listing comes through a ChoppedReader.
-editor::EditorError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                       bool chopped = false);
+listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
+                                      bool chopped = false);
 
 // Calls f(byte, mask) for the last byte of every row whose width is not a multiple of 8, with the
 // mask of that byte's bits beyond the width, which carry nothing.

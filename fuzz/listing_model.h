@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/build.h"
-#include "editor/text_input.h"
 #include "fonfile/fon.h"
 #include "listing/listing.h"
+#include "listing/reader.h"
+#include "listing/text_input.h"
 
 namespace fuzz {
 
@@ -38,11 +38,11 @@ struct TextModel {
   bool piece(std::string_view& out) {
     if (eof) return false;
     const std::size_t lf = text.find('\n', pos);
-    if (lf != std::string::npos && lf + 1 - pos <= editor::kMaxPiece) {
+    if (lf != std::string::npos && lf + 1 - pos <= listing::kMaxPiece) {
       out = std::string_view(text).substr(pos, lf + 1 - pos);
-    } else if (text.size() - pos >= editor::kMaxPiece) {
+    } else if (text.size() - pos >= listing::kMaxPiece) {
       // A full piece stops before the end, so the end is not met yet.
-      out = std::string_view(text).substr(pos, editor::kMaxPiece);
+      out = std::string_view(text).substr(pos, listing::kMaxPiece);
     } else {
       eof = true;
       return false;
@@ -89,11 +89,11 @@ struct ListingModel {
     return static_cast<std::int32_t>(v);
   }
 
-  editor::EditorError run() {
-    using editor::EditorError;
+  listing::ReadError run() {
+    using listing::ReadError;
     std::int32_t* const values[] = {&header.count, &header.height, &header.spacing};
     for (std::size_t k = 0; k < 3; ++k) {
-      const editor::HeaderKey& key = editor::kHeaderKeys[k];
+      const listing::HeaderKey& key = listing::kHeaderKeys[k];
       std::string_view after;
       if (!find_key(key.key, after)) return key.missing;
       const std::optional<std::int32_t> v = number(after);
@@ -101,24 +101,24 @@ struct ListingModel {
       *values[k] = *v;
       if (*v < key.minimum) return key.invalid;
     }
-    if (header.count > fon::kMaxCount) return EditorError::table_alloc;
+    if (header.count > fon::kMaxCount) return ReadError::table_alloc;
     const std::int32_t h = header.height;
     for (std::int32_t i = 0; i < header.count; ++i) {
       std::string_view after;
       if (!find_key(std::string(listing::kGlyphMarker) + std::to_string(i), after)) {
-        return EditorError::unexpected_eof;
+        return ReadError::unexpected_eof;
       }
-      if (!find_key(listing::kWidthKey, after)) return EditorError::unexpected_eof;
+      if (!find_key(listing::kWidthKey, after)) return ReadError::unexpected_eof;
       const std::optional<std::int32_t> w = number(after);
-      if (!w || *w < 0) return EditorError::invalid_width;
+      if (!w || *w < 0) return ReadError::invalid_width;
       fon::GlyphInfo g{*w, 0};
       if (i > 0) g.offset = static_cast<std::int32_t>(fon::chained_offset(glyphs.back(), h));
-      if (fon::bitmap_end(g, h) > fon::kMaxBlockSize) return EditorError::block_alloc;
+      if (fon::bitmap_end(g, h) > fon::kMaxBlockSize) return ReadError::block_alloc;
       glyphs.push_back(g);
       if (g.width == 0) continue;
       const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
       for (std::int32_t j = 0, k = 0; j < h;) {
-        if (!in.more()) return EditorError::unexpected_eof;
+        if (!in.more()) return ReadError::unexpected_eof;
         const char c = in.text[in.pos++];
         if (c != listing::kInk && c != listing::kBackground) continue;
         if (c == listing::kInk) {
@@ -135,7 +135,7 @@ struct ListingModel {
       }
     }
     block.resize(static_cast<std::size_t>(fon::block_size(glyphs, h)));
-    return EditorError::none;
+    return ReadError::none;
   }
 };
 

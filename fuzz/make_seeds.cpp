@@ -17,6 +17,7 @@
 #include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
+#include "viewer/messages.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ std::string listing_of(const Bytes& bytes) {
   std::string text;
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &text, append};
-  listing::sink_put(sink, listing::kViewerBanner);
+  listing::sink_put(sink, viewer::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink) ? text : std::string();
 }

@@ -32,12 +32,12 @@ bool same_font(const fon::Font& a, const fon::Font& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fon::Font font;
-  const editor::EditorError e = fuzz::build_from_listing({data, size}, font, true);
+  const listing::ReadError e = fuzz::build_from_listing({data, size}, font, true);
 
   // The fast reader and the plain model agree on the outcome and on everything they read.
   fuzz::ListingModel model({reinterpret_cast<const char*>(data), size});
   if (model.run() != e) std::abort();
-  if (e != editor::EditorError::none) return 0;
+  if (e != listing::ReadError::none) return 0;
   if (model.header.count != font.header.count || model.header.height != font.header.height ||
       model.header.spacing != font.header.spacing || model.glyphs.size() != font.glyphs.size() ||
       model.block.size() != font.block.size() ||
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::print_listing(font, listing)) return 0;
   fon::Font again;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
-  if (fuzz::build_from_listing({text, listing.text.size()}, again) != editor::EditorError::none ||
+  if (fuzz::build_from_listing({text, listing.text.size()}, again) != listing::ReadError::none ||
       !same_font(font, again)) {
     std::abort();
   }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fon::Font rebuilt;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
   if (fuzz::build_from_listing({text, listing.text.size()}, rebuilt, true) !=
-      editor::EditorError::none) {
+      listing::ReadError::none) {
     std::abort();
   }
 

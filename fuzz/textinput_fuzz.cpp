@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/text_input.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/listing_model.h"
+#include "listing/text_input.h"
 
 namespace {
 
@@ -34,52 +34,52 @@ Op op_at(std::uint8_t pattern, std::size_t step) {
 }
 
 void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src) {
-  editor::TextInput in;
-  if (!editor::open_text_input(in, src)) return;
+  listing::TextInput in;
+  if (!listing::open_text_input(in, src)) return;
   Model model(raw);
   for (std::size_t step = 0; !model.eof; ++step) {
     bool ok = false;
-    editor::ReadStatus st = editor::ReadStatus::end;
+    listing::ReadStatus st = listing::ReadStatus::end;
     switch (op_at(pattern, step)) {
       case Op::piece: {
         std::string_view got;
         std::string_view want;
-        st = editor::read_piece(in, got);
+        st = listing::read_piece(in, got);
         ok = model.piece(want);
-        if (ok && st == editor::ReadStatus::ok && got != want) std::abort();
+        if (ok && st == listing::ReadStatus::ok && got != want) std::abort();
         break;
       }
       case Op::character: {
         char c = 0;
-        st = editor::read_char(in, c);
+        st = listing::read_char(in, c);
         ok = model.more();
-        if (ok && st == editor::ReadStatus::ok && c != model.text[model.pos++]) std::abort();
+        if (ok && st == listing::ReadStatus::ok && c != model.text[model.pos++]) std::abort();
         break;
       }
       case Op::chars: {
         // Bulk reading as the pixel reader does: look at what is buffered, use some of it.
         std::string_view chars;
-        st = editor::peek_chars(in, chars);
+        st = listing::peek_chars(in, chars);
         ok = model.more();
-        if (ok && st == editor::ReadStatus::ok) {
+        if (ok && st == listing::ReadStatus::ok) {
           const std::size_t n = std::min(chars.size(), 1 + step * 37 % 300);
           if (chars.empty() ||
               chars.substr(0, n) != std::string_view(model.text).substr(model.pos, n)) {
             std::abort();
           }
-          editor::consume(in, n);
+          listing::consume(in, n);
           model.pos += n;
         }
         break;
       }
     }
-    if ((st == editor::ReadStatus::ok) != ok || in.eof != model.eof) std::abort();
+    if ((st == listing::ReadStatus::ok) != ok || in.eof != model.eof) std::abort();
   }
   // Once set, the indication stays set for every kind of read.
   std::string_view piece;
   char c = 0;
-  if (editor::read_piece(in, piece) != editor::ReadStatus::end ||
-      editor::read_char(in, c) != editor::ReadStatus::end || !in.eof) {
+  if (listing::read_piece(in, piece) != listing::ReadStatus::end ||
+      listing::read_char(in, c) != listing::ReadStatus::end || !in.eof) {
     std::abort();
   }
 }

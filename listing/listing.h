@@ -22,11 +22,4 @@ inline constexpr std::string_view kEmpty = "Empty";
 inline constexpr char kInk = '#';
 inline constexpr char kBackground = '.';
 
-// The viewer's banner opens every listing; the editor passes over it.
-inline constexpr std::string_view kViewerBanner =
-    "Vesperlane FON-files viewer, version 1.0\n"
-    "Written by the glyphpeek and glyphpack authors, 2026\n"
-    "Contact: the project's issue tracker\n"
-    "\n";
-
 }  // namespace listing

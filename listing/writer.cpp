@@ -41,21 +41,17 @@ char* put_offset_line(char* p, std::string_view label, std::uint32_t value) {
 }
 
 char* put_section_head(char* p, std::int32_t index, std::int32_t width, std::int32_t offset,
-                       std::uint32_t table_end) {
-  p = put_text(p, kGlyphMarker);
-  p = put_decimal(p, index);
+                       std::int32_t count) {
+  p = put_marker(p, index);
   p = put_text(p, " (0x");
   p = put_hex(p, static_cast<std::uint32_t>(index), 2);
   p = put_text(p, ")\n");
   p = put_text(p, kRule);
   *p++ = '\n';
-  p = put_text(p, kWidthKey);
-  *p++ = ' ';
-  p = put_decimal(p, width);
+  p = put_key_value(p, kWidthKey, width);
   *p++ = '\n';
   p = put_offset_line(p, kOffsetLabel, static_cast<std::uint32_t>(offset));
-  // The file offset wraps like the format's 32-bit arithmetic.
-  p = put_offset_line(p, kFileOffsetLabel, static_cast<std::uint32_t>(offset) + table_end);
+  p = put_offset_line(p, kFileOffsetLabel, fon::file_offset(offset, count));
   *p++ = '\n';
   return p;
 }
@@ -89,14 +85,16 @@ void put_empty_rows(TextSink& s, std::int64_t rows) {
 
 void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
   const std::int32_t h = font.header.height;
-  if (g.width == 0 || h == 0) {
-    char* p = put_text(sink_room(s, kHeadRoom), kEmpty);
-    *p++ = '\n';
-    s.len = static_cast<std::size_t>(p - s.storage.data());
+  if (!fon::is_drawn(g, h)) {
+    if (fon::lists_as_empty(g, h)) {
+      char* p = put_text(sink_room(s, kHeadRoom), kEmpty);
+      *p++ = '\n';
+      s.len = static_cast<std::size_t>(p - s.storage.data());
+    } else if (g.width < 0 && h > 0) {
+      put_empty_rows(s, h);
+    }
     return;
   }
-  if (h < 0) return;
-  if (g.width < 0) return put_empty_rows(s, h);
 
   // Drawn glyphs were checked to lie inside the block when the font was loaded.
   const auto w = static_cast<std::size_t>(g.width);
@@ -140,6 +138,17 @@ char* put_decimal(char* p, std::int32_t value) {
   return p;
 }
 
+char* put_marker(char* p, std::int32_t index) {
+  p = put_text(p, kGlyphMarker);
+  return put_decimal(p, index);
+}
+
+char* put_key_value(char* p, std::string_view key, std::int32_t value) {
+  p = put_text(p, key);
+  *p++ = ' ';
+  return put_decimal(p, value);
+}
+
 char* put_hex(char* p, std::uint32_t value, int min_digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   int n = 1;
@@ -160,22 +169,17 @@ bool write_listing(const fon::Font& font, TextSink& s) {
   char* p = sink_room(s, kHeadRoom);
   for (auto [key, value] : {std::pair{kCountKey, h.count}, std::pair{kHeightKey, h.height},
                             std::pair{kSpacingKey, h.spacing}}) {
-    p = put_text(p, key);
-    *p++ = ' ';
-    p = put_decimal(p, value);
+    p = put_key_value(p, key, value);
     *p++ = '\n';
   }
   *p++ = '\n';
   s.len = static_cast<std::size_t>(p - s.storage.data());
 
-  const std::uint32_t table_end =
-      static_cast<std::uint32_t>(fon::kHeaderSize) +
-      static_cast<std::uint32_t>(h.count) * static_cast<std::uint32_t>(fon::kGlyphInfoSize);
   const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
   for (std::size_t i = 0; i < glyphs.size() && s.ok; ++i) {
     const fon::GlyphInfo g = glyphs[i];
     p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
-                         table_end);
+                         h.count);
     s.len = static_cast<std::size_t>(p - s.storage.data());
     put_bitmap(s, font, g);
     p = sink_room(s, 2);

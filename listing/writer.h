@@ -1,7 +1,9 @@
 // Writing a Font as its glyph listing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "fonfile/fon.h"
 #include "listing/text_sink.h"
@@ -12,6 +14,13 @@ namespace listing {
 // shows the 32-bit pattern, as printf's %X does for a negative int.
 char* put_decimal(char* p, std::int32_t value);
 char* put_hex(char* p, std::uint32_t value, int min_digits);
+
+// Room for the longest glyph marker: "Glyph " and an index of up to 11 characters.
+inline constexpr std::size_t kMarkerRoom = 32;
+// The glyph marker, "Glyph " and the index in decimal, at p; returns the end.
+char* put_marker(char* p, std::int32_t index);
+// A "key value" line's text (the key, a space, the number in decimal) at p; returns the end.
+char* put_key_value(char* p, std::string_view key, std::int32_t value);
 
 // Expands the first `width` bits of a row (top bit first) into '#' and '.' at p; needs room for
 // width rounded up to a multiple of 8. Returns p + width.

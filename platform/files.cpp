@@ -32,6 +32,10 @@ std::ptrdiff_t read_file(void* ctx, std::uint8_t* dst, std::size_t n) {
   }
 #endif
 }
+
+bool write_file(void* ctx, const std::uint8_t* src, std::size_t n) {
+  return write_all(static_cast<std::FILE*>(ctx), src, n);
+}
 }  // namespace
 
 #ifdef _WIN32
@@ -76,6 +80,10 @@ fon::ByteSource file_source(std::FILE* f) {
 
 bool write_all(std::FILE* f, const void* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+fon::ByteSink file_sink(std::FILE* f) {
+  return fon::ByteSink{f, write_file};
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The little the programs need from the operating system: files opened by the path exactly as
-// passed, their size when they have one, and byte sources over them.
+// passed, their size when they have one, and byte sources and sinks over them.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,10 @@ std::uint64_t regular_file_size(std::FILE* f);
 fon::ByteSource file_source(std::FILE* f);
 
 // Writes n bytes whole to the file.
-bool write_all(std::FILE* f, const void* data, std::size_t n);
+[[nodiscard]] bool write_all(std::FILE* f, const void* data, std::size_t n);
+
+// A byte sink over an open file.
+fon::ByteSink file_sink(std::FILE* f);
 
 #ifdef _WIN32
 // A UTF-8 path as Windows' wide-character calls take it.

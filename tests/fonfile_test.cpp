@@ -5,7 +5,7 @@
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
-#include "tests/support.h"
+#include "tests/fon_bytes.h"
 
 namespace {
 

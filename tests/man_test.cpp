@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/messages.h"
+#include "platform/console.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -52,9 +53,7 @@ std::vector<std::string> page_lines(const std::string& path) {
 // A message is found when one line holds its text, the part after a %s or %d placeholder
 // following the part before it.
 bool page_explains(const std::vector<std::string>& lines, std::string_view message) {
-  const std::size_t at = message.find('%');
-  const std::string_view before = message.substr(0, at);
-  const std::string_view after = at == std::string_view::npos ? "" : message.substr(at + 2);
+  const auto [before, after] = platform::split_message(message);
   for (const std::string& line : lines) {
     const std::size_t b = line.find(before);
     if (b != std::string::npos && line.find(after, b + before.size()) != std::string::npos) {
@@ -74,6 +73,17 @@ std::vector<std::string_view> every_message(MessageOf message_of) {
   return messages;
 }
 
+// Every line glyphpack can print besides its banner and echoes.
+std::vector<std::string_view> editor_messages() {
+  auto messages =
+      every_message<listing::ReadError>([](listing::ReadError e) { return editor::message(e); });
+  const auto save =
+      every_message<fon::SaveError>([](fon::SaveError e) { return editor::message(e); });
+  messages.insert(messages.end(), save.begin(), save.end());
+  messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine, editor::kCannotOpen});
+  return messages;
+}
+
 TEST(ManPages, GlyphpeekExplainsEveryErrorLine) {
   const auto lines = page_lines(GLYPH_MAN_DIR "/glyphpeek.1");
   std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
@@ -84,9 +94,8 @@ TEST(ManPages, GlyphpeekExplainsEveryErrorLine) {
 
 TEST(ManPages, GlyphpackExplainsEveryErrorLine) {
   const auto lines = page_lines(GLYPH_MAN_DIR "/glyphpack.1");
-  std::vector<std::string_view> messages = every_message<editor::EditorError>(editor::message);
+  std::vector<std::string_view> messages = editor_messages();
   EXPECT_GE(messages.size(), 16u);
-  messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine});
   for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
 }
 
@@ -94,10 +103,9 @@ TEST(ManPages, GlyphpackExplainsEveryErrorLine) {
 TEST(ManPages, ReadmeListsEveryMessage) {
   const auto lines = page_lines(GLYPH_README);
   std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
-  const auto editor_messages = every_message<editor::EditorError>(editor::message);
-  messages.insert(messages.end(), editor_messages.begin(), editor_messages.end());
-  messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite,
-                                   editor::kUsage, editor::kBlockSizeLine});
+  const auto editor_lines = editor_messages();
+  messages.insert(messages.end(), editor_lines.begin(), editor_lines.end());
+  messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
   for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
 }
 

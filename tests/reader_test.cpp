@@ -1,19 +1,19 @@
 // The listing reader in process: numbers, key search and glyph sections, each against a table
 // of listings as people write them by hand.
-#include "editor/reader.h"
+#include "listing/reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "editor/build.h"
 #include "fonfile/byte_source.h"
+#include "listing/reader.h"
 
 namespace {
 
-using editor::ReadStatus;
-using editor::SectionError;
+using listing::ReadError;
+using listing::ReadStatus;
 
 TEST(ReadNumber, FirstDigitRunWithWrapAround) {
   const std::pair<std::string, std::int32_t> cases[] = {{" 12\n", 12},
@@ -29,21 +29,21 @@ TEST(ReadNumber, FirstDigitRunWithWrapAround) {
                                                         {"4294967296000", 0},
                                                         {"12\r3", 12}};
   for (const auto& [text, value] : cases) {
-    const auto n = editor::read_number(text);
+    const auto n = listing::read_number(text);
     ASSERT_TRUE(n.has_value()) << text;
     EXPECT_EQ(*n, value) << text;
   }
-  EXPECT_FALSE(editor::read_number("").has_value());
-  EXPECT_FALSE(editor::read_number(" px\n").has_value());
+  EXPECT_FALSE(listing::read_number("").has_value());
+  EXPECT_FALSE(listing::read_number(" px\n").has_value());
 }
 
 struct Listing {
   std::string text;
   fon::MemoryReader reader;
-  editor::TextInput in;
+  listing::TextInput in;
   explicit Listing(std::string t) : text(std::move(t)) {
     reader.bytes = {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-    EXPECT_TRUE(editor::open_text_input(in, fon::memory_source(reader)));
+    EXPECT_TRUE(listing::open_text_input(in, fon::memory_source(reader)));
   }
 };
 
@@ -53,7 +53,7 @@ std::string found(const std::string& text, std::initializer_list<std::string_vie
   std::string out;
   for (std::string_view key : keys) {
     std::string_view after;
-    if (editor::find_key(l.in, key, after) != ReadStatus::ok) return out + "END";
+    if (listing::find_key(l.in, key, after) != ReadStatus::ok) return out + "END";
     out += "[" + std::string(after) + "]";
   }
   return out;
@@ -79,21 +79,21 @@ std::string sections(const std::string& text, std::int32_t count, std::int32_t h
   fon::Font font;
   font.header.count = count;
   font.header.height = height;
-  switch (editor::read_glyphs(l.in, font)) {
-    case editor::EditorError::none:
+  switch (listing::read_glyphs(l.in, font)) {
+    case listing::ReadError::none:
       break;
-    case editor::EditorError::unexpected_eof:
+    case listing::ReadError::unexpected_eof:
       return "EOF";
-    case editor::EditorError::invalid_width:
+    case listing::ReadError::invalid_width:
       return "INVALID WIDTH";
-    case editor::EditorError::block_alloc:
+    case listing::ReadError::block_alloc:
       return "BLOCK ALLOC";
-    case editor::EditorError::table_alloc:
+    case listing::ReadError::table_alloc:
       return "TABLE ALLOC";
     default:
       return "OTHER";
   }
-  EXPECT_EQ(editor::finish_block(font), editor::EditorError::none);
+  EXPECT_EQ(listing::finish_block(font), listing::ReadError::none);
   std::string out;
   for (const fon::GlyphInfo& g : font.glyphs.span()) {
     out += std::to_string(g.width) + "@" + std::to_string(g.offset) + " ";
@@ -153,11 +153,11 @@ TEST(GlyphSections, ClaimsAloneAllocateNothing) {
   fon::Font font;
   font.header.count = 500000000;
   font.header.height = 100000;
-  EXPECT_EQ(editor::read_glyphs(l.in, font), editor::EditorError::unexpected_eof);
+  EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::unexpected_eof);
   EXPECT_LE(font.glyphs.cap, 64u);
   EXPECT_EQ(font.block.cap, 0u);
   font.header.count = fon::kMaxCount + 1;
-  EXPECT_EQ(editor::read_glyphs(l.in, font), editor::EditorError::table_alloc);
+  EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::table_alloc);
 }
 
 }  // namespace

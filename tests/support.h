@@ -1,28 +1,15 @@
-// Shared test helpers: FON bytes built in memory, scratch directories, and running the built
-// programs as a user would.
+// Shared test helpers for tests that touch the system: scratch directories, files, and running
+// the built programs as a user would.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/fon_bytes.h"
+
 namespace testing_support {
-
-using Bytes = std::vector<std::uint8_t>;
-
-struct Glyph {
-  std::int32_t width;
-  std::int32_t offset;
-};
-
-// A FON file: header (reference words 0), table, then the block bytes as given.
-Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
-                const std::vector<Glyph>& glyphs, const Bytes& block);
-
-std::string to_string(const Bytes& bytes);
-Bytes to_bytes(const std::string& text);
 
 // A fresh directory, removed with everything in it when the test ends.
 struct ScratchDir {

@@ -1,6 +1,6 @@
 // The text-mode layer, over sources that split the input at every possible place, since the
 // rules for CR LF, Ctrl-Z and 254-character pieces must not depend on where a read ends.
-#include "editor/text_input.h"
+#include "listing/text_input.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using editor::ReadStatus;
+using listing::ReadStatus;
 
 struct ChunkedReader {
   std::string data;
@@ -33,12 +33,12 @@ const char* name(ReadStatus st) {
 // Every piece in brackets, then how reading stopped.
 std::string pieces(const std::string& input, std::size_t chunk, bool fail_at_end = false) {
   ChunkedReader reader{input, 0, chunk, fail_at_end};
-  editor::TextInput in;
-  EXPECT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  listing::TextInput in;
+  EXPECT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}));
   std::string out;
   std::string_view piece;
   ReadStatus st;
-  while ((st = editor::read_piece(in, piece)) == ReadStatus::ok) {
+  while ((st = listing::read_piece(in, piece)) == ReadStatus::ok) {
     out += "[" + std::string(piece) + "]";
   }
   return out + name(st);
@@ -46,12 +46,12 @@ std::string pieces(const std::string& input, std::size_t chunk, bool fail_at_end
 
 std::string chars(const std::string& input, std::size_t chunk) {
   ChunkedReader reader{input, 0, chunk};
-  editor::TextInput in;
-  EXPECT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  listing::TextInput in;
+  EXPECT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}));
   std::string out;
   char c;
   ReadStatus st;
-  while ((st = editor::read_char(in, c)) == ReadStatus::ok) out += c;
+  while ((st = listing::read_char(in, c)) == ReadStatus::ok) out += c;
   return out + name(st);
 }
 
@@ -100,27 +100,27 @@ TEST(TextInput, CharactersTakeTheLastByteAndShareThePosition) {
     EXPECT_EQ(chars("\xFF\n", chunk), "\xFF\nEND");
 
     ChunkedReader reader{"key 1\nrest", 0, chunk};
-    editor::TextInput in;
-    ASSERT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+    listing::TextInput in;
+    ASSERT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}));
     std::string_view piece;
-    ASSERT_EQ(editor::read_piece(in, piece), ReadStatus::ok);
+    ASSERT_EQ(listing::read_piece(in, piece), ReadStatus::ok);
     char c;
-    ASSERT_EQ(editor::read_char(in, c), ReadStatus::ok);
+    ASSERT_EQ(listing::read_char(in, c), ReadStatus::ok);
     EXPECT_EQ(c, 'r');
     // Once the end was met, every later read meets it too.
-    while (editor::read_char(in, c) == ReadStatus::ok) {
+    while (listing::read_char(in, c) == ReadStatus::ok) {
     }
-    EXPECT_EQ(editor::read_piece(in, piece), ReadStatus::end);
+    EXPECT_EQ(listing::read_piece(in, piece), ReadStatus::end);
   }
 }
 
 TEST(TextInput, ReadErrorIsNotTheEnd) {
   EXPECT_EQ(pieces("ok\npartial", 4, true), "[ok\n]ERROR");
   ChunkedReader reader{"", 0, 1, true};
-  editor::TextInput in;
-  ASSERT_TRUE(editor::open_text_input(in, {&reader, read_chunked, 0}));
+  listing::TextInput in;
+  ASSERT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}));
   char c;
-  EXPECT_EQ(editor::read_char(in, c), ReadStatus::error);
+  EXPECT_EQ(listing::read_char(in, c), ReadStatus::error);
   EXPECT_FALSE(in.eof);
 }
 

@@ -5,12 +5,13 @@
 
 #include "listing/listing.h"
 #include "tests/support.h"
+#include "viewer/messages.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string kBanner(listing::kViewerBanner);
+const std::string kBanner(viewer::kBanner);
 
 // The worked example: glyph 0 of width 0 and glyph 1 of width 3 share file offset 36.
 const Bytes kExample = fon_bytes(2, 3, 1, {{0, 0}, {3, 0}}, {0xA0, 0x40, 0xA0});

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "fonfile/load.h"
-#include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
 #include "platform/console.h"
@@ -17,12 +16,9 @@ bool write_stdout(void*, const char* data, std::size_t n) {
   return platform::write_all(stdout, data, n);
 }
 
-// Prints a message whose %s stands for `arg`.
+// Prints a message whose placeholder stands for `arg`.
 void put_with_arg(listing::TextSink& out, std::string_view message, std::string_view arg) {
-  const std::size_t at = message.find("%s");
-  listing::sink_put(out, message.substr(0, at));
-  listing::sink_put(out, arg);
-  listing::sink_put(out, message.substr(at + 2));
+  listing::sink_put(out, platform::fill_message(message, arg));
   listing::sink_put(out, "\n");
 }
 
@@ -43,7 +39,7 @@ alignas(64) char g_out_storage[1 << 20];
 int main(int argc, char** argv) {
   const platform::Args args = platform::command_line(argc, argv);
   listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
-  listing::sink_put(out, listing::kViewerBanner);
+  listing::sink_put(out, viewer::kBanner);
   if (args.size() < 2) {
     put_with_arg(out, viewer::kUsage, args.empty() ? "glyphpeek" : args[0]);
     return finish(out, 1);

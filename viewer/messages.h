@@ -7,6 +7,13 @@
 
 namespace viewer {
 
+// The viewer's banner opens every listing; glyphpack passes over it.
+inline constexpr std::string_view kBanner =
+    "Vesperlane FON-files viewer, version 1.0\n"
+    "Written by the glyphpeek and glyphpack authors, 2026\n"
+    "Contact: the project's issue tracker\n"
+    "\n";
+
 inline constexpr std::string_view kUsage = "Usage: %s file.fon";
 inline constexpr std::string_view kCannotOpen = "Error: Unable open %s";
 // Printed on standard error, since standard output is what failed.

@@ -1,5 +1,5 @@
-// Creating, completing and discarding the FON output file.
-#include "editor/fon_output.h"
+// Creating, completing and discarding a file that replaces another.
+#include "platform/replace_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include <cstring>
 #endif
 
-namespace editor {
+namespace platform {
 
 namespace {
 
@@ -36,8 +36,6 @@ std::string directory_of(const std::string& path) {
 
 #ifdef _WIN32
 
-using platform::widen;
-
 namespace {
 
 // A device such as NUL or a named pipe, which cannot be replaced by a move.
@@ -53,13 +51,13 @@ bool is_device(const std::wstring& path) {
 
 }  // namespace
 
-FonOutput::~FonOutput() {
+ReplaceFile::~ReplaceFile() {
   if (committed) return;
   file.close();
   if (!temp.empty()) _wremove(widen(temp).c_str());
 }
 
-bool open_fon_output(const std::string& path, FonOutput& out) {
+bool open_replace(const std::string& path, ReplaceFile& out) {
   if (path.empty()) return false;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
@@ -67,7 +65,7 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
     return false;
   }
   if (is_device(wpath)) {
-    out.file = platform::File(_wfopen(wpath.c_str(), L"wb"));
+    out.file = File(_wfopen(wpath.c_str(), L"wb"));
     return static_cast<bool>(out.file);
   }
   out.target = path;
@@ -79,7 +77,7 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
                           _S_IREAD | _S_IWRITE);
     if (fd >= 0) {
       out.temp = std::move(temp);
-      out.file = platform::File(_fdopen(fd, "wb"));
+      out.file = File(_fdopen(fd, "wb"));
       if (!out.file) _close(fd);
       return static_cast<bool>(out.file);
     }
@@ -88,7 +86,7 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
   return false;
 }
 
-bool commit_fon_output(FonOutput& out) {
+bool commit_replace(ReplaceFile& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
   if (!out.temp.empty() && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
@@ -120,21 +118,21 @@ void remove_on_interrupt(const std::string& temp) {
 
 }  // namespace
 
-FonOutput::~FonOutput() {
+ReplaceFile::~ReplaceFile() {
   g_temp_path[0] = '\0';
   if (committed) return;
   file.close();
   if (!temp.empty()) unlink(temp.c_str());
 }
 
-bool open_fon_output(const std::string& path, FonOutput& out) {
+bool open_replace(const std::string& path, ReplaceFile& out) {
   if (path.empty()) return false;
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;
   if (exists && !S_ISREG(st.st_mode)) {
     // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
-    out.file = platform::File(std::fopen(path.c_str(), "wb"));
+    out.file = File(std::fopen(path.c_str(), "wb"));
     return static_cast<bool>(out.file);
   }
 
@@ -162,12 +160,12 @@ bool open_fon_output(const std::string& path, FonOutput& out) {
     mode = 0666 & ~mask;
   }
   fchmod(fd, mode);
-  out.file = platform::File(fdopen(fd, "wb"));
+  out.file = File(fdopen(fd, "wb"));
   if (!out.file) close(fd);
   return static_cast<bool>(out.file);
 }
 
-bool commit_fon_output(FonOutput& out) {
+bool commit_replace(ReplaceFile& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
   if (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0) return false;
@@ -178,4 +176,4 @@ bool commit_fon_output(FonOutput& out) {
 
 #endif
 
-}  // namespace editor
+}  // namespace platform

@@ -1,11 +1,11 @@
 // The text-mode layer: Ctrl-Z ends the input, CR LF reads as LF, line pieces and characters share
 // one position.
-#include "editor/text_input.h"
+#include "listing/text_input.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace editor {
+namespace listing {
 
 namespace {
 
@@ -205,4 +205,4 @@ ReadStatus read_char(TextInput& in, char& c) {
   return st;
 }
 
-}  // namespace editor
+}  // namespace listing

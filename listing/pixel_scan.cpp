@@ -1,7 +1,7 @@
 // Reading a glyph's pixel characters into its bitmap. Most of a listing is pixel rows, so the
 // rows are taken many characters at a time where they stand plainly, and one character at a
 // time, exactly, everywhere else.
-#include "editor/pixel_scan.h"
+#include "listing/pixel_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 
 #include "listing/listing.h"
 
-namespace editor {
+namespace listing {
 
 namespace {
 
@@ -42,8 +42,8 @@ constexpr std::uint64_t nonzero_bytes(std::uint64_t v) {
 
 // The high bit of each of the eight characters that is not a pixel character.
 std::uint64_t not_pixels(std::uint64_t v) {
-  return nonzero_bytes(v ^ (kLowBits * std::uint8_t{listing::kInk})) &
-         nonzero_bytes(v ^ (kLowBits * std::uint8_t{listing::kBackground}));
+  return nonzero_bytes(v ^ (kLowBits * std::uint8_t{kInk})) &
+         nonzero_bytes(v ^ (kLowBits * std::uint8_t{kBackground}));
 }
 
 // True when the first `count` (1 to 8) of the eight characters at p are all '#' or '.'; then
@@ -74,8 +74,8 @@ constexpr auto kReversed = make_reversed();
 // Masks of the ink and of all pixel characters among 16: bit i for character i.
 void pixel_masks(const char* p, unsigned& ink, unsigned& pixels) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i is_ink = _mm_cmpeq_epi8(v, _mm_set1_epi8(listing::kInk));
-  const __m128i is_bg = _mm_cmpeq_epi8(v, _mm_set1_epi8(listing::kBackground));
+  const __m128i is_ink = _mm_cmpeq_epi8(v, _mm_set1_epi8(kInk));
+  const __m128i is_bg = _mm_cmpeq_epi8(v, _mm_set1_epi8(kBackground));
   ink = static_cast<unsigned>(_mm_movemask_epi8(is_ink));
   pixels = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_ink, is_bg)));
 }
@@ -94,7 +94,7 @@ std::size_t skip_to_pixel(const char* p, std::size_t i, std::size_t n) {
     const std::uint64_t found = ~not_pixels(load_le64(p + i)) & kHighBits;
     if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
   }
-  while (i < n && p[i] != listing::kInk && p[i] != listing::kBackground) ++i;
+  while (i < n && p[i] != kInk && p[i] != kBackground) ++i;
   return i;
 }
 
@@ -171,8 +171,8 @@ std::size_t take_plain_rows(const char* p, std::size_t n, std::uint32_t w, std::
 
 }  // namespace
 
-SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, std::size_t end,
-                         fon::Buffer<std::uint8_t>& block) {
+ReadError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, std::size_t end,
+                      fon::Buffer<std::uint8_t>& block) {
   const auto w = static_cast<std::uint32_t>(g.width);
   const auto h = static_cast<std::uint32_t>(height);
   const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
@@ -232,15 +232,15 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
         }
       }
       const char c = p[i];
-      if (c == listing::kInk) {
+      if (c == kInk) {
         if (!put_ink(block, row + k / 8, end, static_cast<std::uint8_t>(0x80u >> (k % 8)))) {
           consume(in, i);
-          return SectionError::block_alloc;
+          return ReadError::block_alloc;
         }
-      } else if (c != listing::kBackground) {
+      } else if (c != kBackground) {
         // Text between pixels (line ends, section heads) is passed over in runs.
         ++i;
-        if (i < n && p[i] != listing::kInk && p[i] != listing::kBackground) {
+        if (i < n && p[i] != kInk && p[i] != kBackground) {
           i = skip_to_pixel(p, i, n);
         }
         continue;
@@ -250,7 +250,7 @@ SectionError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, s
     }
     consume(in, i);
   }
-  return SectionError::none;
+  return ReadError::none;
 }
 
-}  // namespace editor
+}  // namespace listing

@@ -10,7 +10,7 @@
 #include "fonfile/buffer.h"
 #include "fonfile/byte_source.h"
 
-namespace editor {
+namespace listing {
 
 enum class ReadStatus {
   ok,
@@ -60,4 +60,4 @@ ReadStatus read_char(TextInput& in, char& c);
 // passed over are consumed, and the caller goes on with read_piece, which refills the buffer.
 bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after);
 
-}  // namespace editor
+}  // namespace listing

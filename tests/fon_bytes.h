@@ -1,0 +1,24 @@
+// FON bytes built in memory, for tests that link only the format library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Glyph {
+  std::int32_t width;
+  std::int32_t offset;
+};
+
+// A FON file: header (reference words 0), table, then the block bytes as given.
+Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                const std::vector<Glyph>& glyphs, const Bytes& block);
+
+std::string to_string(const Bytes& bytes);
+Bytes to_bytes(const std::string& text);
+
+}  // namespace testing_support

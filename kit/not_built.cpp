@@ -1,0 +1,21 @@
+// Stands in for the kit helper's subcommands until each is built.
+#include "kit/commands.h"
+#include "kit/messages.h"
+#include "kit/report.h"
+
+namespace kit {
+
+int run_show(const Args&) {
+  return fail(kNotBuilt, "show");
+}
+int run_diff(const Args&) {
+  return fail(kNotBuilt, "diff");
+}
+int run_extract(const Args&) {
+  return fail(kNotBuilt, "extract");
+}
+int run_patch(const Args&) {
+  return fail(kNotBuilt, "patch");
+}
+
+}  // namespace kit

@@ -1,0 +1,38 @@
+// What `glyphkit check` finds: warnings about a listing or a font, each at a line or a byte
+// offset, and the lines they are printed as. Pure: the checks work on bytes held in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+struct Warning {
+  // A line number (from 1) for a listing, a byte offset for a font.
+  std::uint64_t where = 0;
+  // The glyph the warning is about, if it is about one.
+  std::optional<std::uint32_t> glyph;
+  std::string text;
+};
+
+struct CheckResult {
+  std::vector<Warning> warnings;
+};
+
+// The character a glyph index stands for, when there is one to show.
+using CharName = std::optional<char32_t> (*)(const void* ctx, std::uint32_t index);
+
+// "FILE:LINE: warning: glyph N ('A'): TEXT" for a listing, "FILE: offset 0x0000001C: warning: ..."
+// for a font; the character is left out when the glyph stands for none or for a control.
+std::string format_warning(std::string_view file, bool font, const Warning& w, CharName name,
+                           const void* name_ctx);
+// "FILE: N warnings".
+std::string format_count(std::string_view file, std::size_t count);
+
+// A message with its "%s" placeholders replaced by args in order.
+std::string fill(std::string_view message, std::initializer_list<std::string_view> args);
+
+}  // namespace kit

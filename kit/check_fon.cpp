@@ -3,8 +3,10 @@
 // glyph order from offset 0, clears the bits beyond each width and writes nothing after the block.
 #include "kit/check_fon.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
@@ -74,9 +76,11 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       text.append(fill(kCheckFileSize, {decimal(static_cast<std::int64_t>(bytes.size()))}));
     }
     std::optional<std::uint32_t> glyph;
-    if (e == fon::LoadError::block_alloc)
-      glyph = static_cast<std::uint32_t>(font.glyphs.size() - 1);
-    warn(failure_offset(bytes, font, e), glyph, std::move(text));
+    const std::uint64_t at = failure_offset(bytes, font, e);
+    if (e == fon::LoadError::block_alloc || e == fon::LoadError::bitmap_outside) {
+      glyph = static_cast<std::uint32_t>((at - fon::kHeaderSize) / fon::kGlyphInfoSize);
+    }
+    warn(at, glyph, std::move(text));
     return out;
   }
 
@@ -91,7 +95,9 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
 
   // Drawn bitmaps seen so far by their start, for telling shared and overlapping ones apart.
   std::map<std::int64_t, Bitmap> seen;
-  std::int64_t next = 0;  // where the bitmap after the last drawn one would start
+  std::int64_t next = 0;     // where the bitmap after the last drawn one would start
+  std::int64_t chained = 0;  // where the round trip puts the next bitmap
+  std::vector<std::pair<std::int64_t, std::int64_t>> covered;
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const fon::GlyphInfo g = font.glyphs[i];
     const auto glyph = static_cast<std::uint32_t>(i);
@@ -108,7 +114,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     const std::int64_t size = fon::row_size(g.width) * h.height;
     if (g.offset != next) {
       if (!drawn) {
-        warn(entry + 4, glyph, fill(kCheckEmptyOffset, {decimal(g.offset), decimal(next)}));
+        warn(entry + 4, glyph, fill(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
       } else {
         const std::int64_t o = g.offset;
         std::string text;
@@ -121,14 +127,15 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
           text = fill(kCheckOverlap, {decimal(it->second.glyph)});
         } else if (o < next) {
           text = std::string(kCheckOutOfOrderBitmap);
-        } else {
-          text = fill(kCheckGap, {decimal(o - next)});
         }
-        warn(entry + 4, glyph, std::move(text));
+        // A bitmap further on leaves bytes out, which the sweep below reports.
+        if (!text.empty()) warn(entry + 4, glyph, std::move(text));
       }
     }
+    chained += size;
     if (!drawn) continue;
     seen.try_emplace(g.offset, Bitmap{g.offset + size, glyph});
+    covered.emplace_back(g.offset, g.offset + size);
     next = g.offset + size;
     // Bits beyond the width in the last byte of each row do not come back.
     if (g.width % 8 != 0) {
@@ -144,6 +151,18 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
         }
       }
     }
+  }
+  // Block bytes that no bitmap covers do not come back; with no height there are no bitmaps.
+  if (h.height <= 0) covered.clear();
+  std::sort(covered.begin(), covered.end());
+  std::int64_t reached = 0;
+  covered.emplace_back(h.height <= 0 ? 0 : static_cast<std::int64_t>(font.block.size()), 0);
+  for (const auto& [start, end] : covered) {
+    if (start > reached) {
+      warn(fon::file_offset(static_cast<std::int32_t>(reached), h.count), std::nullopt,
+           fill(kCheckGap, {decimal(start - reached)}));
+    }
+    reached = std::max(reached, end);
   }
   const std::uint64_t used =
       fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();

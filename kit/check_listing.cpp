@@ -97,7 +97,9 @@ struct Steps {
 
 struct ReaderRun {
   ReadError error = ReadError::none;
+  // The header value that was not found or was refused, if any.
   bool header_failed = false;
+  bool value_refused = false;
   // Header keys read (0 to 3) and where the reader stood after each.
   std::size_t keys = 0;
   std::size_t key_end[3] = {npos, npos, npos};
@@ -155,7 +157,7 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, Reade
     run.key_end[k] = text_pos(in, src);
     run.keys = k + 1;
     run.error = listing::check_header_value(key, *values[k]);
-    run.header_failed = run.error != ReadError::none;
+    run.header_failed = run.value_refused = run.error != ReadError::none;
     if (run.header_failed) return;
   }
   // A step record for every glyph the text can hold, but no more than it can.
@@ -183,8 +185,9 @@ constexpr std::string_view kKeyNames[] = {"number of glyphs", "height", "spacing
 constexpr std::string_view kReaderKeys[] = {listing::kCountKey, listing::kHeightKey,
                                             listing::kSpacingKey, listing::kWidthKey};
 
+// A Ctrl-Z shows as nothing in most editors, so a person does not see it in a line.
 bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\x1A';
 }
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -482,7 +485,7 @@ struct Analysis {
       } else {
         same_number(shown, key, values[k], std::nullopt);
       }
-      if (r.keys == k + 1 && r.header_failed) {
+      if (r.keys == k + 1 && r.value_refused) {
         warn(read_line, std::nullopt,
              fill(kCheckRefused, {decimal(values[k]), error_text(r.error)}));
         return false;
@@ -653,6 +656,11 @@ struct Analysis {
     if (!cause.empty()) return cause;
     if (i > 0 && i - 1 < r.steps.size()) {
       const Steps& prev = r.steps[i - 1];
+      if (prev.marker > starts[s.marker_line]) {
+        return fill(
+            kCheckReadPast,
+            {decimal(i - 1), decimal(static_cast<std::int64_t>(line_before(prev.marker)) + 1)});
+      }
       const std::size_t reached = prev.pixels != npos ? prev.pixels : prev.width;
       if (reached != npos && reached > starts[s.marker_line]) {
         return fill(kCheckRanInto, {decimal(i - 1)});

@@ -98,6 +98,8 @@ inline constexpr std::string_view kCheckMarkerEarly =
     "glyphpack takes the marker '%s' from this line, before the glyph's section at line %s";
 inline constexpr std::string_view kCheckPassedOver =
     "glyphpack passes over this section and takes the marker '%s' from line %s";
+inline constexpr std::string_view kCheckReadPast =
+    "glyphpack read glyph %s from line %s, after this section";
 inline constexpr std::string_view kCheckRanInto = "the pixels of glyph %s run into it";
 inline constexpr std::string_view kCheckOutOfOrder =
     "it comes before the section glyphpack read last, and glyphpack reads the sections in order";
@@ -136,7 +138,7 @@ inline constexpr std::string_view kCheckOutOfOrderBitmap =
     "its bitmap comes before the previous glyph's: the round trip puts the bitmaps in glyph "
     "order";
 inline constexpr std::string_view kCheckGap =
-    "%s bytes before its bitmap belong to no glyph: the round trip drops them";
+    "%s bytes of the block belong to no glyph: the round trip drops them";
 inline constexpr std::string_view kCheckPaddingBits =
     "row %s has bits set beyond the width: the round trip clears them";
 inline constexpr std::string_view kCheckTrailingBytes =

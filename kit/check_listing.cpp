@@ -900,8 +900,8 @@ bool canonical(const Text& t, const ReaderRun& r) {
     }
     if (!last && !match("\n\n", 2)) return false;
   }
-  // After the last glyph: the rest of its line blank, then nothing that reads as a key or a
-  // section.
+  // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
+  // section or a row.
   std::size_t p = c - 1;
   if (v[c - 1] != '\n') {
     p = std::min(v.find('\n', c), v.size());
@@ -911,7 +911,7 @@ bool canonical(const Text& t, const ReaderRun& r) {
     const std::size_t b = p + 1;
     p = std::min(v.find('\n', b), v.size());
     const Kind k = classify(v.substr(b, p - b)).kind;
-    if (k == Kind::marker || k == Kind::key) return false;
+    if (k == Kind::marker || k == Kind::key || k == Kind::row) return false;
   }
   return true;
 }

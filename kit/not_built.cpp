@@ -11,11 +11,5 @@ int run_show(const Args&) {
 int run_diff(const Args&) {
   return fail(kNotBuilt, "diff");
 }
-int run_extract(const Args&) {
-  return fail(kNotBuilt, "extract");
-}
-int run_patch(const Args&) {
-  return fail(kNotBuilt, "patch");
-}
 
 }  // namespace kit

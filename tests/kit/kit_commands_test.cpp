@@ -1,0 +1,213 @@
+// The kit's subcommands end to end, through the built glyphkit: exact output, status and files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace {
+
+using testing_support::glyphkit;
+using testing_support::kFailure;
+using testing_support::read_file;
+using testing_support::run;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+
+const std::string kExample = GLYPH_EXAMPLE_FON;
+
+std::string example_listing() {
+  return read_file(GLYPH_EXAMPLE_LISTING).second;
+}
+
+// The sections of glyphs first to last as the full listing has them.
+std::string sections(int first, int last) {
+  const std::string full = example_listing();
+  const std::size_t from = full.find("Glyph " + std::to_string(first) + " (");
+  const std::size_t to = full.find("Glyph " + std::to_string(last + 1) + " (");
+  return full.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// A listing without its offset lines, which move when a bitmap grows.
+std::string without_offsets(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string line;
+  std::string out;
+  while (std::getline(in, line)) {
+    if (line.rfind("Offset", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+void run_cases(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run(glyphkit(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Extract, Cases) {
+  ScratchDir dir;
+  const std::string short_font = dir.file("short.fon").string();
+  write_file(short_font, "FON");
+  const std::string map = dir.file("map.txt").string();
+  write_file(map, "0x41 U+0416\n0x42 U+0417\n");
+  const std::string title =
+      "Partial listing of 3 glyphs (65-67) of a font of 91 glyphs, to be put "
+      "back with glyphkit patch\nHeight: 8\n\n";
+  const std::string usage = " (see 'glyphkit help extract')\n";
+  const Case cases[] = {
+      {"a character range", {"extract", kExample, "A-C"}, 0, title + sections(65, 67), ""},
+      {"indices, merged",
+       {"extract", kExample, "0x41", "66-67,65"},
+       0,
+       title + sections(65, 67),
+       ""},
+      {"through a map",
+       {"extract", "--map", map, kExample, "\u0416"},
+       0,
+       "Partial listing of 1 glyphs (65) of a font of 91 glyphs, to be put back with glyphkit "
+       "patch\nHeight: 8\n\n" +
+           sections(65, 65),
+       ""},
+      {"the last glyphs",
+       {"extract", kExample, "89-90"},
+       0,
+       "Partial listing of 2 glyphs (89-90) of a font of 91 glyphs, to be put back with glyphkit "
+       "patch\nHeight: 8\n\n" +
+           sections(89, 90),
+       ""},
+      {"no range",
+       {"extract", kExample},
+       1,
+       "",
+       "glyphkit: expected a font and at least one range" + usage},
+      {"a bad range",
+       {"extract", kExample, "Z-A"},
+       1,
+       "",
+       "glyphkit: the range runs backwards: 'Z-A'" + usage},
+      {"an unknown option",
+       {"extract", "--mapp", "1252", kExample, "A"},
+       1,
+       "",
+       "glyphkit: unknown option '--mapp'" + usage},
+      {"outside the font",
+       {"extract", kExample, "A", "80-100"},
+       kFailure,
+       "",
+       "glyphkit: " + kExample + ": glyph 91 is outside the font, which has 91 glyphs (0 to 90)\n"},
+      {"a bad map",
+       {"extract", "--map", "1255", kExample, "A"},
+       kFailure,
+       "",
+       "glyphkit: unknown map '1255': the built-in maps are unicode, 1250, 1251, 1252, 1253, 1254, "
+       "437 and 866\n"},
+      {"a missing font",
+       {"extract", dir.file("none.fon").string(), "A"},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+      {"a bad font",
+       {"extract", short_font, "A"},
+       kFailure,
+       "",
+       "glyphkit: " + short_font + ": not a FON file: shorter than the 20-byte header\n"},
+  };
+  run_cases(cases);
+}
+
+TEST(Patch, PutsGlyphsBackAndRefuses) {
+  ScratchDir dir;
+  const std::string font = dir.file("font.fon").string();
+  const std::string out = dir.file("out.fon").string();
+  const std::string part = dir.file("part.txt").string();
+  const std::string original = read_file(kExample).second;
+  write_file(font, original);
+
+  // As extracted: nothing changes, byte for byte.
+  RunResult r = run(glyphkit(), {"extract", font, "A-Z"});
+  ASSERT_EQ(r.status, 0);
+  write_file(part, r.out);
+  r = run(glyphkit(), {"patch", font, part, out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + ": 0 glyphs changed, 26 as they were\n");
+  EXPECT_EQ(read_file(out).second, original);
+
+  // A wider 'A' in place of the font itself: the listing shows it, and glyphs after it moved.
+  std::string text = read_file(part).second;
+  const std::string a_rows = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n.....\n";
+  const std::string wide_rows =
+      ".#######.\n#.......#\n#.......#\n#########\n#.......#\n#.......#\n"
+      "#.......#\n.........\n";
+  text.replace(text.find(a_rows), a_rows.size(), wide_rows);
+  text.replace(text.find("Width: 5"), 8, "Width: 9");
+  write_file(part, text);
+  r = run(glyphkit(), {"patch", font, part});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, font + ": 1 glyph changed, 25 as they were\n");
+  r = run(testing_support::glyphpeek(), {font});
+  std::string expected = example_listing();
+  expected.replace(expected.find(a_rows), a_rows.size(), wide_rows);
+  expected.replace(expected.find("Width: 5", expected.find("Glyph 65 (")), 8, "Width: 9");
+  EXPECT_EQ(without_offsets(r.out), without_offsets(expected));
+  const std::string patched = read_file(font).second;
+
+  // Refusals leave the font as it was.
+  const std::string wrong_height = dir.file("height.txt").string();
+  write_file(wrong_height, "Title\nHeight: 9\nGlyph 65\nWidth: 0\n");
+  const std::string outside = dir.file("outside.txt").string();
+  write_file(outside, "Height: 8\nGlyph 91\nWidth: 0\n");
+  const std::string usage = " (see 'glyphkit help patch')\n";
+  const Case cases[] = {
+      {"a height that is not the font's",
+       {"patch", font, wrong_height},
+       kFailure,
+       "",
+       "glyphkit: " + wrong_height + ":2: the height is 9, the font's is 8\n"},
+      {"a glyph outside the font",
+       {"patch", font, outside},
+       kFailure,
+       "",
+       "glyphkit: " + outside +
+           ":2: glyph 91 is outside the font, which has 91 glyphs (0 to 90)\n"},
+      {"a missing listing",
+       {"patch", font, dir.file("none.txt").string()},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.txt").string() + "\n"},
+      {"an output that is a directory",
+       {"patch", font, part, dir.path.string()},
+       kFailure,
+       "",
+       "glyphkit: cannot create " + dir.path.string() + "\n"},
+      {"too few arguments",
+       {"patch", font},
+       1,
+       "",
+       "glyphkit: expected a font, a partial listing and maybe an output font" + usage},
+      {"too many arguments",
+       {"patch", font, part, out, out},
+       1,
+       "",
+       "glyphkit: expected a font, a partial listing and maybe an output font" + usage},
+  };
+  run_cases(cases);
+  EXPECT_EQ(read_file(font).second, patched);
+}
+
+}  // namespace

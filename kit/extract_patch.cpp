@@ -22,7 +22,9 @@ bool write_stdout(void*, const char* data, std::size_t n) {
   return print({data, n});
 }
 
-std::string glyphs(std::size_t n) { return std::to_string(n) + (n == 1 ? " glyph" : " glyphs"); }
+std::string glyphs(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " glyph" : " glyphs");
+}
 
 alignas(64) char g_out_storage[1 << 20];
 

@@ -70,6 +70,10 @@ inline constexpr std::string_view kShowSummary = "set a text in a font on the te
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon";
+inline constexpr std::string_view kShowArgs = "expected a font and a text";
+inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
+inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
+inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";

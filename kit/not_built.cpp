@@ -5,9 +5,6 @@
 
 namespace kit {
 
-int run_show(const Args&) {
-  return fail(kNotBuilt, "show");
-}
 int run_diff(const Args&) {
   return fail(kNotBuilt, "diff");
 }

@@ -211,3 +211,84 @@ TEST(Patch, PutsGlyphsBackAndRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyph 65 ('A') is "#." "##" ".#", glyph 66 ('B') "#" "." "#"; the rest are empty. Glyph 67 is
+// past the end.
+std::string small_font(std::int32_t spacing) {
+  std::vector<testing_support::Glyph> glyphs(65, {0, 0});
+  glyphs.push_back({2, 0});
+  glyphs.push_back({1, 3});
+  return testing_support::to_string(
+      testing_support::fon_bytes(67, 3, spacing, glyphs, {0x80, 0xC0, 0x40, 0x80, 0x00, 0x80}));
+}
+
+TEST(Show, Cases) {
+  ScratchDir dir;
+  const std::string font = dir.file("small.fon").string();
+  write_file(font, small_font(1));
+  const std::string tight = dir.file("tight.fon").string();
+  write_file(tight, small_font(-1));
+  const std::string map = dir.file("map.txt").string();
+  write_file(map, "0x41 U+0416\n");
+  const std::string usage = " (see 'glyphkit help show')\n";
+  const Case cases[] = {
+      {"half blocks", {"show", font, "AB"}, 0, "\u2588\u2584 \u2580\n \u2580 \u2580\n", ""},
+      {"ascii", {"show", "--ascii", font, "AB"}, 0, "#..#\n##..\n.#.#\n", ""},
+      {"negative spacing overlaps", {"show", "--ascii", tight, "AB"}, 0, "##\n##\n.#\n", ""},
+      {"a glyph outside the font is a box",
+       {"show", "--ascii", font, "ACC"},
+       0,
+       "#..###.###\n##.#.#.#.#\n.#.###.###\n",
+       "glyphkit: 'C' stands for glyph 67, which the font does not have; shown as a box\n"},
+      {"through a map",
+       {"show", "--ascii", "--map", map, font, "\u0416A"},
+       0,
+       "#..###\n##.#.#\n.#.###\n",
+       "glyphkit: the map has no glyph for 'A'; shown as a box\n"},
+      {"one glyph",
+       {"show", "--glyph", "B", "--ascii", font},
+       0,
+       "glyph 66 ('B'): width 1, height 3\n##\n..\n##\n",
+       ""},
+      {"one glyph enlarged",
+       {"show", "--glyph", "65", font},
+       0,
+       "glyph 65 ('A'): width 2, height 3\n\u2588\u2588  \n\u2588\u2588\u2588\u2588\n  "
+       "\u2588\u2588\n",
+       ""},
+      {"no text", {"show", font}, 1, "", "glyphkit: expected a font and a text" + usage},
+      {"a text with --glyph",
+       {"show", "--glyph", "A", font, "A"},
+       1,
+       "",
+       "glyphkit: expected a font and no text with --glyph" + usage},
+      {"not a glyph",
+       {"show", "--glyph", "AB", font},
+       1,
+       "",
+       "glyphkit: not a glyph index or character: 'AB'" + usage},
+      {"a glyph outside the font",
+       {"show", "--glyph", "67", font},
+       kFailure,
+       "",
+       "glyphkit: " + font + ": glyph 67 is outside the font, which has 67 glyphs (0 to 66)\n"},
+      {"a missing font",
+       {"show", dir.file("none.fon").string(), "A"},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+#ifndef _WIN32
+      // Windows passes the command line as UTF-16, which holds no broken UTF-8.
+      {"a text that is not UTF-8",
+       {"show", font, "A\xFF"},
+       1,
+       "",
+       "glyphkit: the text is not UTF-8" + usage},
+#endif
+  };
+  run_cases(cases);
+}
+
+}  // namespace

@@ -78,6 +78,7 @@ inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
 inline constexpr std::string_view kDiffUsage = "Usage: glyphkit diff [--map MAP] A.fon B.fon";
+inline constexpr std::string_view kDiffArgs = "expected two fonts";
 
 // extract and patch.
 inline constexpr std::string_view kExtractSummary = "write a partial listing of some glyphs";

@@ -292,3 +292,79 @@ TEST(Show, Cases) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyphs 0 and 1 of height `height`: glyph 0 width 3 with rows a, glyph 1 width 2 with rows b;
+// a third glyph when `extra`.
+std::string pair_font(std::int32_t height, std::int32_t spacing, testing_support::Bytes a,
+                      testing_support::Bytes b, bool extra = false) {
+  std::vector<testing_support::Glyph> glyphs = {{3, 0}, {2, height}};
+  if (extra) glyphs.push_back({0, 2 * height});
+  testing_support::Bytes block = a;
+  block.insert(block.end(), b.begin(), b.end());
+  return testing_support::to_string(testing_support::fon_bytes(
+      static_cast<std::int32_t>(glyphs.size()), height, spacing, glyphs, block));
+}
+
+TEST(Diff, Cases) {
+  ScratchDir dir;
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    write_file(dir.file(name), bytes);
+    return dir.file(name).string();
+  };
+  const std::string base = file("base.fon", pair_font(2, 1, {0xA0, 0x40}, {0xC0, 0x40}));
+  const std::string same = file("padding.fon", pair_font(2, 1, {0xB0, 0x41}, {0xC0, 0x40}));
+  const std::string pixels = file("pixels.fon", pair_font(2, 1, {0xA0, 0x60}, {0xC0, 0x40}));
+  const std::string header =
+      file("header.fon", pair_font(3, 0, {0xA0, 0x40, 0}, {0xC0, 0x40, 0}, true));
+  const std::string taller =
+      file("taller.fon", pair_font(3, 1, {0xA0, 0x40, 0x20}, {0xC0, 0x40, 0}));
+  const std::string usage = " (see 'glyphkit help diff')\n";
+  const Case cases[] = {
+      {"the same file", {"diff", base, base}, 0, "the fonts draw the same\n", ""},
+      {"padding bits do not count", {"diff", base, same}, 0, "the fonts draw the same\n", ""},
+      {"a pixel",
+       {"diff", base, pixels},
+       1,
+       "glyph 0 (U+0000): width 3\n"
+       "#.#   #.#\n"
+       ".#.   .##\n"
+       "the fonts differ: 0 header values, 1 glyph\n",
+       ""},
+      {"header values and a glyph more; blank rows do not count",
+       {"diff", base, header},
+       1,
+       "Number of glyphs: 2 / 3\n"
+       "Height: 2 / 3\n"
+       "Spacing: 1 / 0\n"
+       "glyph 2: only in the second font\n"
+       "the fonts differ: 3 header values, 0 glyphs\n",
+       ""},
+      {"a row only one font has",
+       {"diff", "--map", "1252", taller, base},
+       1,
+       "Height: 3 / 2\n"
+       "glyph 0 (U+0000): width 3\n"
+       "#.#   #.#\n"
+       ".#.   .#.\n"
+       "..#\n"
+       "the fonts differ: 1 header value, 1 glyph\n",
+       ""},
+      {"one font", {"diff", base}, 1, "", "glyphkit: expected two fonts" + usage},
+      {"a missing font",
+       {"diff", base, dir.file("none.fon").string()},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+      {"a bad font",
+       {"diff", file("bad.fon", "x"), base},
+       kFailure,
+       "",
+       "glyphkit: " + dir.file("bad.fon").string() +
+           ": not a FON file: shorter than the 20-byte header\n"},
+  };
+  run_cases(cases);
+}
+
+}  // namespace

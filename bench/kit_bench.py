@@ -87,12 +87,12 @@ def main():
     print(f"{args.runs} runs each after {args.warmup} warm-up, seed {args.seed}; "
           "baseline: glyphpeek FONT > /dev/null")
     print()
-    print("| font | glyphkit | median wall | glyphpeek | ratio | peak RSS |")
-    print("|---|---|--:|--:|--:|--:|")
+    print("| font | glyphkit | median wall | glyphpeek | ratio |")
+    print("|---|---|--:|--:|--:|")
     for r in rows:
         ok = "met" if r["ratio"] <= TARGET_RATIO else "MISSED"
         print(f"| {r['font']} | {r['what']} | {r['wall'] * 1000:.0f} ms | {r['base'] * 1000:.0f} ms "
-              f"| {r['ratio']:.2f}x ({ok}) | {r['rss'] / bench.MIB:.1f} MiB |")
+              f"| {r['ratio']:.2f}x ({ok}) |")
 
 
 def compare(tool_argv, base_argv, runs, warmup):
@@ -108,7 +108,6 @@ def compare(tool_argv, base_argv, runs, warmup):
         "wall": statistics.median(w for w, _ in tool),
         "base": statistics.median(w for w, _ in base),
         "ratio": statistics.median(ratios),
-        "rss": max(r for _, r in tool),
     }
 
 
@@ -117,12 +116,12 @@ def run_tolerant(argv):
     with open(os.devnull, "wb") as out:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        _, status, _ = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):
         sys.exit(f"{' '.join(argv)} exited with {code}")
-    return wall, usage.ru_maxrss * 1024
+    return wall, 0
 
 
 if __name__ == "__main__":

@@ -169,6 +169,10 @@ int run_show(const Args& args) {
                   std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
     }
     const fon::GlyphInfo g = font.glyphs[index];
+    if (fon::is_drawn(g, font.header.height) &&
+        std::int64_t{g.width} * font.header.height * 4 > kMaxCanvas) {
+      return fail(kShowTooWide);
+    }
     print(glyph_label(map, index) + ": width " + std::to_string(g.width) + ", height " +
           std::to_string(font.header.height) + "\n");
     // Twice the size: in half blocks a pixel is two cells across and one line down, in '#' and

@@ -22,13 +22,11 @@ struct CheckResult {
   std::vector<Warning> warnings;
 };
 
-// The character a glyph index stands for, when there is one to show.
-using CharName = std::optional<char32_t> (*)(const void* ctx, std::uint32_t index);
+struct CharMap;
 
 // "FILE:LINE: warning: glyph N ('A'): TEXT" for a listing, "FILE: offset 0x0000001C: warning: ..."
-// for a font; the character is left out when the glyph stands for none or for a control.
-std::string format_warning(std::string_view file, bool font, const Warning& w, CharName name,
-                           const void* name_ctx);
+// for a font; the glyph is named through the map, by its index alone without one.
+std::string format_warning(std::string_view file, bool font, const Warning& w, const CharMap* map);
 // "FILE: N warnings".
 std::string format_count(std::string_view file, std::size_t count);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fonfile/fon.h"
+#include "kit/charmap.h"
 #include "kit/check.h"
 #include "kit/check_fon.h"
 #include "kit/check_listing.h"
@@ -42,18 +43,17 @@ bool is_font(std::string_view path, std::span<const std::uint8_t> bytes) {
   return n >= fon::kHeaderSize && head.find('\0') != std::string_view::npos;
 }
 
-std::optional<char32_t> unicode_name(const void*, std::uint32_t index) {
-  return static_cast<char32_t>(index);
-}
-
 }  // namespace
 
 int run_check(const Args& args) {
+  static constexpr OptionSpec kSpecs[] = {{"map", true}};
   Options options;
   std::string error;
-  if (!parse_options(args, {}, options, error)) return usage_error("check", error);
+  if (!parse_options(args, kSpecs, options, error)) return usage_error("check", error);
   if (options.positional.size() != 1) return usage_error("check", kCheckUsage);
   const std::string& path = options.positional[0];
+  CharMap map;
+  if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
 
   platform::WholeFile whole;
   {
@@ -66,7 +66,7 @@ int run_check(const Args& args) {
   const CheckResult result = font ? check_fon(bytes) : check_listing(bytes);
   std::string text;
   for (const Warning& w : result.warnings) {
-    text.append(format_warning(path, font, w, unicode_name, nullptr));
+    text.append(format_warning(path, font, w, &map));
     if (text.size() > (1u << 16)) {
       print(text);
       text.clear();

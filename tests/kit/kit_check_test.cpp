@@ -9,6 +9,7 @@
 
 #include "fonfile/byte_source.h"
 #include "fonfile/load.h"
+#include "kit/charmap.h"
 #include "kit/check.h"
 #include "kit/check_fon.h"
 #include "kit/check_listing.h"
@@ -20,14 +21,10 @@ namespace {
 
 using namespace testing_support;
 
-std::optional<char32_t> as_unicode(const void*, std::uint32_t index) {
-  return static_cast<char32_t>(index);
-}
-
 std::string printed(const kit::CheckResult& r, std::string_view file, bool font) {
   std::string out;
   for (const kit::Warning& w : r.warnings) {
-    out += kit::format_warning(file, font, w, as_unicode, nullptr);
+    out += kit::format_warning(file, font, w, nullptr);
   }
   return out;
 }
@@ -335,22 +332,22 @@ TEST(CheckFont, EachLossAtItsOffset) {
   }
 }
 
-TEST(CheckFormat, CharactersCountAndFill) {
-  const kit::Warning w{7, 65, "text"};
-  EXPECT_EQ(kit::format_warning("f.txt", false, w, as_unicode, nullptr),
+TEST(CheckFormat, GlyphsNamedThroughTheMap) {
+  kit::CharMap unicode;
+  kit::CharMap cp1251;
+  std::string error;
+  ASSERT_TRUE(kit::load_map("unicode", unicode, error));
+  ASSERT_TRUE(kit::load_map("1251", cp1251, error)) << error;
+  EXPECT_EQ(kit::format_warning("f.txt", false, {7, 65, "text"}, &unicode),
             "f.txt:7: warning: glyph 65 ('A'): text\n");
-  EXPECT_EQ(kit::format_warning("f.fon", true, {0x1C, 0x416, "t"}, as_unicode, nullptr),
-            "f.fon: offset 0x0000001C: warning: glyph 1046 ('\xD0\x96'): t\n");
-  // Controls and glyphs the map has no character for are named by index alone.
-  EXPECT_EQ(kit::format_warning("f", false, {1, 10, "t"}, as_unicode, nullptr),
-            "f:1: warning: glyph 10: t\n");
-  EXPECT_EQ(kit::format_warning("f", false, {1, 65, "t"}, nullptr, nullptr),
-            "f:1: warning: glyph 65: t\n");
-  EXPECT_EQ(kit::format_warning("f", false, {3, std::nullopt, "t"}, nullptr, nullptr),
-            "f:3: warning: t\n");
+  EXPECT_EQ(kit::format_warning("f.fon", true, {0x1C, 0xC0, "t"}, &cp1251),
+            "f.fon: offset 0x0000001C: warning: glyph 192 ('\xD0\x90'): t\n");
+  EXPECT_EQ(kit::format_warning("f", false, {1, 10, "t"}, &unicode),
+            "f:1: warning: glyph 10 (U+000A): t\n");
+  EXPECT_EQ(kit::format_warning("f", false, {1, 65, "t"}, nullptr), "f:1: warning: glyph 65: t\n");
+  EXPECT_EQ(kit::format_warning("f", false, {3, std::nullopt, "t"}, &unicode), "f:3: warning: t\n");
   EXPECT_EQ(kit::format_count("f", 0), "f: 0 warnings\n");
   EXPECT_EQ(kit::format_count("f", 1), "f: 1 warning\n");
-  EXPECT_EQ(kit::fill("%s and %s", {"a", "b"}), "a and b");
 }
 
 // The program: a listing or a font by its name or its bytes, and the three statuses.
@@ -364,12 +361,15 @@ TEST(CheckProgram, StatusesAndOutput) {
   EXPECT_EQ(r.status, 0);
 
   std::string text = read_file(example).second;
-  replace(text, "Width: 5\nOffset: 0x000000E0", "Width: 5 \nOffset: 0x000000E0 #");
+  replace(text, "Width: 5\nOffset: 0x00000058 (88)\n",
+          "Width: 5\nOffset: 0x00000058 (88). Was 0x50\n");
   write_file(dir.file("edited"), text);
   r = run(glyphkit(), {"check", dir.file("edited").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("warning: glyph "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.rfind(": ")), ": 1 warning\n") << r.out;
+  EXPECT_EQ(r.out, dir.file("edited").string() +
+                       ":674: warning: glyph 65 ('A'): glyphpack takes the 1 '#' and '.' of this "
+                       "line as pixels\n" +
+                       dir.file("edited").string() + ": 1 warning\n");
 
   // A font without its .fon name is told from a listing by its bytes.
   write_file(dir.file("font.bin"), to_string(fon_bytes(1, 1, 0, {{8, 0}}, {1, 2})));
@@ -386,7 +386,8 @@ TEST(CheckProgram, StatusesAndOutput) {
   EXPECT_EQ(r.err, "glyphkit: cannot open " + dir.file("missing.txt").string() + "\n");
   r = run(glyphkit(), {"check"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "glyphkit: Usage: glyphkit check FILE (see 'glyphkit help check')\n");
+  EXPECT_EQ(r.err,
+            "glyphkit: Usage: glyphkit check [--map MAP] FILE (see 'glyphkit help check')\n");
 }
 
 }  // namespace

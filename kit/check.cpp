@@ -7,6 +7,10 @@
 
 namespace kit {
 
+std::string count_of(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n).append(" ").append(n == 1 ? one : many);
+}
+
 std::string fill(std::string_view message, std::initializer_list<std::string_view> args) {
   std::string out;
   out.reserve(message.size() + 32);

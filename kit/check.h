@@ -30,6 +30,9 @@ std::string format_warning(std::string_view file, bool font, const Warning& w, c
 // "FILE: N warnings".
 std::string format_count(std::string_view file, std::size_t count);
 
+// "1 row", "2 rows": a count and its noun.
+std::string count_of(std::int64_t n, std::string_view one, std::string_view many);
+
 // A message with its "%s" placeholders replaced by args in order.
 std::string fill(std::string_view message, std::initializer_list<std::string_view> args);
 

@@ -160,7 +160,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   for (const auto& [start, end] : covered) {
     if (start > reached) {
       warn(fon::file_offset(static_cast<std::int32_t>(reached), h.count), std::nullopt,
-           fill(kCheckGap, {decimal(start - reached)}));
+           fill(kCheckGap, {count_of(start - reached, "byte", "bytes")}));
     }
     reached = std::max(reached, end);
   }
@@ -168,7 +168,8 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
   if (bytes.size() > used) {
     warn(used, std::nullopt,
-         fill(kCheckTrailingBytes, {decimal(static_cast<std::int64_t>(bytes.size() - used))}));
+         fill(kCheckTrailingBytes,
+              {count_of(static_cast<std::int64_t>(bytes.size() - used), "byte", "bytes")}));
   }
   return out;
 }

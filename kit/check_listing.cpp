@@ -549,12 +549,15 @@ struct Analysis {
               static_cast<std::size_t>(std::count_if(drawn.begin(), drawn.end(), is_pixel));
           warn(l, i,
                fill(kCheckForeignInRow,
-                    {std::string_view(&*foreign, 1), decimal(static_cast<std::int64_t>(taken))}));
+                    {std::string_view(&*foreign, 1),
+                     count_of(static_cast<std::int64_t>(taken), "pixel", "pixels")}));
         }
         if (n != w) {
           const bool last = rows == h;
-          std::string text_w = fill(
-              kCheckRowLength, {decimal(rows), decimal(static_cast<std::int64_t>(n)), decimal(w)});
+          std::string text_w =
+              fill(kCheckRowLength,
+                   {decimal(rows), count_of(static_cast<std::int64_t>(n), "pixel", "pixels"),
+                    decimal(w)});
           if (!last && !shifted) text_w.append(kCheckRowsShifted);
           if (last && n < w) text_w.append(kCheckTakesFromNext);
           if (last && n > w) text_w.append(kCheckExtraIgnored);
@@ -567,11 +570,11 @@ struct Analysis {
         }
       } else if (at >= begin && at < end && has_pixel(text)) {
         const auto n = std::count_if(text.begin(), text.end(), is_pixel);
-        warn(l, i, fill(kCheckPixelsInNote, {decimal(n)}));
+        warn(l, i, fill(kCheckPixelsInNote, {count_of(n, "pixel character", "pixel characters")}));
       }
     }
     if (rows < h) {
-      std::string text_r = fill(kCheckFewRows, {decimal(rows), decimal(h)});
+      std::string text_r = fill(kCheckFewRows, {decimal(rows), count_of(h, "row", "rows")});
       if (st.pixels != npos && line_before(end) >= s.end_line) {
         text_r.append(
             fill(kCheckPixelsFrom, {decimal(static_cast<std::int64_t>(line_before(end)) + 1)}));

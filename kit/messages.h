@@ -112,15 +112,15 @@ inline constexpr std::string_view kCheckRowsWidthZero =
 inline constexpr std::string_view kCheckExtraRows =
     "more rows than the height, %s: glyphpack ignores this row and the rest";
 inline constexpr std::string_view kCheckForeignInRow =
-    "'%s' is not a pixel character: glyphpack skips it and takes %s pixels from this row";
-inline constexpr std::string_view kCheckRowLength = "row %s has %s pixels, the width is %s";
+    "'%s' is not a pixel character: glyphpack skips it and takes %s from this row";
+inline constexpr std::string_view kCheckRowLength = "row %s has %s, the width is %s";
 inline constexpr std::string_view kCheckRowsShifted = ": the rows after it are shifted";
 inline constexpr std::string_view kCheckTakesFromNext =
     ": glyphpack takes the missing pixels from what follows";
 inline constexpr std::string_view kCheckExtraIgnored = ": glyphpack ignores the extra pixels";
 inline constexpr std::string_view kCheckPixelsInNote =
-    "glyphpack takes the %s '#' and '.' of this line as pixels";
-inline constexpr std::string_view kCheckFewRows = "%s rows, the height is %s";
+    "glyphpack takes the %s ('#', '.') in this line as pixels";
+inline constexpr std::string_view kCheckFewRows = "the section has %s of its %s";
 inline constexpr std::string_view kCheckPixelsFrom =
     ": glyphpack takes the missing pixels from the text up to line %s";
 inline constexpr std::string_view kCheckPixelsDiffer =
@@ -178,11 +178,11 @@ inline constexpr std::string_view kCheckOutOfOrderBitmap =
     "its bitmap comes before the previous glyph's: the round trip puts the bitmaps in glyph "
     "order";
 inline constexpr std::string_view kCheckGap =
-    "%s bytes of the block belong to no glyph: the round trip drops them";
+    "the round trip drops the %s of the block here that no glyph uses";
 inline constexpr std::string_view kCheckPaddingBits =
     "row %s has bits set beyond the width: the round trip clears them";
 inline constexpr std::string_view kCheckTrailingBytes =
-    "%s bytes after the bitmap block: the round trip drops them";
+    "the round trip drops the %s after the bitmap block";
 inline constexpr std::string_view kCheckRepeated =
     "a second section for this glyph: glyphpack reads the one at line %s and ignores this one";
 

@@ -127,8 +127,8 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(the pixels of glyph 1 run into it)\n"},
       {"a missing row", [](std::string& t) { replace(t, ".#.\n##.\n", ".#.\n"); },
-       "a.txt:20: warning: glyph 1: 1 rows, the height is 2: glyphpack takes the missing pixels "
-       "from the text up to line 29\n"
+       "a.txt:20: warning: glyph 1: the section has 1 of its 2 rows: glyphpack takes the missing "
+       "pixels from the text up to line 29\n"
        "a.txt:23: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(the pixels of glyph 1 run into it)\n"},
       {"a row too many", [](std::string& t) { replace(t, ".#.\n##.\n", ".#.\n##.\n...\n"); },
@@ -136,7 +136,8 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        "the rest\n"},
       {"pixel characters in a note line",
        [](std::string& t) { replace(t, "(116)\n\n.#.", "(116)\nthe letter v, roughly.\n.#."); },
-       "a.txt:19: warning: glyph 1: glyphpack takes the 1 '#' and '.' of this line as pixels\n"},
+       "a.txt:19: warning: glyph 1: glyphpack takes the 1 pixel character ('#', '.') in this line "
+       "as pixels\n"},
       {"characters that are not pixels inside rows",
        [](std::string& t) { replace(t, ".#.\n##.\n", ".X.\n# .\n"); },
        "a.txt:20: warning: glyph 1: 'X' is not a pixel character: glyphpack skips it and takes 2 "
@@ -290,8 +291,8 @@ TEST(CheckFont, EachLossAtItsOffset) {
        "a.fon: offset 0x00000020: warning: glyph 1: its bitmap comes before the previous glyph's: "
        "the round trip puts the bitmaps in glyph order\n"},
       {"bytes between bitmaps", fon_bytes(2, 1, 0, {{8, 0}, {8, 2}}, {1, 2, 3}),
-       "a.fon: offset 0x00000025: warning: 1 bytes of the block belong to no glyph: the round trip "
-       "drops them\n"},
+       "a.fon: offset 0x00000025: warning: the round trip drops the 1 byte of the block here that "
+       "no glyph uses\n"},
       {"an empty glyph's offset", fon_bytes(3, 1, 0, {{8, 0}, {0, 0}, {8, 1}}, {1, 2}),
        "a.fon: offset 0x00000020: warning: glyph 1: an empty glyph at offset 0: the round trip "
        "gives it offset 1\n"},
@@ -299,8 +300,8 @@ TEST(CheckFont, EachLossAtItsOffset) {
        "a.fon: offset 0x0000001D: warning: glyph 0: row 2 has bits set beyond the width: the "
        "round trip clears them\n"},
       {"bytes after the block", fon_bytes(1, 1, 0, {{8, 0}}, {1, 2, 3}),
-       "a.fon: offset 0x0000001D: warning: 2 bytes after the bitmap block: the round trip drops "
-       "them\n"},
+       "a.fon: offset 0x0000001D: warning: the round trip drops the 2 bytes after the bitmap "
+       "block\n"},
       {"negative spacing and width", fon_bytes(2, 1, -1, {{-3, 0}, {8, 0}}, {1}),
        "a.fon: offset 0x00000008: warning: the negative spacing -1 does not come back: glyphpack "
        "does not read its sign\n"
@@ -366,18 +367,20 @@ TEST(CheckProgram, StatusesAndOutput) {
   write_file(dir.file("edited"), text);
   r = run(glyphkit(), {"check", dir.file("edited").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, dir.file("edited").string() +
-                       ":674: warning: glyph 65 ('A'): glyphpack takes the 1 '#' and '.' of this "
-                       "line as pixels\n" +
-                       dir.file("edited").string() + ": 1 warning\n");
+  EXPECT_EQ(
+      r.out,
+      dir.file("edited").string() +
+          ":674: warning: glyph 65 ('A'): glyphpack takes the 1 pixel character ('#', '.') in "
+          "this line as pixels\n" +
+          dir.file("edited").string() + ": 1 warning\n");
 
   // A font without its .fon name is told from a listing by its bytes.
   write_file(dir.file("font.bin"), to_string(fon_bytes(1, 1, 0, {{8, 0}}, {1, 2})));
   r = run(glyphkit(), {"check", dir.file("font.bin").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, dir.file("font.bin").string() +
-                       ": offset 0x0000001D: warning: 1 bytes after the bitmap block: the round "
-                       "trip drops them\n" +
+                       ": offset 0x0000001D: warning: the round trip drops the 1 byte after the "
+                       "bitmap block\n" +
                        dir.file("font.bin").string() + ": 1 warning\n");
 
   r = run(glyphkit(), {"check", dir.file("missing.txt").string()});

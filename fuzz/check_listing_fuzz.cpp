@@ -1,13 +1,17 @@
 // glyphkit check on listing bytes: the quick proof of a clean listing and the thorough reading
 // give the same warnings, every warning stands at a line of the input, and a listing found clean
-// packs, to a font whose own listing is clean too.
+// packs, to a font whose own listing is clean too; a partial listing found clean is one that
+// glyphkit patch reads.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "kit/check_listing.h"
+#include "kit/partial.h"
 
 namespace {
 
@@ -30,6 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (w.where < 1 || w.where > lines || w.text.empty()) std::abort();
   }
   if (!thorough.warnings.empty()) return 0;
+
+  // A partial listing found clean is one glyphkit patch reads.
+  const std::string_view text_in(reinterpret_cast<const char*>(data), size);
+  const std::size_t first = text_in.find_first_not_of(" \t\r\n\x1A");
+  if (first != std::string_view::npos && text_in.substr(first, 15) == "Partial listing") {
+    kit::Partial part;
+    std::string error;
+    if (!kit::read_partial({reinterpret_cast<const char*>(data), size}, "", part, error)) {
+      std::abort();
+    }
+    return 0;
+  }
 
   fon::Font font;
   if (fuzz::build_from_listing(bytes, font) != listing::ReadError::none) std::abort();

@@ -126,6 +126,10 @@ std::vector<std::pair<const char*, std::string>> listing_fixtures() {
        "Number of glyphs: 2\nHeight: 2\nSpacing: 0\n\nGlyph 0 (0x00)\n================\n"
        "Width: 2\nnote: the dot.\n#.#\n.#\n\n\nGlyph 1 (0x01)\nwidth: 1\nX\n@\n"
        "Glyph 1 (0x01)\nWidth: 1\n#\n#\nGlyph 2\nWidth: 1\n#\n#\n"},
+      {"partial",
+       "Partial listing of 2 glyphs (1,5)\nHeight: 2\n\nGlyph 1 (0x01)\n================\n"
+       "Width: 3\nOffset: 0x00000000 (0)\n\n.#.\n##.\n\n\nglyph 5\nWidth: 2\n#.\n.#\n"
+       "Glyph 1\nWidth: 1\n#\n"},
       {"keys_misplaced",
        "\xEF\xBB\xBFHeight: 2\nNumber of glyphs: -1 Height: 1\nSpacing 0\nSpacing: 0x1\n"
        "Glyph 0\nWidth: 4294967296\n\x1AGlyph 0\nWidth: 0"},

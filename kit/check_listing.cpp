@@ -13,7 +13,9 @@
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "kit/messages.h"
+#include "kit/partial.h"
 #include "listing/listing.h"
+#include "listing/pixel_scan.h"
 #include "listing/reader.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
@@ -133,7 +135,7 @@ void observe(void* ctx, listing::SectionStep step) {
   }
 }
 
-void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, ReaderRun& run) {
+CountingSource counting_source(std::span<const std::uint8_t> bytes, const Text& t) {
   CountingSource src{bytes};
   src.crlf = t.view.data() != reinterpret_cast<const char*>(bytes.data());
   src.ctrl_z =
@@ -142,6 +144,11 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, Reade
                          .find('\x1A'),
                      bytes.size())
           : t.end;
+  return src;
+}
+
+void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, ReaderRun& run) {
+  CountingSource src = counting_source(bytes, t);
   listing::TextInput in;
   if (!listing::open_text_input(in, {&src, counting_read, bytes.size()})) {
     run.error = ReadError::read_failed;
@@ -305,6 +312,73 @@ std::string decimal(std::int64_t v) {
   return std::to_string(v);
 }
 
+// ---- Reading a partial listing as glyphkit patch does.
+
+struct PartialRun {
+  std::size_t height_end = npos;
+  std::int32_t height = -1;  // below 1 when refused
+  std::vector<Steps> steps;
+  std::vector<std::uint32_t> index;
+  std::vector<std::int32_t> width;  // -1 where it was not taken
+  // patch's own verdict: its failure line without the file's name, and the line it names.
+  bool ok = true;
+  std::string error;
+  std::size_t error_line = 0;
+};
+
+void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRun& run) {
+  Partial part;
+  const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  run.ok = read_partial(chars, "", part, run.error);
+  if (!run.ok) {
+    // ":LINE: what" or ": what".
+    std::size_t n = 1;
+    while (n < run.error.size() && is_digit(run.error[n])) {
+      run.error_line = run.error_line * 10 + static_cast<std::size_t>(run.error[n++] - '0');
+    }
+    run.error.erase(0, std::min(run.error.size(), n + (n > 1 ? 2 : 1)));
+    while (!run.error.empty() && run.error.front() == ' ') run.error.erase(0, 1);
+  }
+
+  // The same steps again, to learn where each piece was found.
+  CountingSource src = counting_source(bytes, t);
+  listing::TextInput in;
+  if (!listing::open_text_input(in, {&src, counting_read, bytes.size()})) return;
+  std::string_view after;
+  if (listing::find_key(in, listing::kHeightKey, after) != listing::ReadStatus::ok) return;
+  run.height_end = text_pos(in, src);
+  const std::optional<std::int32_t> h = listing::read_number(after);
+  run.height = h ? *h : -1;
+  if (run.height < 1) return;
+  fon::Buffer<std::uint8_t> block;
+  std::int64_t block_end = 0;
+  while (listing::find_key(in, listing::kGlyphMarker, after) == listing::ReadStatus::ok) {
+    if (after.empty() || !is_digit(after[0])) continue;
+    std::uint64_t index = 0;
+    for (std::size_t k = 0; k < after.size() && is_digit(after[k]) && index <= UINT32_MAX; ++k) {
+      index = index * 10 + static_cast<std::uint64_t>(after[k] - '0');
+    }
+    if (index > UINT32_MAX) return;
+    run.steps.push_back({text_pos(in, src), npos, npos});
+    run.index.push_back(static_cast<std::uint32_t>(index));
+    run.width.push_back(-1);
+    if (listing::find_key(in, listing::kWidthKey, after) != listing::ReadStatus::ok) return;
+    run.steps.back().width = text_pos(in, src);
+    const std::optional<std::int32_t> w = listing::read_number(after);
+    if (!w || *w < 0) return;
+    const fon::GlyphInfo g{*w, static_cast<std::int32_t>(block_end)};
+    const std::int64_t end = fon::bitmap_end(g, run.height);
+    if (end > fon::kMaxBlockSize) return;
+    run.width.back() = *w;
+    if (g.width != 0 && listing::read_pixels(in, g, run.height, static_cast<std::size_t>(end),
+                                             block) != ReadError::none) {
+      return;
+    }
+    run.steps.back().pixels = text_pos(in, src);
+    block_end = end;
+  }
+}
+
 // ---- The thorough path.
 
 struct Section {
@@ -324,6 +398,7 @@ struct Analysis {
   std::vector<std::pair<std::uint64_t, std::size_t>> by_index;
   std::size_t first_marker = 0;  // line of the first section, or the number of lines
   std::int32_t count = 0;
+  std::int32_t height = 0;
 
   Analysis(const Text& text, const ReaderRun& run, CheckResult& result)
       : t(text), r(run), out(result) {}
@@ -503,9 +578,10 @@ struct Analysis {
   // ---- Glyph sections.
 
   // Reports the pixels of glyph i, read from its own section s.
-  void pixels(std::uint32_t i, const Section& s, std::size_t width_line, const Steps& st) {
-    const auto w = static_cast<std::uint32_t>(r.font.glyphs[i].width);
-    const auto h = static_cast<std::uint32_t>(r.font.header.height);
+  void pixels(std::uint32_t i, std::int32_t width, const Section& s, std::size_t width_line,
+              const Steps& st) {
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
     const std::size_t begin = st.width;
     const std::size_t end = st.pixels == npos ? t.end : st.pixels;
     const std::size_t before = out.warnings.size();
@@ -587,7 +663,7 @@ struct Analysis {
   }
 
   // Reports glyph i, whose marker was found in its own section s.
-  void own_section(std::uint32_t i, const Section& s, const Steps& st) {
+  void own_section(std::uint32_t i, std::int32_t w, const Section& s, const Steps& st) {
     std::size_t width_line = npos;
     for (std::size_t l = s.marker_line + 1; l < s.end_line && width_line == npos; ++l) {
       const Line k = classify(line(l));
@@ -595,7 +671,6 @@ struct Analysis {
     }
     if (st.width == npos) return;  // the failure says why
     const std::size_t read_line = line_before(st.width);
-    const std::int32_t w = r.font.glyphs.size() > i ? r.font.glyphs[i].width : -1;
     if (width_line == npos) {
       if (read_line < s.end_line) {
         warn(read_line, i, fill(kCheckWidthInNote, {decimal(w)}));
@@ -618,13 +693,13 @@ struct Analysis {
       }
       return;
     }
-    if (r.font.glyphs.size() <= i) {
+    if (w < 0) {
       // The width could not be taken.
       same_number(width_line, kWidth, 0, i);
       return;
     }
     if (!same_number(width_line, kWidth, w, i)) return;
-    pixels(i, s, width_line, st);
+    pixels(i, w, s, width_line, st);
   }
 
   // Glyph i was read from somewhere else than its own section; the first of a run explains.
@@ -746,6 +821,7 @@ struct Analysis {
 
   void glyphs() {
     count = r.font.header.count;
+    height = r.font.header.height;
     for (std::size_t j = 0; j < sections.size(); ++j) by_index.emplace_back(sections[j].index, j);
     std::sort(by_index.begin(), by_index.end());
     bool off_track = false;
@@ -768,7 +844,7 @@ struct Analysis {
       const std::int64_t o = own(i);
       if (o >= 0 && static_cast<std::size_t>(o) == sec && sections[sec].marker_line == read_line) {
         close_run(i);
-        own_section(i, sections[sec], st);
+        own_section(i, k < r.font.glyphs.size() ? r.font.glyphs[k].width : -1, sections[sec], st);
       } else {
         const std::size_t before = out.warnings.size();
         misplaced(i, st, off_track);
@@ -798,18 +874,97 @@ struct Analysis {
     }
   }
 
+  // A partial listing: its height, then its sections in the order they stand.
+  void run_partial(const PartialRun& p) {
+    index_lines();
+    if (t.end < t.view.size()) ctrl_z(!p.ok);
+    const std::size_t first = out.warnings.size();
+    partial(p);
+    // The warnings speak of the program that reads the text.
+    for (std::size_t k = first; k < out.warnings.size(); ++k) {
+      std::string& text = out.warnings[k].text;
+      for (std::size_t at = text.find(kGlyphpack); at != npos;
+           at = text.find(kGlyphpack, at + kPatch.size())) {
+        text.replace(at, kGlyphpack.size(), kPatch);
+      }
+    }
+  }
+
+  static constexpr std::string_view kGlyphpack = "glyphpack";
+  static constexpr std::string_view kPatch = "glyphkit patch";
+
+  void partial(const PartialRun& p) {
+    const std::string stop = fill(kCheckPatchStops, {p.error});
+    const std::size_t stop_line = p.error_line > 0 ? p.error_line - 1 : lines() - 1;
+    std::size_t shown = shown_key_line(kHeight);
+    if (p.height_end == npos) {
+      const std::string cause =
+          shown == npos ? std::string()
+                        : why_unseen(shown, listing::kHeightKey, written_key(shown, kHeight));
+      warn(shown == npos ? stop_line : shown, std::nullopt, with_cause(stop, cause));
+      return;
+    }
+    const std::size_t read_line = line_before(p.height_end);
+    if (shown == npos) {
+      warn(read_line, std::nullopt,
+           fill(kCheckKeyInNote, {listing::kHeightKey, decimal(p.height)}));
+    } else if (shown != read_line) {
+      warn(shown, std::nullopt,
+           with_cause(fill(kCheckKeyElsewhere,
+                           {listing::kHeightKey, decimal(static_cast<std::int64_t>(read_line) + 1),
+                            decimal(p.height)}),
+                      why_unseen(shown, listing::kHeightKey, written_key(shown, kHeight))));
+    } else {
+      same_number(shown, kHeight, p.height, std::nullopt);
+    }
+    height = p.height;
+    if (height >= 1) {
+      for (std::size_t k = 0; k < p.steps.size(); ++k) {
+        const Steps& st = p.steps[k];
+        const std::size_t at = line_before(st.marker);
+        const std::size_t sec = section_of(at);
+        if (sec != npos && sections[sec].marker_line == at && sections[sec].index == p.index[k]) {
+          sections[sec].read = true;
+          own_section(p.index[k], p.width[k], sections[sec], st);
+        } else {
+          warn(at, p.index[k], fill(kCheckMarkerInNote, {marker_text(p.index[k])}));
+        }
+      }
+      // Sections passed over before patch stopped, or in a listing it read whole.
+      const std::size_t reached = p.ok ? lines() : stop_line;
+      for (const Section& s : sections) {
+        if (s.read || s.marker_line >= reached || s.index > UINT32_MAX) continue;
+        const auto i = static_cast<std::uint32_t>(s.index);
+        std::string cause = why_unseen(s.marker_line, marker_text(i),
+                                       trim(line(s.marker_line)).substr(0, marker_length(s)));
+        // Else the section read last before it may have run into it.
+        const std::size_t at = starts[s.marker_line];
+        for (std::size_t k = p.steps.size(); cause.empty() && k-- > 0;) {
+          if (p.steps[k].marker > at) continue;
+          const std::size_t reached =
+              p.steps[k].pixels != npos ? p.steps[k].pixels : p.steps[k].width;
+          if (reached != npos && reached > at) cause = fill(kCheckRanInto, {decimal(p.index[k])});
+          break;
+        }
+        warn(s.marker_line, i, with_cause(std::string(kCheckSectionUnread), cause));
+      }
+    }
+    if (!p.ok) warn(stop_line, std::nullopt, stop);
+  }
+
   void run() {
     index_lines();
-    if (t.end < t.view.size()) ctrl_z();
+    if (t.end < t.view.size()) {
+      ctrl_z(r.error == ReadError::unexpected_eof || (r.error != ReadError::none && r.keys < 3));
+    }
     if (!header()) return;
     glyphs();
   }
 
   // A Ctrl-Z that cuts off something a person would take as part of the listing.
-  void ctrl_z() {
+  void ctrl_z(bool failed) {
     const std::size_t z = line_of(t.end);
-    bool matters =
-        r.error == ReadError::unexpected_eof || (r.error != ReadError::none && r.keys < 3);
+    bool matters = failed;
     for (std::size_t i = z + 1; i < lines() && !matters; ++i) {
       const Kind k = classify(line(i)).kind;
       matters = k == Kind::marker || k == Kind::key;
@@ -919,6 +1074,18 @@ bool canonical(const Text& t, const ReaderRun& r) {
   return true;
 }
 
+// A partial listing opens with the title line glyphkit extract writes.
+bool is_partial(std::string_view v) {
+  std::size_t p = 0;
+  while (p < v.size()) {
+    const std::size_t e = std::min(v.find('\n', p), v.size());
+    const std::string_view l = trim(v.substr(p, e - p));
+    if (!l.empty()) return starts_ci(l, "partial listing");
+    p = e + 1;
+  }
+  return false;
+}
+
 bool utf16(std::span<const std::uint8_t> b) {
   if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
     return true;
@@ -948,6 +1115,15 @@ CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
   Text t;
   make_text(bytes, t);
   ReaderRun r;
+  if (is_partial(t.view)) {
+    PartialRun p;
+    read_as_patch(bytes, t, p);
+    Analysis a{t, r, result};
+    a.run_partial(p);
+    std::stable_sort(result.warnings.begin(), result.warnings.end(),
+                     [](const Warning& x, const Warning& y) { return x.where < y.where; });
+    return result;
+  }
   read_as_glyphpack(bytes, t, r);
   if (!thorough && canonical(t, r)) return result;
   Analysis a{t, r, result};

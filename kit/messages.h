@@ -183,6 +183,12 @@ inline constexpr std::string_view kCheckPaddingBits =
     "row %s has bits set beyond the width: the round trip clears them";
 inline constexpr std::string_view kCheckTrailingBytes =
     "the round trip drops the %s after the bitmap block";
+// Partial listings, read as glyphkit patch reads them; "glyphpack" in the lines above then
+// reads "glyphkit patch".
+inline constexpr std::string_view kCheckPatchStops = "glyphkit patch stops here: \"%s\"";
+inline constexpr std::string_view kCheckMarkerInNote =
+    "glyphkit patch takes '%s' in this line for a section";
+inline constexpr std::string_view kCheckSectionUnread = "glyphkit patch passes over this section";
 inline constexpr std::string_view kCheckRepeated =
     "a second section for this glyph: glyphpack reads the one at line %s and ignores this one";
 

@@ -243,6 +243,46 @@ TEST(CheckListing, EachMistakeAtItsLine) {
   }
 }
 
+// A partial listing is read as glyphkit patch reads it: its height, then each section where it
+// stands.
+TEST(CheckListing, PartialListingsAsPatchReadsThem) {
+  const std::string base = base_listing();
+  // Lines 1 to 3, then glyph 1 on lines 4 to 13 (rows 10 and 11), glyph 5 on lines 14 to 23.
+  const std::string part =
+      "Partial listing of 2 glyphs (1,5) of a font of 12 glyphs\nHeight: 2\n\n" + section(base, 1) +
+      section(base, 5);
+  const ListingCase cases[] = {
+      {"as extract writes it", [](std::string&) {}, ""},
+      {"a row too long", [](std::string& t) { replace(t, ".#.\n##.\n", ".#..\n##.\n"); },
+       "a.txt:10: warning: glyph 1: row 1 has 4 pixels, the width is 3: the rows after it are "
+       "shifted\n"},
+      {"a section in another case", [](std::string& t) { replace(t, "Glyph 5 (", "glyph 5 ("); },
+       "a.txt:14: warning: glyph 5: glyphkit patch passes over this section (it is written "
+       "'glyph 5', but glyphkit patch looks for exactly 'Glyph 5')\n"},
+      {"a section given twice", [](std::string& t) { t += "Glyph 1\nWidth: 1\n#\n#\n"; },
+       "a.txt:24: warning: glyphkit patch stops here: \"glyph 1: given again (first on line "
+       "4)\"\n"},
+      {"the text ends inside the pixels",
+       [](std::string& t) {
+         t.resize(t.find("Glyph 5 ("));
+         t.pop_back();
+         t.pop_back();
+         t.pop_back();
+         t.pop_back();
+       },
+       "a.txt:4: warning: glyphkit patch stops here: \"glyph 1: the text ends before its 3 x 2 "
+       "pixels\"\n"
+       "a.txt:11: warning: glyph 1: row 2 has 2 pixels, the width is 3: glyphkit patch takes the "
+       "missing pixels from what follows\n"},
+  };
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = part;
+    c.edit(text);
+    EXPECT_EQ(check_text(text), c.expected);
+  }
+}
+
 // A clean listing packs to the font it shows: every listing glyphpeek writes of a font that the
 // round trip keeps, in either kind of line end, is clean, and so is the bundled example.
 TEST(CheckListing, GlyphpeeksListingsAreClean) {

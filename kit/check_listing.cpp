@@ -939,12 +939,16 @@ struct Analysis {
                                        trim(line(s.marker_line)).substr(0, marker_length(s)));
         // Else the section read last before it may have run into it.
         const std::size_t at = starts[s.marker_line];
-        for (std::size_t k = p.steps.size(); cause.empty() && k-- > 0;) {
-          if (p.steps[k].marker > at) continue;
-          const std::size_t reached =
-              p.steps[k].pixels != npos ? p.steps[k].pixels : p.steps[k].width;
-          if (reached != npos && reached > at) cause = fill(kCheckRanInto, {decimal(p.index[k])});
-          break;
+        const auto next =
+            std::upper_bound(p.steps.begin(), p.steps.end(), at,
+                             [](std::size_t pos, const Steps& st) { return pos < st.marker; });
+        if (cause.empty() && next != p.steps.begin()) {
+          const Steps& last = *std::prev(next);
+          const std::size_t reached = last.pixels != npos ? last.pixels : last.width;
+          if (reached != npos && reached > at) {
+            cause = fill(kCheckRanInto,
+                         {decimal(p.index[static_cast<std::size_t>(next - p.steps.begin()) - 1])});
+          }
         }
         warn(s.marker_line, i, with_cause(std::string(kCheckSectionUnread), cause));
       }

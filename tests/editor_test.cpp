@@ -8,10 +8,6 @@
 #include "editor/messages.h"
 #include "tests/support.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace {
 
 using namespace testing_support;
@@ -189,17 +185,17 @@ TEST(Editor, AFailedRunLeavesTheOldFontAlone) {
   r = run(glyphpack(), {dir.file("good.txt").string(), fon.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(fon).second, kThreeGlyphsFon);
-#ifndef _WIN32  // Windows has no such permission bits
-  EXPECT_EQ(fs::status(fon).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-#endif
+  if (!kWindows) {  // Windows has no such permission bits
+    EXPECT_EQ(fs::status(fon).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
   EXPECT_EQ(entries, 3u);
 }
 
-#ifndef _WIN32
 TEST(Editor, DevicesAndReadErrors) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   const std::string txt = dir.file("in.txt").string();
   write_file(txt, head("3", "2", "4") + kThreeGlyphs);
@@ -225,6 +221,7 @@ TEST(Editor, DevicesAndReadErrors) {
 }
 
 TEST(Editor, AnInterruptedRunLeavesNoTemporaryFile) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   // The listing is a FIFO that stops after the header values, so the run waits with its
   // temporary file open until it is killed.
@@ -246,6 +243,5 @@ TEST(Editor, AnInterruptedRunLeavesNoTemporaryFile) {
                                       glyphpack(), dir.path.string()});
   EXPECT_EQ(r.out, "status 143\nin.txt\n");
 }
-#endif
 
 }  // namespace

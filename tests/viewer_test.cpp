@@ -184,8 +184,8 @@ TEST(Viewer, CommandLineAndFiles) {
   EXPECT_EQ(r.out, kBanner + kExampleListing);
 }
 
-#ifndef _WIN32
 TEST(Viewer, ReadsFromPipes) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   write_file(dir.file("a.fon"), to_string(kExample));
   RunResult r = run(glyphpeek(), {"/dev/stdin"}, dir.file("a.fon").string());
@@ -203,6 +203,7 @@ TEST(Viewer, ReadsFromPipes) {
 }
 
 TEST(Viewer, AnIncompleteListingIsAFailure) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   write_file(dir.file("a.fon"), to_string(kExample));
   const RunResult r =
@@ -210,6 +211,5 @@ TEST(Viewer, AnIncompleteListingIsAFailure) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.err, "Error: Unable to write output\n");
 }
-#endif
 
 }  // namespace

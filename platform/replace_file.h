@@ -15,9 +15,9 @@ namespace platform {
 // and a reason of their own for the refusals.
 enum class ReplaceError {
   none,
-  cannot_create,  // a directory, a link loop, a name too long, no such directory, no permission
   same_file,      // the target is the file that must not be replaced (the input), by any name
   read_only,      // the target exists and may not be written
+  cannot_create,  // a directory, a link loop, a name too long, no such directory, no permission
 };
 
 struct ReplaceFile {

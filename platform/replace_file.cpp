@@ -14,6 +14,8 @@
 #include <windows.h>
 
 #include <cwchar>
+// windows.h names one of its own calls ReplaceFile, by a macro.
+#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,15 +81,17 @@ bool is_same_file(std::FILE* keep, const std::wstring& path) {
 
 // Whether the volume can hold the path's last component; true when that cannot be found out.
 bool name_fits(const std::wstring& path) {
-  wchar_t full[MAX_PATH];
-  wchar_t volume[MAX_PATH];
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return true;
+  std::wstring full(size, L'\0');
+  std::wstring volume(size, L'\0');
   wchar_t* name = nullptr;
-  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, &name);
-  if (n == 0 || n >= MAX_PATH || name == nullptr) return true;
+  const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), &name);
+  if (n == 0 || n >= size || name == nullptr) return true;
   DWORD max_component = 0;
-  if (GetVolumePathNameW(full, volume, MAX_PATH) == 0 ||
-      GetVolumeInformationW(volume, nullptr, 0, nullptr, &max_component, nullptr, nullptr, 0) ==
-          0) {
+  if (GetVolumePathNameW(full.c_str(), volume.data(), size) == 0 ||
+      GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, &max_component, nullptr, nullptr,
+                            0) == 0) {
     return true;
   }
   return std::wcslen(name) <= max_component;
@@ -325,9 +329,10 @@ ReplaceError open_replace(const std::string& path, ReplaceFile& out, std::FILE* 
       out.file = File(std::fopen(resolved.c_str(), "wb"));
       return out.file ? ReplaceError::none : ReplaceError::cannot_create;
     }
-    // As the process may write it: root may, as it may write it in place.
-    if (faccessat(out.dir_fd, out.target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return errno == EACCES ? ReplaceError::read_only : ReplaceError::cannot_create;
+    // As the process may write it: root may, as it may write it in place. Only a plain denial
+    // counts; a check the system cannot make is left to the writing.
+    if (faccessat(out.dir_fd, out.target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      return ReplaceError::read_only;
     }
     // In a sticky directory only the owners may replace a file.
     struct stat d;

@@ -41,13 +41,6 @@ const std::string kFont =
     to_string(fon_bytes(2, 2, 1, {{3, 0}, {9, 2}}, {0xA0, 0x40, 0x80, 0x80, 0x7F, 0x00}));
 const std::string kOldFont = "the old font\n";
 
-// A listing of many empty glyphs, whose table alone is larger than a pipe holds.
-std::string big_listing() {
-  std::string text = "Number of glyphs: 20000\nHeight: 1\nSpacing: 0\n";
-  for (int i = 0; i < 20000; ++i) text += "Glyph " + std::to_string(i) + "\nWidth: 0\n";
-  return text;
-}
-
 bool is_root() {
 #ifdef _WIN32
   return false;
@@ -130,6 +123,13 @@ TEST(Replace, ANameTooLongFailsBeforeTheWork) {
 }
 
 #ifndef _WIN32
+
+// A listing of many empty glyphs, whose table alone is larger than a pipe holds.
+std::string big_listing() {
+  std::string text = "Number of glyphs: 20000\nHeight: 1\nSpacing: 0\n";
+  for (int i = 0; i < 20000; ++i) text += "Glyph " + std::to_string(i) + "\nWidth: 0\n";
+  return text;
+}
 
 // Runs a shell script in the directory, with $0 the glyphpack program; what the script prints on
 // standard output is the result.

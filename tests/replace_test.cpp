@@ -276,7 +276,8 @@ TEST(Replace, SignalsRemoveANamedTemporaryFile) {
 }
 
 // Standard output is a pipe whose reader is gone, as in `glyphpack ... | true`.
-RunResult run_into_closed_pipe(const std::vector<std::string>& args, const ScratchDir& dir) {
+RunResult run_into_closed_pipe(const std::string& program, const std::vector<std::string>& args,
+                               const ScratchDir& dir) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   close(fds[0]);
@@ -286,7 +287,7 @@ RunResult run_into_closed_pipe(const std::vector<std::string>& args, const Scrat
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argv_strings = {glyphpack()};
+  std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
@@ -296,7 +297,7 @@ RunResult run_into_closed_pipe(const std::vector<std::string>& args, const Scrat
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -306,19 +307,24 @@ RunResult run_into_closed_pipe(const std::vector<std::string>& args, const Scrat
 
 TEST(Replace, AClosedStandardOutputChangesNothingButIsReported) {
   FontDir s;
-  RunResult r = run_into_closed_pipe({s.txt, s.old_fon}, s.dir);
+  RunResult r = run_into_closed_pipe(glyphpack(), {s.txt, s.old_fon}, s.dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Warning: Unable to write output\n");
   EXPECT_EQ(read_file(s.old_fon).second, kFont);
 
   write_file(s.txt, "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n");
-  r = run_into_closed_pipe({s.txt, s.old_fon}, s.dir);
+  r = run_into_closed_pipe(glyphpack(), {s.txt, s.old_fon}, s.dir);
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.err, "Error: unexpected EOF\n");
 
-  r = run_into_closed_pipe({s.txt}, s.dir);
+  r = run_into_closed_pipe(glyphpack(), {s.txt}, s.dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Usage: " + glyphpack() + " file.txt file.fon\n");
+
+  // glyphpeek's whole job is its standard output: it ends as Unix tools do.
+  write_file(s.dir.file("font.fon"), kFont);
+  r = run_into_closed_pipe(glyphpeek(), {s.dir.file("font.fon").string()}, s.dir);
+  EXPECT_EQ(r.status, 1000 + SIGPIPE);
 }
 
 // The font is flushed before it is renamed over the old one and the directory after, which is

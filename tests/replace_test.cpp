@@ -332,7 +332,9 @@ TEST(Replace, AClosedStandardOutputChangesNothingButIsReported) {
 TEST(Replace, FlushedBeforeTheRenameAndTheDirectoryAfter) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
   FontDir s;
+  // The leak check of a sanitizer build cannot run under a tracer.
   const std::string trace = script(s, R"(
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 strace -o trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 "$0" in.txt old.fon \
   > /dev/null && cat trace
 )");

@@ -247,17 +247,20 @@ std::string temp_name(unsigned attempt) {
          std::to_string(attempt);
 }
 
-// Creates a named temporary file in the directory; its name is recorded first, for the handlers.
+// Creates a named temporary file in the directory. Its name is recorded for the handlers before
+// the file exists, so no moment is left in which a signal would leave it behind.
 int create_named(ReplaceFile& out) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name(attempt);
+    set_temp(out.dir_fd, name);
     const int fd = openat(out.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       out.temp = std::move(name);
-      set_temp(out.dir_fd, out.temp);
       return fd;
     }
-    if (errno != EEXIST) break;
+    const int error = errno;
+    set_temp(-1, {});
+    if (error != EEXIST) break;
   }
   return -1;
 }
@@ -272,8 +275,9 @@ bool link_unnamed(ReplaceFile& out) {
       out.temp = std::move(name);
       return true;
     }
+    const int error = errno;
     set_temp(-1, {});
-    if (errno != EEXIST) break;
+    if (error != EEXIST) break;
   }
   return false;
 }

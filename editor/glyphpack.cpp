@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform::ReplaceFile out;
-  if (!platform::open_replace(fon_path, out)) return fail_to_open(fon_path);
+  platform::AtomicFile out;
+  if (!platform::open_atomic(fon_path, out)) return fail_to_open(fon_path);
   fon::ByteSink sink = platform::file_sink(out.file.f);
   if (!fon::save_header(sink, font.header)) return fail(fon::SaveError::header);
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   listing_file.close();
 
   if (!fon::save_table(sink, font.glyphs.span())) return fail(fon::SaveError::table);
-  if (!fon::save_block(sink, font.block.span()) || !platform::commit_replace(out)) {
+  if (!fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
     return fail(fon::SaveError::block);
   }
   return 0;

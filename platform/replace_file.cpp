@@ -51,13 +51,13 @@ bool is_device(const std::wstring& path) {
 
 }  // namespace
 
-ReplaceFile::~ReplaceFile() {
+AtomicFile::~AtomicFile() {
   if (committed) return;
   file.close();
   if (!temp.empty()) _wremove(widen(temp).c_str());
 }
 
-bool open_replace(const std::string& path, ReplaceFile& out) {
+bool open_atomic(const std::string& path, AtomicFile& out) {
   if (path.empty()) return false;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
@@ -86,7 +86,7 @@ bool open_replace(const std::string& path, ReplaceFile& out) {
   return false;
 }
 
-bool commit_replace(ReplaceFile& out) {
+bool commit_atomic(AtomicFile& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
   if (!out.temp.empty() && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
@@ -118,14 +118,14 @@ void remove_on_interrupt(const std::string& temp) {
 
 }  // namespace
 
-ReplaceFile::~ReplaceFile() {
+AtomicFile::~AtomicFile() {
   g_temp_path[0] = '\0';
   if (committed) return;
   file.close();
   if (!temp.empty()) unlink(temp.c_str());
 }
 
-bool open_replace(const std::string& path, ReplaceFile& out) {
+bool open_atomic(const std::string& path, AtomicFile& out) {
   if (path.empty()) return false;
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
@@ -165,7 +165,7 @@ bool open_replace(const std::string& path, ReplaceFile& out) {
   return static_cast<bool>(out.file);
 }
 
-bool commit_replace(ReplaceFile& out) {
+bool commit_atomic(AtomicFile& out) {
   const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (!out.file.close() || !written) return false;
   if (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0) return false;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-struct ReplaceFile {
+struct AtomicFile {
   File file;
   // Where the finished file goes, and the temporary name it is written under (empty when the
   // target is written in place: a device or a FIFO).
@@ -17,18 +17,18 @@ struct ReplaceFile {
   std::string temp;
   bool committed = false;
 
-  ReplaceFile() = default;
-  ReplaceFile(const ReplaceFile&) = delete;
-  ReplaceFile& operator=(const ReplaceFile&) = delete;
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
   // Removes the temporary file unless the output was committed.
-  ~ReplaceFile();
+  ~AtomicFile();
 };
 
 // Creates the output for path; false when path is a directory or nothing can be created there.
-bool open_replace(const std::string& path, ReplaceFile& out);
+bool open_atomic(const std::string& path, AtomicFile& out);
 
 // Flushes and closes the file and moves it over the target; false when any of it failed, in
 // which case the target is as it was.
-bool commit_replace(ReplaceFile& out);
+bool commit_atomic(AtomicFile& out);
 
 }  // namespace platform

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform::ReplaceFile out;
-  if (const platform::ReplaceError e = platform::open_replace(fon_path, out, listing_file.f);
+  platform::AtomicFile out;
+  if (const platform::ReplaceError e = platform::open_atomic(fon_path, out, listing_file.f);
       e != platform::ReplaceError::none) {
     const int status = fail_to_open(fon_path);
     if (const std::string_view reason = editor::message(e); !reason.empty()) print_error(reason);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   listing_file.close();
 
   if (!fon::save_table(sink, font.glyphs.span())) return fail(fon::SaveError::table);
-  if (!fon::save_block(sink, font.block.span()) || !platform::commit_replace(out)) {
+  if (!fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
     return fail(fon::SaveError::block);
   }
   return finish(0);

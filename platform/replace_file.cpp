@@ -14,8 +14,6 @@
 #include <windows.h>
 
 #include <cwchar>
-// windows.h names one of its own calls ReplaceFile, by a macro.
-#undef ReplaceFile
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,13 +97,13 @@ bool name_fits(const std::wstring& path) {
 
 }  // namespace
 
-ReplaceFile::~ReplaceFile() {
+AtomicFile::~AtomicFile() {
   if (committed) return;
   file.close();
   if (!temp.empty()) _wremove(widen(temp).c_str());
 }
 
-ReplaceError open_replace(const std::string& path, ReplaceFile& out, std::FILE* keep) {
+ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
   if (path.empty()) return ReplaceError::cannot_create;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
@@ -137,7 +135,7 @@ ReplaceError open_replace(const std::string& path, ReplaceFile& out, std::FILE* 
   return ReplaceError::cannot_create;
 }
 
-bool commit_replace(ReplaceFile& out) {
+bool commit_atomic(AtomicFile& out) {
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   // On the disk before the move, so that a crash leaves the old font or the whole new one.
   if (ok && !out.in_place) ok = FlushFileBuffers(handle_of(out.file.f)) != 0;
@@ -249,7 +247,7 @@ std::string temp_name(unsigned attempt) {
 
 // Creates a named temporary file in the directory. Its name is recorded for the handlers before
 // the file exists, so no moment is left in which a signal would leave it behind.
-int create_named(ReplaceFile& out) {
+int create_named(AtomicFile& out) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name(attempt);
     set_temp(out.dir_fd, name);
@@ -266,7 +264,7 @@ int create_named(ReplaceFile& out) {
 }
 
 // Gives the unnamed file a name in its directory, ready to be renamed.
-bool link_unnamed(ReplaceFile& out) {
+bool link_unnamed(AtomicFile& out) {
   const std::string from = proc_path(fileno(out.file.f));
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name(attempt);
@@ -288,7 +286,7 @@ void use_named_temp_files(bool named) {
   g_named_only = named;
 }
 
-ReplaceFile::~ReplaceFile() {
+AtomicFile::~AtomicFile() {
   if (!committed) {
     file.close();
     if (!temp.empty()) unlinkat(dir_fd, temp.c_str(), 0);
@@ -297,7 +295,7 @@ ReplaceFile::~ReplaceFile() {
   if (dir_fd >= 0) close(dir_fd);
 }
 
-ReplaceError open_replace(const std::string& path, ReplaceFile& out, std::FILE* keep) {
+ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
   std::string resolved = path;
   if (path.empty() || !follow_links(resolved)) return ReplaceError::cannot_create;
   out.directory = directory_of(resolved);
@@ -381,7 +379,7 @@ ReplaceError open_replace(const std::string& path, ReplaceFile& out, std::FILE* 
   return out.file ? ReplaceError::none : ReplaceError::cannot_create;
 }
 
-bool commit_replace(ReplaceFile& out) {
+bool commit_atomic(AtomicFile& out) {
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   if (out.in_place) {
     ok = out.file.close() && ok;

@@ -20,7 +20,7 @@ enum class ReplaceError {
   cannot_create,  // a directory, a link loop, a name too long, no such directory, no permission
 };
 
-struct ReplaceFile {
+struct AtomicFile {
   File file;
   // The target's directory and the names in it (POSIX); the full paths (Windows). The temporary
   // name is empty while the file has none, and for a device or FIFO written in place.
@@ -32,25 +32,25 @@ struct ReplaceFile {
   bool in_place = false;
   bool committed = false;
 
-  ReplaceFile() = default;
-  ReplaceFile(const ReplaceFile&) = delete;
-  ReplaceFile& operator=(const ReplaceFile&) = delete;
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
   // Removes the temporary file unless the output was committed.
-  ~ReplaceFile();
+  ~AtomicFile();
 };
 
 // Creates the output for path. Symbolic links are followed, also to a name that does not exist
 // yet, so the file a link names is replaced and the link stays. A replaced file keeps its
 // permissions (without the set-user-ID, set-group-ID and sticky bits) and, where the process may
 // set them, its owner and group. `keep`, when given, is an open file that must not be replaced.
-[[nodiscard]] ReplaceError open_replace(const std::string& path, ReplaceFile& out,
-                                        std::FILE* keep = nullptr);
+[[nodiscard]] ReplaceError open_atomic(const std::string& path, AtomicFile& out,
+                                       std::FILE* keep = nullptr);
 
 // Writes the file out to the disk and moves it over the target; false when any of it failed, in
 // which case the target is as it was.
-[[nodiscard]] bool commit_replace(ReplaceFile& out);
+[[nodiscard]] bool commit_atomic(AtomicFile& out);
 
-// Makes open_replace give the temporary file a name from the start even where it could stay
+// Makes open_atomic give the temporary file a name from the start even where it could stay
 // unnamed, as on file systems without unnamed files; for the tests of the signal handling.
 void use_named_temp_files(bool named);
 

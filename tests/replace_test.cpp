@@ -247,14 +247,14 @@ TEST(Replace, SignalsRemoveANamedTemporaryFile) {
       setrlimit(RLIMIT_CORE, &no_core);
       if (ignored) std::signal(sig, SIG_IGN);
       platform::use_named_temp_files(true);
-      platform::ReplaceFile out;
-      if (platform::open_replace((dir / "x.fon").string(), out) != platform::ReplaceError::none) {
+      platform::AtomicFile out;
+      if (platform::open_atomic((dir / "x.fon").string(), out) != platform::ReplaceError::none) {
         _exit(3);
       }
       std::fputs("font", out.file.f);
       std::fflush(out.file.f);
       std::raise(sig);
-      _exit(platform::commit_replace(out) ? 0 : 4);
+      _exit(platform::commit_atomic(out) ? 0 : 4);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -50,6 +50,11 @@ std::uint64_t failure_offset(std::span<const std::uint8_t> bytes, const fon::Fon
       }
       return table;
     }
+    case fon::LoadError::invalid_width:
+      for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+        if (font.glyphs[i].width < 0) return table + i * fon::kGlyphInfoSize;
+      }
+      return table;
     default:
       return 0;
   }
@@ -77,7 +82,8 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     }
     std::optional<std::uint32_t> glyph;
     const std::uint64_t at = failure_offset(bytes, font, e);
-    if (e == fon::LoadError::block_alloc || e == fon::LoadError::bitmap_outside) {
+    if (e == fon::LoadError::block_alloc || e == fon::LoadError::bitmap_outside ||
+        e == fon::LoadError::invalid_width) {
       glyph = static_cast<std::uint32_t>((at - fon::kHeaderSize) / fon::kGlyphInfoSize);
     }
     warn(at, glyph, std::move(text));

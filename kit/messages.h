@@ -43,6 +43,8 @@ constexpr std::string_view load_message(fon::LoadError e) {
       return "the bitmap block ends early";
     case LoadError::bitmap_outside:
       return "a glyph's bitmap lies outside the bitmap block";
+    case LoadError::invalid_width:
+      return "a glyph has a negative width";
   }
   return {};
 }

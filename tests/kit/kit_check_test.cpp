@@ -342,11 +342,12 @@ TEST(CheckFont, EachLossAtItsOffset) {
       {"bytes after the block", fon_bytes(1, 1, 0, {{8, 0}}, {1, 2, 3}),
        "a.fon: offset 0x0000001D: warning: the round trip drops the 2 bytes after the bitmap "
        "block\n"},
-      {"negative spacing and width", fon_bytes(2, 1, -1, {{-3, 0}, {8, 0}}, {1}),
+      {"a negative spacing", fon_bytes(1, 1, -1, {{8, 0}}, {1}),
        "a.fon: offset 0x00000008: warning: the negative spacing -1 does not come back: glyphpack "
-       "does not read its sign\n"
-       "a.fon: offset 0x00000014: warning: glyph 0: the negative width -3 does not come back: "
-       "glyphpack does not read its sign\n"},
+       "does not read its sign\n"},
+      {"a negative width", fon_bytes(2, 1, 0, {{8, 0}, {-3, 1}}, {1}),
+       "a.fon: offset 0x0000001C: warning: glyph 1: glyphpeek fails with \"invalid width of "
+       "glyph\"\n"},
       {"height 0", fon_bytes(1, 0, 0, {{8, 0}}, {}),
        "a.fon: offset 0x00000004: warning: the height 0 does not come back: glyphpack takes only "
        "heights of 1 or more\n"},

@@ -35,10 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!thorough.warnings.empty()) return 0;
 
-  // A partial listing found clean is one glyphkit patch reads.
+  // A partial listing (its first line opens so, in any case) found clean is one glyphkit patch
+  // reads.
   const std::string_view text_in(reinterpret_cast<const char*>(data), size);
   const std::size_t first = text_in.find_first_not_of(" \t\r\n\x1A");
-  if (first != std::string_view::npos && text_in.substr(first, 15) == "Partial listing") {
+  std::string opening(text_in.substr(std::min(first, size), 15));
+  for (char& c : opening) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (opening == "partial listing") {
     kit::Partial part;
     std::string error;
     if (!kit::read_partial({reinterpret_cast<const char*>(data), size}, "", part, error)) {

@@ -709,7 +709,12 @@ struct Analysis {
     const std::string where = decimal(static_cast<std::int64_t>(read_line) + 1);
     const std::int64_t o = own(i);
     if (o < 0) {
-      warn(read_line, i, fill(kCheckNoSection, {marker_text(i)}));
+      // The line as shown, its controls made visible.
+      std::string shown(trim(line(read_line)).substr(0, 40));
+      for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      }
+      warn(read_line, i, fill(kCheckNoSection, {marker_text(i), shown}));
       return;
     }
     const Section& s = sections[static_cast<std::size_t>(o)];

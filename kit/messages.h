@@ -134,8 +134,8 @@ inline constexpr std::string_view kCheckNoWidthLine =
 inline constexpr std::string_view kCheckWidthElsewhere =
     "glyphpack passes over this width line and takes the width from line %s";
 inline constexpr std::string_view kCheckNoSection =
-    "no section of its own: glyphpack takes the marker '%s' from this line and reads what "
-    "follows as this glyph";
+    "no section of its own: glyphpack finds '%s' in '%s' here and reads that section as this "
+    "glyph";
 inline constexpr std::string_view kCheckMarkerEarly =
     "glyphpack takes the marker '%s' from this line, before the glyph's section at line %s";
 inline constexpr std::string_view kCheckPassedOver =

@@ -158,8 +158,8 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        [](std::string& t) { replace(t, section(t, 1), ""); },
        "a.txt:14: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(glyphpack read glyph 1 from line 94, after this section)\n"
-       "a.txt:94: warning: glyph 1: no section of its own: glyphpack takes the marker 'Glyph 1' "
-       "from this line and reads what follows as this glyph\n"},
+       "a.txt:94: warning: glyph 1: no section of its own: glyphpack finds 'Glyph 1' in 'Glyph "
+       "10 (0x0A)' here and reads that section as this glyph\n"},
       {"sections out of order",
        [](std::string& t) {
          const std::string s3 = section(t, 3);

@@ -219,12 +219,11 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Characters that draw a row: the two pixel characters, and what people draw with otherwise.
-bool draws_ink(char c) {
-  return c == '#' || c == 'X' || c == 'x' || c == '@' || c == '*' || c == 'O' || c == 'o';
-}
+// Characters that draw a row: the two pixel characters, what people draw ink with otherwise,
+// and spaces drawn as background.
 bool draws(char c) {
-  return draws_ink(c) || c == '.' || c == ' ';
+  return c == '#' || c == '.' || c == ' ' || c == 'X' || c == 'x' || c == '@' || c == '*' ||
+         c == 'O' || c == 'o';
 }
 
 struct Line {
@@ -555,7 +554,8 @@ struct Analysis {
         std::string cause = why_unseen(shown, kReaderKeys[k], written_key(shown, key));
         warn(shown, std::nullopt,
              with_cause(fill(kCheckKeyElsewhere,
-                             {kReaderKeys[k], decimal(read_line + 1), decimal(values[k])}),
+                             {kReaderKeys[k], decimal(static_cast<std::int64_t>(read_line) + 1),
+                              decimal(values[k])}),
                         cause));
       } else {
         same_number(shown, key, values[k], std::nullopt);

@@ -165,8 +165,7 @@ int run_show(const Args& args) {
   if (glyph) {
     const auto count = static_cast<std::uint32_t>(font.header.count);
     if (index >= count) {
-      return fail(path + ": glyph " + std::to_string(index) + " is outside the font, which has " +
-                  std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
+      return fail(file_at(path, 0) + outside_message(index, font.header.count));
     }
     const fon::GlyphInfo g = font.glyphs[index];
     if (fon::is_drawn(g, font.header.height) &&

@@ -65,6 +65,26 @@ constexpr std::string_view write_message(WriteError e) {
   return {};
 }
 
+// Character maps and ranges; the placeholder takes the text found, quoted, or the number.
+inline constexpr std::string_view kMapBadIndex = "expected a glyph index (65 or 0x41), found %s";
+inline constexpr std::string_view kMapBadChar =
+    "expected a character (U+0041) after the index, found %s";
+// Followed by " on line N", where the index was mapped first.
+inline constexpr std::string_view kMapTwice = "glyph index %d is already mapped";
+inline constexpr std::string_view kMapUnknown =
+    "unknown map '%s': the built-in maps are unicode, 1250, 1251, 1252, 1253, 1254, 437 and 866";
+inline constexpr std::string_view kMapNoCodePage = "this system cannot decode code page %d";
+inline constexpr std::string_view kMapCannotRead = "cannot read the map %s";
+inline constexpr std::string_view kRangeBad = "not a glyph, character or range: %s";
+inline constexpr std::string_view kRangeMixed =
+    "a range runs from index to index or from character to character: %s";
+inline constexpr std::string_view kRangeBackwards = "the range runs backwards: %s";
+inline constexpr std::string_view kRangeEmpty = "an empty range in %s";
+inline constexpr std::string_view kRangeNone = "no glyphs named";
+inline constexpr std::string_view kGlyphBad = "not a glyph index or character: %s";
+// The placeholder takes the character as char_label() names it.
+inline constexpr std::string_view kNoGlyphFor = "the map has no glyph for %s";
+
 // check (owner: the check helper).
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
@@ -79,6 +99,9 @@ inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
+// After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
+inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
+inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";

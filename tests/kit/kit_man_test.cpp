@@ -54,6 +54,13 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   for (int i = 1; !kit::partial_text(static_cast<kit::PartialError>(i)).empty(); ++i) {
     messages.push_back(kit::partial_text(static_cast<kit::PartialError>(i)));
   }
+  for (const std::string_view m :
+       {kit::kMapBadIndex, kit::kMapBadChar, kit::kMapTwice, kit::kMapUnknown, kit::kMapNoCodePage,
+        kit::kMapCannotRead, kit::kRangeBad, kit::kRangeMixed, kit::kRangeBackwards,
+        kit::kRangeEmpty, kit::kRangeNone, kit::kGlyphBad, kit::kNoGlyphFor, kit::kShowTooWide,
+        kit::kShowNotUtf8}) {
+    messages.push_back(m);
+  }
   messages.push_back(kit::kPatchCannotMove);
   messages.push_back(kit::kPatchTooLarge);
   const std::string page = page_text();

@@ -94,7 +94,12 @@ inline constexpr std::string_view kCheckUsage = "Usage: glyphkit check FILE";
 inline constexpr std::string_view kShowSummary = "set a text in a font on the terminal";
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
-    "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon";
+    "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon\n"
+    "Sets TEXT in the font, two pixel rows to a line in half blocks.\n"
+    "  --ascii      one pixel row to a line, in '#' and '.'\n"
+    "  --glyph N|C  one glyph, by index or character, at twice the size\n"
+    "  --map MAP    which character each glyph stands for: unicode (the default),\n"
+    "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file";
 inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
@@ -105,16 +110,29 @@ inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
-inline constexpr std::string_view kDiffUsage = "Usage: glyphkit diff [--map MAP] A.fon B.fon";
+inline constexpr std::string_view kDiffUsage =
+    "Usage: glyphkit diff [--map MAP] A.fon B.fon\n"
+    "Header values that differ, then each glyph whose width or pixels differ,\n"
+    "drawn side by side, then a summary. Exit status 0 when the fonts draw the\n"
+    "same, 1 when not, 255 when a font cannot be read.\n"
+    "  --map MAP    names the glyphs' characters (see glyphkit help show)";
 inline constexpr std::string_view kDiffArgs = "expected two fonts";
 
 // extract and patch.
 inline constexpr std::string_view kExtractSummary = "write a partial listing of some glyphs";
 inline constexpr std::string_view kExtractUsage =
-    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt";
+    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt\n"
+    "Writes the sections of the glyphs named, as the full listing has them.\n"
+    "A RANGE is 65, 65-90, 0x410-0x44F, A, A-Z or U+0410-U+042F (characters\n"
+    "through the map); several as arguments or joined by commas.\n"
+    "  --map MAP    which character each glyph stands for (see glyphkit help show)";
 inline constexpr std::string_view kExtractArgs = "expected a font and at least one range";
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
-inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
+inline constexpr std::string_view kPatchUsage =
+    "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]\n"
+    "Puts the widths and pixels of the glyphs in PART.txt back into the font,\n"
+    "written to OUT.fon or in place of FONT.fon once complete; every other byte\n"
+    "stays as it was.";
 inline constexpr std::string_view kPatchArgs =
     "expected a font, a partial listing and maybe an output font";
 

@@ -51,6 +51,18 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   for (int i = 1; !kit::write_message(static_cast<kit::WriteError>(i)).empty(); ++i) {
     messages.push_back(kit::write_message(static_cast<kit::WriteError>(i)));
   }
+  for (int i = 1; !kit::partial_text(static_cast<kit::PartialError>(i)).empty(); ++i) {
+    messages.push_back(kit::partial_text(static_cast<kit::PartialError>(i)));
+  }
+  for (const std::string_view m :
+       {kit::kMapBadIndex, kit::kMapBadChar, kit::kMapTwice, kit::kMapUnknown, kit::kMapNoCodePage,
+        kit::kMapCannotRead, kit::kRangeBad, kit::kRangeMixed, kit::kRangeBackwards,
+        kit::kRangeEmpty, kit::kRangeNone, kit::kGlyphBad, kit::kNoGlyphFor, kit::kShowTooWide,
+        kit::kShowNotUtf8}) {
+    messages.push_back(m);
+  }
+  messages.push_back(kit::kPatchCannotMove);
+  messages.push_back(kit::kPatchTooLarge);
   const std::string page = page_text();
   // Found when one line holds the part before the placeholder and, after it, the part after.
   const auto explained = [&](std::string_view m) {

@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char& c : opening) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   if (opening == "partial listing") {
     kit::Partial part;
-    std::string error;
-    if (!kit::read_partial({reinterpret_cast<const char*>(data), size}, "", part, error)) {
+    kit::PartialFailure failure;
+    if (kit::read_partial({reinterpret_cast<const char*>(data), size}, part, failure) !=
+        kit::PartialError::none) {
       std::abort();
     }
     return 0;

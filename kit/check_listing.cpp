@@ -327,16 +327,13 @@ struct PartialRun {
 
 void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRun& run) {
   Partial part;
+  PartialFailure failure;
   const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  run.ok = read_partial(chars, "", part, run.error);
+  run.ok = read_partial(chars, part, failure) == PartialError::none;
   if (!run.ok) {
-    // ":LINE: what" or ": what".
-    std::size_t n = 1;
-    while (n < run.error.size() && is_digit(run.error[n])) {
-      run.error_line = run.error_line * 10 + static_cast<std::size_t>(run.error[n++] - '0');
-    }
-    run.error.erase(0, std::min(run.error.size(), n + (n > 1 ? 2 : 1)));
-    while (!run.error.empty() && run.error.front() == ' ') run.error.erase(0, 1);
+    // patch's line without the file's name and line in front.
+    run.error = partial_message("", failure, part.height).substr(file_at("", failure.line).size());
+    run.error_line = failure.line;
   }
 
   // The same steps again, to learn where each piece was found.

@@ -50,7 +50,7 @@ int run_check(const Args& args) {
   Options options;
   std::string error;
   if (!parse_options(args, kSpecs, options, error)) return usage_error("check", error);
-  if (options.positional.size() != 1) return usage_error("check", kCheckUsage);
+  if (options.positional.size() != 1) return usage_error("check", kCheckArgs);
   const std::string& path = options.positional[0];
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);

@@ -90,7 +90,13 @@ inline constexpr std::string_view kNoGlyphFor = "the map has no glyph for %s";
 // check (owner: the check helper).
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
-inline constexpr std::string_view kCheckUsage = "Usage: glyphkit check [--map MAP] FILE";
+inline constexpr std::string_view kCheckUsage =
+    "Usage: glyphkit check [--map MAP] FILE\n"
+    "Warns where a listing (or partial listing) will not pack to what it shows, or a FON font\n"
+    "will not come back byte for byte through glyphpeek and glyphpack; exit 1 with warnings.\n"
+    "  --map MAP    which character each glyph stands for: unicode (the default),\n"
+    "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file";
+inline constexpr std::string_view kCheckArgs = "expected one file, a listing or a font";
 // The count line after the warnings: "FILE: N warnings".
 inline constexpr std::string_view kCheckOneWarning = " warning";
 inline constexpr std::string_view kCheckWarnings = " warnings";

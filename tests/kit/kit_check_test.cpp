@@ -431,7 +431,7 @@ TEST(CheckProgram, StatusesAndOutput) {
   r = run(glyphkit(), {"check"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "glyphkit: Usage: glyphkit check [--map MAP] FILE (see 'glyphkit help check')\n");
+            "glyphkit: expected one file, a listing or a font (see 'glyphkit help check')\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,19 +119,30 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* ke
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return ReplaceError::read_only;
   if (!name_fits(wpath)) return ReplaceError::cannot_create;
   out.target = path;
-  // _O_EXCL makes the name ours alone; a name left behind by another run is passed over.
+  // CREATE_NEW makes the name ours alone; a name left behind by another run is passed over.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = directory_of(path) + ".glyphpack-" + std::to_string(GetCurrentProcessId()) +
                        "-" + std::to_string(attempt) + ".tmp";
-    const int fd = _wopen(widen(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      out.temp = std::move(temp);
-      out.file = File(_fdopen(fd, "wb"));
-      if (!out.file) _close(fd);
-      return out.file ? ReplaceError::none : ReplaceError::cannot_create;
+    const HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    out.temp = std::move(temp);
+    // Marked for deletion until it is complete, so a run that is killed or crashes leaves
+    // nothing: the system removes the file as the process's handles close.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    out.unnamed =
+        SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return ReplaceError::cannot_create;
+    }
+    out.file = File(_fdopen(fd, "wb"));
+    if (!out.file) _close(fd);
+    return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
   return ReplaceError::cannot_create;
 }
@@ -139,6 +151,11 @@ bool commit_atomic(AtomicFile& out) {
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   // On the disk before the move, so that a crash leaves the old font or the whole new one.
   if (ok && !out.in_place) ok = FlushFileBuffers(handle_of(out.file.f)) != 0;
+  if (ok && out.unnamed) {
+    FILE_DISPOSITION_INFO keep_it{FALSE};
+    ok = SetFileInformationByHandle(handle_of(out.file.f), FileDispositionInfo, &keep_it,
+                                    sizeof keep_it) != 0;
+  }
   ok = out.file.close() && ok;
   if (!ok) return false;
   if (!out.in_place && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),

@@ -11,7 +11,9 @@
 #include "platform/replace_file.h"
 #include "tests/support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -122,7 +124,50 @@ TEST(Replace, ANameTooLongFailsBeforeTheWork) {
   EXPECT_EQ(entries, 3u);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// A run killed while it writes leaves no file. The listing is a named pipe that holds the header
+// values and then blank text until the run waits for more, with its temporary file open.
+TEST(Replace, AKilledRunLeavesNoFile) {
+  ScratchDir dir;
+  const std::wstring pipe_name =
+      L"\\\\.\\pipe\\glyph-replace-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE pipe = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::wstring cmd = L"\"" + platform::widen(glyphpack()) + L"\" \"" + pipe_name + L"\" \"" +
+                     (dir.path / "out.fon").wstring() + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_NE(
+      CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi),
+      0);
+  ConnectNamedPipe(pipe, nullptr);
+  const std::string text =
+      "Number of glyphs: 1\nHeight: 1\nSpacing: 0\n" + std::string(200 * 1024, ' ');
+  DWORD written = 0;
+  WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  bool seen = false;
+  for (int tries = 0; tries < 2000 && !seen; ++tries) {
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      seen = seen || e.path().filename().string().starts_with(".glyphpack-");
+    }
+    if (!seen) Sleep(5);
+  }
+  EXPECT_TRUE(seen);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, STILL_ACTIVE);
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pipe);
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+#else
 
 // A listing of many empty glyphs, whose table alone is larger than a pipe holds.
 std::string big_listing() {

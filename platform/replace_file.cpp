@@ -312,9 +312,33 @@ AtomicFile::~AtomicFile() {
   if (dir_fd >= 0) close(dir_fd);
 }
 
+namespace {
+
+bool is_same(const struct stat& st, std::FILE* keep) {
+  struct stat kept;
+  return keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
+         kept.st_ino == st.st_ino;
+}
+
+// Devices and FIFOs cannot be replaced by a rename; they are written as they are.
+ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
+  out.in_place = true;
+  out.file = File(std::fopen(path.c_str(), "wb"));
+  return out.file ? ReplaceError::none : ReplaceError::cannot_create;
+}
+
+}  // namespace
+
 ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+  if (path.empty()) return ReplaceError::cannot_create;
+  // Such a file is reached by whatever links lead to it, also those a program cannot follow by
+  // name (/dev/stdout on a pipe).
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return is_same(st, keep) ? ReplaceError::same_file : open_in_place(path, out);
+  }
   std::string resolved = path;
-  if (path.empty() || !follow_links(resolved)) return ReplaceError::cannot_create;
+  if (!follow_links(resolved)) return ReplaceError::cannot_create;
   out.directory = directory_of(resolved);
   out.target = resolved.substr(out.directory.size());
   if (out.target.empty()) return ReplaceError::cannot_create;
@@ -332,22 +356,12 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* ke
     return ReplaceError::cannot_create;
   }
 
-  struct stat st;
   const bool exists = fstatat(out.dir_fd, out.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return ReplaceError::cannot_create;
   if (exists) {
     if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return ReplaceError::cannot_create;
-    struct stat kept;
-    if (keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
-        kept.st_ino == st.st_ino) {
-      return ReplaceError::same_file;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
-      out.in_place = true;
-      out.file = File(std::fopen(resolved.c_str(), "wb"));
-      return out.file ? ReplaceError::none : ReplaceError::cannot_create;
-    }
+    if (is_same(st, keep)) return ReplaceError::same_file;
+    if (!S_ISREG(st.st_mode)) return open_in_place(resolved, out);
     // As the process may write it: root may, as it may write it in place. Only a plain denial
     // counts; a check the system cannot make is left to the writing.
     if (faccessat(out.dir_fd, out.target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {

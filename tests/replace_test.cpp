@@ -211,6 +211,9 @@ TEST(Replace, LinksModesLimitsAndPipes) {
        "\"$0\" in.txt rel.fon > /dev/null; echo $?\n"
        "test -L rel.fon && cmp d/old.fon want.fon && echo 'link kept'",
        "0\nlink kept\n"},
+      {"/dev/stdout on a pipe is written as it is",
+       "\"$0\" in.txt /dev/stdout | cat > piped\nhead -c 42 piped | cmp - want.fon && echo font",
+       "font\n"},
       {"a link loop cannot be opened", "ln -s a b; ln -s b a\n\"$0\" in.txt a | tail -n 1",
        "Error: Unable to open a\n"},
       {"a hard link is split: the other name keeps the old font",

@@ -417,7 +417,8 @@ strace -o trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 "$0" i
 }
 
 // A power cut right after a successful run: the disk image is copied at once, as the crash
-// would leave it, then mounted as after a reboot. Root and loop devices are needed.
+// would leave it, then mounted as after a reboot, on ext4 without its flush-on-rename heuristic
+// and on XFS where it is installed. Root and loop devices are needed.
 TEST(Replace, AFontSurvivesACrashRightAfterTheRun) {
   if (!is_root()) GTEST_SKIP() << "mounting a disk image needs root";
   FontDir s;
@@ -426,18 +427,28 @@ exec 2>&1
 cleanup() { umount -q disk 2>/dev/null; umount -q copy 2>/dev/null; }
 trap cleanup EXIT
 mkdir disk copy
-truncate -s 32M disk.img && mkfs.ext4 -q -F disk.img 2>/dev/null || { echo "no mkfs.ext4"; exit; }
-mount -o loop,noauto_da_alloc disk.img disk 2>/dev/null || { echo "no loop mount"; exit; }
-cp old.fon disk/t.fon && sync
-"$0" in.txt disk/t.fon > /dev/null || echo failed
-cp --sparse=always disk.img copy.img
-umount disk
-mount -o loop copy.img copy || echo "copy does not mount"
-cmp copy/t.fon want.fon && echo "whole font"
-ls -A copy
+crash() {  # file system, image size, mount options
+  command -v "mkfs.$1" > /dev/null || return
+  rm -f disk.img copy.img
+  truncate -s "$2" disk.img && "mkfs.$1" -q disk.img > /dev/null || { echo "$1: no mkfs"; return; }
+  mount -o "loop,$3" disk.img disk || { echo "no loop mount"; exit; }
+  cp old.fon disk/t.fon && sync
+  "$0" in.txt disk/t.fon > /dev/null || echo failed
+  cp --sparse=always disk.img copy.img
+  umount disk
+  mount -o loop copy.img copy || echo "$1: the copy does not mount"
+  cmp copy/t.fon want.fon && echo "$1: whole font"
+  ls -A copy | grep -v lost+found
+  umount copy
+}
+crash ext4 32M noauto_da_alloc
+crash xfs 300M defaults
 )");
   if (out.starts_with("no ")) GTEST_SKIP() << out;
-  EXPECT_EQ(out, "whole font\nlost+found\nt.fon\n");
+  EXPECT_EQ(out.substr(0, out.find("xfs")), "ext4: whole font\nt.fon\n");
+  if (out.find("xfs") != std::string::npos) {
+    EXPECT_EQ(out.substr(out.find("xfs")), "xfs: whole font\nt.fon\n");
+  }
 }
 
 #endif

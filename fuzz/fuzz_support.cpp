@@ -50,12 +50,22 @@ fon::ByteSource chopped_source(ChoppedReader& reader) {
                          mode == 1 ? reader.bytes.size() : fon::kUnknownSize};
 }
 
-bool print_listing(const fon::Font& font, CappedText& out) {
+namespace {
+template <class AnyFont>
+bool print_any(const AnyFont& font, CappedText& out) {
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &out, append_capped};
   listing::sink_put(sink, viewer::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink);
+}
+}  // namespace
+
+bool print_listing(const fon::Font& font, CappedText& out) {
+  return print_any(font, out);
+}
+bool print_listing(const fon::FontView& font, CappedText& out) {
+  return print_any(font, out);
 }
 
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,

@@ -36,6 +36,7 @@ struct CappedText {
 
 // Writes the font's listing, banner first, into out; false when it would pass out.cap bytes.
 bool print_listing(const fon::Font& font, CappedText& out);
+bool print_listing(const fon::FontView& font, CappedText& out);
 
 // Runs the editor's steps on a listing held in memory and leaves what they built in font. With
 // chopped, the listing comes through a ChoppedReader.

@@ -29,5 +29,7 @@ char* put_pixels(char* p, const std::uint8_t* row, std::size_t width);
 // Writes the header lines and every glyph section after the banner. Stops early once the sink
 // fails; the result is the sink's state.
 bool write_listing(const fon::Font& font, TextSink& sink);
+// The same listing from a font used in place.
+bool write_listing(const fon::FontView& font, TextSink& sink);
 
 }  // namespace listing

@@ -69,7 +69,7 @@ bool print_listing(const fon::FontView& font, CappedText& out) {
 }
 
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                      bool chopped) {
+                                      bool chopped, listing::FastPath fast) {
   using listing::ReadError;
   fon::MemoryReader reader{bytes};
   ChoppedReader chopped_reader{bytes};
@@ -88,7 +88,7 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
       return e;
     }
   }
-  if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return e;
+  if (ReadError e = listing::read_glyphs(in, font, fast); e != ReadError::none) return e;
   return listing::finish_block(font);
 }
 

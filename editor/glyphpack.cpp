@@ -1,4 +1,5 @@
 // glyphpack: reads a glyph listing and writes the FON file it describes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "listing/writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -74,6 +76,15 @@ int main(int argc, char** argv) {
   fon::ByteSink sink = platform::file_sink(out.file.f);
   if (!fon::save_header(sink, font.header)) return fail(fon::SaveError::header);
 
+  // The block takes about a tenth of the listing's bytes: room for an eighth is set aside at once
+  // (memory not touched yet costs nothing) on large pages, which fault in far fewer steps.
+  if (const std::uint64_t n = platform::regular_file_size(listing_file.f); n != fon::kUnknownSize) {
+    const std::uint64_t room = std::min<std::uint64_t>(n / 8, fon::kMaxBlockSize);
+    if (room > (std::uint64_t{1} << 22) &&
+        font.block.reserve_exact(static_cast<std::size_t>(room))) {
+      platform::advise_large_pages(font.block.data(), font.block.cap);
+    }
+  }
   if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return fail(e);
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
   print_line(editor::kBlockSizeLine, std::to_string(size));

@@ -389,6 +389,33 @@ struct Sections {
   const char* readable_end;
 };
 
+// True when the first n (at most 16) characters at p and at text agree; 16 characters of each
+// must be readable.
+inline bool same_start(const char* p, const char* text, std::size_t n) {
+#ifdef GLYPH_FAST_X86
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  const unsigned want = (1u << n) - 1;
+  return (equal & want) == want;
+#else
+  return std::memcmp(p, text, n) == 0;
+#endif
+}
+
+// The position of the first line feed among the 16 characters at p, or 16.
+inline std::size_t first_line_feed(const char* p) {
+#ifdef GLYPH_FAST_X86
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto found =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+  return found == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(found));
+#else
+  const void* lf = std::memchr(p, '\n', 16);
+  return lf == nullptr ? 16 : static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+#endif
+}
+
 // The marker of the glyph being read, counted up in place rather than formatted anew.
 struct Marker {
   char chars[kMarkerRoom];
@@ -430,29 +457,33 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     if (e == 0 || std::memchr(t + q, 'G', e - q) != nullptr) return false;
     q = e;
   }
-  // The marker line, which holds the marker first, then the rule.
+  // The marker line, which holds the marker first, then the rule and "Width: ". The head is
+  // compared sixteen characters at a time, which may read past the text but not the buffer.
+  if (r.readable_end - (t + q) < 128) return false;
   const std::string_view key = marker.text();
-  if (end - q < key.size() || std::memcmp(t + q, key.data(), key.size()) != 0) return false;
-  // The rest of the marker line is short: " (0x..)" in the viewer's layout.
+  if (end - q < key.size() || !same_start(t + q, key.data(), key.size())) return false;
   {
+    // The rest of the marker line is short: " (0x..)" in the viewer's layout.
     const std::size_t limit = q + std::min(end - q, kMaxPiece);
     q += key.size();
-    while (q < limit && t[q] != '\n') ++q;
-    if (q == limit) return false;
+    const std::size_t lf = first_line_feed(t + q);
+    q += lf;
+    if (lf == 16) {
+      while (q < limit && t[q] != '\n') ++q;
+    }
+    if (q >= limit) return false;
     ++q;
   }
-  if (end - q < kRule.size() + 1 || std::memcmp(t + q, kRule.data(), kRule.size()) != 0 ||
+  if (end - q < kRule.size() + 1 || !same_start(t + q, kRule.data(), kRule.size()) ||
       t[q + kRule.size()] != '\n') {
     return false;
   }
   q += kRule.size() + 1;
   // "Width: " and at most nine digits, so that the width needs no wrap-around.
-  constexpr std::string_view kWidthLine = "Width: ";
-  if (end - q < kWidthLine.size() ||
-      std::memcmp(t + q, kWidthLine.data(), kWidthLine.size()) != 0) {
-    return false;
-  }
-  q += kWidthLine.size();
+  static constexpr char kWidthLine[16] = "Width: ";
+  constexpr std::size_t kWidthLineSize = 7;
+  if (end - q < kWidthLineSize || !same_start(t + q, kWidthLine, kWidthLineSize)) return false;
+  q += kWidthLineSize;
   std::uint32_t w = 0;
   std::size_t digits = 0;
   while (q < end && t[q] >= '0' && t[q] <= '9' && digits < 9) {

@@ -154,6 +154,19 @@ TEST(GlyphSections, PixelsWhereverTheyStand) {
   }
 }
 
+TEST(GlyphSections, ClaimsAloneAllocateNothing) {
+  // Half a billion glyphs of height 100000 claimed, one section present.
+  Listing l("Glyph 0\nWidth: 8\n" + std::string(100000 * 8, '.'));
+  fon::Font font;
+  font.header.count = 500000000;
+  font.header.height = 100000;
+  EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::unexpected_eof);
+  EXPECT_LE(font.glyphs.cap, 64u);
+  EXPECT_EQ(font.block.cap, 0u);
+  font.header.count = fon::kMaxCount + 1;
+  EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::table_alloc);
+}
+
 constexpr listing::FastPath kFastPaths[] = {listing::FastPath::plain, listing::FastPath::sse2,
                                             listing::FastPath::avx2};
 

@@ -239,6 +239,14 @@ bool classify(Classify kernel, const char* p, std::size_t n, Masks& m) {
   return all == ~std::uint64_t{0};
 }
 
+// Makes the block hold `end` bytes. Where it has the room already it grows by up to 64 KiB more,
+// zeroed, so that a run of small glyphs does not zero its few bytes one glyph at a time.
+bool hold(fon::Buffer<std::uint8_t>& block, std::size_t end) {
+  if (block.len >= end) return true;
+  return block.resize_zeroed(
+      std::max(end, std::min(block.cap, block.len + (std::size_t{1} << 16))));
+}
+
 // Checks that the n = h x (w + 1) - 1 characters at p are h rows of w pixel characters with a line
 // feed between each two, and sets their ink in the bitmap at byte `row` of the block, which ends
 // at `bitmap_end`; false, with nothing set, when they are not.
@@ -264,7 +272,7 @@ bool take_wide_rows(Classify kernel, const char* p, std::size_t n, std::uint32_t
   if (stray_lf != 0) return false;
   // The block grows with the ink, as in the exact reader.
   if (any_ink == 0) return true;
-  if (block.len < bitmap_end && !block.resize_zeroed(bitmap_end)) return false;
+  if (!hold(block, bitmap_end)) return false;
   std::uint8_t* out = block.data() + row;
   for (std::size_t s = 0; s < n; s += w + 1, out += stride) {
     for (std::uint32_t c = 0; c < w; c += 64) {
@@ -350,7 +358,7 @@ bool take_rows(FastPath path, const char* p, std::size_t n, std::uint32_t w, std
   if (w <= 16 && path != FastPath::plain && readable_end - (p + n) >= 16) {
     // Here the block grows with the glyph: its rows are written before all are checked. What a
     // failed check leaves written is what the exact reader then sets again.
-    if (block.len < bitmap_end && !block.resize_zeroed(bitmap_end)) return false;
+    if (!hold(block, bitmap_end)) return false;
     std::uint8_t* out = block.data() + row;
     return path == FastPath::avx2 ? narrow_rows_avx2(p, w, h, out, stride)
                                   : narrow_rows_sse2(p, w, h, out, stride);
@@ -495,7 +503,14 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   ++q;
 
   fon::GlyphInfo g{static_cast<std::int32_t>(w), 0};
-  if (i > 0) g.offset = static_cast<std::int32_t>(fon::chained_offset(r.glyphs[i - 1], r.height));
+  const auto h = static_cast<std::uint32_t>(r.height);
+  if (i > 0) {
+    // The reader's widths are never negative, so the row size is a shift: no division here.
+    const fon::GlyphInfo previous = r.glyphs[i - 1];
+    const std::uint64_t previous_rows = (static_cast<std::uint64_t>(previous.width) + 7) >> 3;
+    g.offset = static_cast<std::int32_t>(
+        previous.offset + static_cast<std::int64_t>(previous_rows * std::uint64_t{h}));
+  }
   const std::int64_t bitmap_end = fon::bitmap_end(g, r.height);
   if (bitmap_end > fon::kMaxBlockSize) return false;
   if (w != 0) {
@@ -503,10 +518,9 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     const std::size_t limit = std::min(end, q + kMaxHeadGap);
     q = first_pixel(t, q, limit);
     if (q == limit) return false;
-    const auto h = static_cast<std::uint32_t>(r.height);
     const std::uint64_t text = std::uint64_t{h} * (w + 1) - 1;
     if (text > kMaxGlyphText || text > end - q) return false;
-    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    const std::size_t stride = (std::size_t{w} + 7) >> 3;
     const auto row = static_cast<std::size_t>(g.offset);
     const auto block_end = static_cast<std::size_t>(bitmap_end);
     if (!take_rows(r.path, t + q, static_cast<std::size_t>(text), w, h, stride, r.readable_end,

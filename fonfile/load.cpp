@@ -11,9 +11,16 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Only drawn glyphs are read from the block, so only they must lie inside it.
-bool bitmap_inside(GlyphInfo g, std::int32_t height, std::int64_t block_size) {
-  return !is_drawn(g, height) || (g.offset >= 0 && bitmap_end(g, height) <= block_size);
+// The checks of each table entry once the block is read. Only drawn glyphs are read from the
+// block, so only they must lie inside it.
+LoadError check_glyph(GlyphInfo g, std::int32_t height, std::int64_t block_size) {
+  // Each row of such a glyph would list as an empty line, up to 2^31 - 1 of them from 8 bytes
+  // of table, and the listing could not be packed back.
+  if (g.width < 0 && height > 0) return LoadError::invalid_width;
+  if (is_drawn(g, height) && (g.offset < 0 || bitmap_end(g, height) > block_size)) {
+    return LoadError::bitmap_outside;
+  }
+  return LoadError::none;
 }
 
 // How much of a region of `want` bytes to allocate before reading it: all of it when the input is
@@ -84,7 +91,7 @@ LoadError load_font(ByteSource& src, Font& font) {
   }
 
   for (const GlyphInfo& g : font.glyphs.span()) {
-    if (!bitmap_inside(g, h.height, size)) return LoadError::bitmap_outside;
+    if (const LoadError e = check_glyph(g, h.height, size); e != LoadError::none) return e;
   }
   return LoadError::none;
 }
@@ -110,7 +117,9 @@ LoadError load_font(std::span<const std::uint8_t> bytes, FontView& font) {
   font.block = bytes.subspan(block_at, static_cast<std::size_t>(size));
 
   for (std::size_t i = 0; i < count; ++i) {
-    if (!bitmap_inside(glyph_at(font, i), h.height, size)) return LoadError::bitmap_outside;
+    if (const LoadError e = check_glyph(glyph_at(font, i), h.height, size); e != LoadError::none) {
+      return e;
+    }
   }
   return LoadError::none;
 }

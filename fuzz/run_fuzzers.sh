@@ -20,6 +20,8 @@ targets=(load read roundtrip textinput)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp "$build/fuzz/corpus/$t"/* "$work/$t/"
+  # The kept hostile inputs seed the run too.
+  if [ -d "fuzz/regressions/$t" ]; then cp fuzz/regressions/"$t"/* "$work/$t/"; fi
 done
 
 cores=$(nproc)

@@ -43,6 +43,12 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 std::string glyphpeek();
 std::string glyphpack();
 
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
 // The status a program's `return -1` shows to its caller.
 inline constexpr int kFailure = 255;
 

@@ -163,7 +163,7 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
     const RunResult r = view(c.file);
     EXPECT_EQ(r.status, kFailure) << c.what;
     EXPECT_EQ(r.out, kBanner + c.line + "\n") << c.what;
-#ifndef _WIN32
+    if (kWindows) continue;
     // A file is used in place, a pipe is read: both fail at the same step.
     ScratchDir dir;
     write_file(dir.file("font.fon"), to_string(c.file));
@@ -171,7 +171,6 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
                                             dir.file("font.fon").string()});
     EXPECT_EQ(piped.status, kFailure) << c.what;
     EXPECT_EQ(piped.out, kBanner + c.line + "\n") << c.what;
-#endif
   }
 }
 
@@ -217,6 +216,7 @@ TEST(Viewer, ReadsFromPipes) {
 // Into a pipe the listing goes in blocks of the pipe's size, grown where the system lets it; a
 // listing of several such blocks arrives whole and in order.
 TEST(Viewer, WritesIntoPipes) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes";
   std::vector<Glyph> glyphs;
   Bytes block;
   for (std::int32_t i = 0; i < 8000; ++i) {

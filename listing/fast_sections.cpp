@@ -195,11 +195,10 @@ inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
   return v;
 }
 
-// Where the line that starts at q ends (one past its line feed) when it lies whole in the text
-// and is a single piece; else 0.
-std::size_t line_end(const char* t, std::size_t q, std::size_t end) {
-  const void* lf = std::memchr(t + q, '\n', std::min(end - q, kMaxPiece));
-  return lf == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(lf) - t) + 1;
+// The first position in [q, limit) that holds a 'G', or limit.
+std::size_t find_g(const char* t, std::size_t q, std::size_t limit) {
+  const void* g = std::memchr(t + q, 'G', limit - q);
+  return g == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(g) - t);
 }
 
 // The first position in [q, limit) that holds a pixel character, or limit.
@@ -452,18 +451,14 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   const char* const t = r.t;
   const std::size_t end = r.end;
   std::size_t q = pos;
-  // Blank lines, and lines without a 'G' (the rest of an empty glyph's section): none holds the
-  // marker, so its search passes over them as whole pieces.
-  while (true) {
-    if (q == end) return false;
-    if (t[q] == '\n') {
-      ++q;
-      continue;
-    }
-    if (t[q] == 'G') break;
-    const std::size_t e = line_end(t, q, end);
-    if (e == 0 || std::memchr(t + q, 'G', e - q) != nullptr) return false;
-    q = e;
+  // Blank lines, and lines without a 'G' (the rest of an empty glyph's section), shorter together
+  // than one piece: none holds the marker, so its search passes over them as whole pieces, and
+  // the first 'G' starts the marker line.
+  {
+    const std::size_t limit = q + std::min(end - q, kMaxPiece);
+    const std::size_t g = find_g(t, q, limit);
+    if (g == limit || (g != q && t[g - 1] != '\n')) return false;
+    q = g;
   }
   // The marker line, which holds the marker first, then the rule and "Width: ". The head is
   // compared sixteen characters at a time, which may read past the text but not the buffer.

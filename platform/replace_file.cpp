@@ -3,6 +3,7 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,19 +119,30 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* ke
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return ReplaceError::read_only;
   if (!name_fits(wpath)) return ReplaceError::cannot_create;
   out.target = path;
-  // _O_EXCL makes the name ours alone; a name left behind by another run is passed over.
+  // CREATE_NEW makes the name ours alone; a name left behind by another run is passed over.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = directory_of(path) + ".glyphpack-" + std::to_string(GetCurrentProcessId()) +
                        "-" + std::to_string(attempt) + ".tmp";
-    const int fd = _wopen(widen(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      out.temp = std::move(temp);
-      out.file = File(_fdopen(fd, "wb"));
-      if (!out.file) _close(fd);
-      return out.file ? ReplaceError::none : ReplaceError::cannot_create;
+    const HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    out.temp = std::move(temp);
+    // Marked for deletion until it is complete, so a run that is killed or crashes leaves
+    // nothing: the system removes the file as the process's handles close.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    out.unnamed =
+        SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return ReplaceError::cannot_create;
+    }
+    out.file = File(_fdopen(fd, "wb"));
+    if (!out.file) _close(fd);
+    return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
   return ReplaceError::cannot_create;
 }
@@ -139,6 +151,11 @@ bool commit_atomic(AtomicFile& out) {
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   // On the disk before the move, so that a crash leaves the old font or the whole new one.
   if (ok && !out.in_place) ok = FlushFileBuffers(handle_of(out.file.f)) != 0;
+  if (ok && out.unnamed) {
+    FILE_DISPOSITION_INFO keep_it{FALSE};
+    ok = SetFileInformationByHandle(handle_of(out.file.f), FileDispositionInfo, &keep_it,
+                                    sizeof keep_it) != 0;
+  }
   ok = out.file.close() && ok;
   if (!ok) return false;
   if (!out.in_place && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
@@ -295,9 +312,33 @@ AtomicFile::~AtomicFile() {
   if (dir_fd >= 0) close(dir_fd);
 }
 
+namespace {
+
+bool is_same(const struct stat& st, std::FILE* keep) {
+  struct stat kept;
+  return keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
+         kept.st_ino == st.st_ino;
+}
+
+// Devices and FIFOs cannot be replaced by a rename; they are written as they are.
+ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
+  out.in_place = true;
+  out.file = File(std::fopen(path.c_str(), "wb"));
+  return out.file ? ReplaceError::none : ReplaceError::cannot_create;
+}
+
+}  // namespace
+
 ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+  if (path.empty()) return ReplaceError::cannot_create;
+  // Such a file is reached by whatever links lead to it, also those a program cannot follow by
+  // name (/dev/stdout on a pipe).
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return is_same(st, keep) ? ReplaceError::same_file : open_in_place(path, out);
+  }
   std::string resolved = path;
-  if (path.empty() || !follow_links(resolved)) return ReplaceError::cannot_create;
+  if (!follow_links(resolved)) return ReplaceError::cannot_create;
   out.directory = directory_of(resolved);
   out.target = resolved.substr(out.directory.size());
   if (out.target.empty()) return ReplaceError::cannot_create;
@@ -315,22 +356,12 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* ke
     return ReplaceError::cannot_create;
   }
 
-  struct stat st;
   const bool exists = fstatat(out.dir_fd, out.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return ReplaceError::cannot_create;
   if (exists) {
     if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return ReplaceError::cannot_create;
-    struct stat kept;
-    if (keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
-        kept.st_ino == st.st_ino) {
-      return ReplaceError::same_file;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
-      out.in_place = true;
-      out.file = File(std::fopen(resolved.c_str(), "wb"));
-      return out.file ? ReplaceError::none : ReplaceError::cannot_create;
-    }
+    if (is_same(st, keep)) return ReplaceError::same_file;
+    if (!S_ISREG(st.st_mode)) return open_in_place(resolved, out);
     // As the process may write it: root may, as it may write it in place. Only a plain denial
     // counts; a check the system cannot make is left to the writing.
     if (faccessat(out.dir_fd, out.target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {

@@ -28,6 +28,7 @@ struct AtomicFile {
   std::string target;
   std::string temp;
   int dir_fd = -1;
+  // No name yet (POSIX), or marked to vanish with its handle until commit (Windows).
   bool unnamed = false;
   bool in_place = false;
   bool committed = false;

@@ -11,7 +11,9 @@
 #include "platform/replace_file.h"
 #include "tests/support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -122,7 +124,50 @@ TEST(Replace, ANameTooLongFailsBeforeTheWork) {
   EXPECT_EQ(entries, 3u);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// A run killed while it writes leaves no file. The listing is a named pipe that holds the header
+// values and then blank text until the run waits for more, with its temporary file open.
+TEST(Replace, AKilledRunLeavesNoFile) {
+  ScratchDir dir;
+  const std::wstring pipe_name =
+      L"\\\\.\\pipe\\glyph-replace-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE pipe = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::wstring cmd = L"\"" + platform::widen(glyphpack()) + L"\" \"" + pipe_name + L"\" \"" +
+                     (dir.path / "out.fon").wstring() + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_NE(
+      CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi),
+      0);
+  ConnectNamedPipe(pipe, nullptr);
+  const std::string text =
+      "Number of glyphs: 1\nHeight: 1\nSpacing: 0\n" + std::string(200 * 1024, ' ');
+  DWORD written = 0;
+  WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  bool seen = false;
+  for (int tries = 0; tries < 2000 && !seen; ++tries) {
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+      seen = seen || e.path().filename().string().starts_with(".glyphpack-");
+    }
+    if (!seen) Sleep(5);
+  }
+  EXPECT_TRUE(seen);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  EXPECT_EQ(code, STILL_ACTIVE);
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pipe);
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+#else
 
 // A listing of many empty glyphs, whose table alone is larger than a pipe holds.
 std::string big_listing() {
@@ -166,6 +211,9 @@ TEST(Replace, LinksModesLimitsAndPipes) {
        "\"$0\" in.txt rel.fon > /dev/null; echo $?\n"
        "test -L rel.fon && cmp d/old.fon want.fon && echo 'link kept'",
        "0\nlink kept\n"},
+      {"/dev/stdout on a pipe is written as it is",
+       "\"$0\" in.txt /dev/stdout | cat > piped\nhead -c 42 piped | cmp - want.fon && echo font",
+       "font\n"},
       {"a link loop cannot be opened", "ln -s a b; ln -s b a\n\"$0\" in.txt a | tail -n 1",
        "Error: Unable to open a\n"},
       {"a hard link is split: the other name keeps the old font",
@@ -369,7 +417,8 @@ strace -o trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 "$0" i
 }
 
 // A power cut right after a successful run: the disk image is copied at once, as the crash
-// would leave it, then mounted as after a reboot. Root and loop devices are needed.
+// would leave it, then mounted as after a reboot, on ext4 without its flush-on-rename heuristic
+// and on XFS where it is installed. Root and loop devices are needed.
 TEST(Replace, AFontSurvivesACrashRightAfterTheRun) {
   if (!is_root()) GTEST_SKIP() << "mounting a disk image needs root";
   FontDir s;
@@ -378,18 +427,28 @@ exec 2>&1
 cleanup() { umount -q disk 2>/dev/null; umount -q copy 2>/dev/null; }
 trap cleanup EXIT
 mkdir disk copy
-truncate -s 32M disk.img && mkfs.ext4 -q -F disk.img 2>/dev/null || { echo "no mkfs.ext4"; exit; }
-mount -o loop,noauto_da_alloc disk.img disk 2>/dev/null || { echo "no loop mount"; exit; }
-cp old.fon disk/t.fon && sync
-"$0" in.txt disk/t.fon > /dev/null || echo failed
-cp --sparse=always disk.img copy.img
-umount disk
-mount -o loop copy.img copy || echo "copy does not mount"
-cmp copy/t.fon want.fon && echo "whole font"
-ls -A copy
+crash() {  # file system, image size, mount options
+  command -v "mkfs.$1" > /dev/null || return
+  rm -f disk.img copy.img
+  truncate -s "$2" disk.img && "mkfs.$1" -q disk.img > /dev/null || { echo "$1: no mkfs"; return; }
+  mount -o "loop,$3" disk.img disk || { echo "no loop mount"; exit; }
+  cp old.fon disk/t.fon && sync
+  "$0" in.txt disk/t.fon > /dev/null || echo failed
+  cp --sparse=always disk.img copy.img
+  umount disk
+  mount -o loop copy.img copy || echo "$1: the copy does not mount"
+  cmp copy/t.fon want.fon && echo "$1: whole font"
+  ls -A copy | grep -v lost+found
+  umount copy
+}
+crash ext4 32M noauto_da_alloc
+crash xfs 300M defaults
 )");
   if (out.starts_with("no ")) GTEST_SKIP() << out;
-  EXPECT_EQ(out, "whole font\nlost+found\nt.fon\n");
+  EXPECT_EQ(out.substr(0, out.find("xfs")), "ext4: whole font\nt.fon\n");
+  if (out.find("xfs") != std::string::npos) {
+    EXPECT_EQ(out.substr(out.find("xfs")), "xfs: whole font\nt.fon\n");
+  }
 }
 
 #endif

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__x86_64__) || defined(_M_X64)
+// The SIMD kernels use GCC's and clang's per-function target attribute.
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
 #define GLYPH_FAST_X86 1
 #include <emmintrin.h>
 #include <immintrin.h>

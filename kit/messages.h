@@ -4,6 +4,10 @@
 
 #include <string_view>
 
+#include "fonfile/load.h"
+#include "kit/sheet.h"
+#include "kit/sheet_layout.h"
+
 namespace kit {
 
 // The whole program. Failures are one line on standard error, "glyphkit: " and the message.
@@ -41,5 +45,101 @@ inline constexpr std::string_view kExtractUsage =
     "Usage: glyphkit extract [--map MAP] [-o PART.txt] FONT.fon RANGE...";
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
 inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
+
+// to-png and from-png (owner: the png helper). Lines built from parts are put together in
+// kit/sheet_commands.cpp from these.
+inline constexpr std::string_view kToPngSummary =
+    "draw a font as a PNG sheet to edit in a paint program";
+inline constexpr std::string_view kToPngUsage =
+    "Usage: glyphkit to-png [--columns N] [--scale N] [--range RANGE] [--cell-width N]\n"
+    "                       [--no-fold] [--map MAP] FONT.fon SHEET.png";
+inline constexpr std::string_view kFromPngSummary = "read an edited PNG sheet back into a font";
+inline constexpr std::string_view kFromPngUsage =
+    "Usage: glyphkit from-png [--base FONT.fon] [--columns N] [--scale N] [--range RANGE]\n"
+    "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon";
+inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
+inline constexpr std::string_view kSheetWritten = "%s: ";
+inline constexpr std::string_view kNotAFont = "%s is not a FON file: ";
+inline constexpr std::string_view kNotAPng = "%s is not a PNG picture";
+inline constexpr std::string_view kBadPng = "%s cannot be read as a PNG picture: ";
+inline constexpr std::string_view kPngTooLarge = "%s is too large a picture to read";
+inline constexpr std::string_view kCannotWritePng = "cannot write %s";
+inline constexpr std::string_view kNoRecord =
+    "%s has no layout record (a paint program may have dropped it): give the original font "
+    "with --base, and the options the sheet was drawn with";
+inline constexpr std::string_view kBadRecord = "%s has a damaged layout record";
+inline constexpr std::string_view kPartNeedsBase =
+    "%s shows only some glyphs of its font: give the font with --base";
+inline constexpr std::string_view kBaseMismatch =
+    "the --base font does not match %s: its glyph count or height differs";
+inline constexpr std::string_view kSheetSize = "%s is ";
+
+// Why a font has no sheet, or a recorded layout is not one.
+constexpr std::string_view message(LayoutError e) {
+  switch (e) {
+    case LayoutError::none:
+      return {};
+    case LayoutError::no_height:
+      return "a font of height 0 has no picture";
+    case LayoutError::negative_width:
+      return "a glyph has a negative width";
+    case LayoutError::bad_option:
+      return "--columns, --scale or --cell-width is out of bounds";
+    case LayoutError::narrow_cell:
+      return "--cell-width is narrower than a glyph on the sheet";
+    case LayoutError::nothing_shown:
+      return "no glyph of the range is in the font";
+    case LayoutError::too_large:
+      return "the sheet would be too large a picture: use --range or more --columns";
+    case LayoutError::bad_record:
+      return "the layout is not one glyphkit draws";
+  }
+  return {};
+}
+
+// What is wrong where a glyph's cell is badly painted.
+constexpr std::string_view message(SheetError::Kind e) {
+  switch (e) {
+    case SheetError::none:
+      return {};
+    case SheetError::colour:
+      return "is none of ink, background and beyond-width";
+    case SheetError::marker_hole:
+      return "is a hole in the beyond-width tint, which must run unbroken from the glyph's "
+             "width to the cell's right edge in every row";
+    case SheetError::block:
+      return "is not the colour of its block's top left pixel";
+    case SheetError::no_memory:
+      return "out of memory";
+    case SheetError::too_large:
+      return "the font would exceed a FON file's sizes";
+    case SheetError::base_width:
+      return "the --base font has a negative width";
+  }
+  return {};
+}
+
+// Why a font file did not load, for to-png, from-png and show --png.
+constexpr std::string_view font_load_message(fon::LoadError e) {
+  switch (e) {
+    case fon::LoadError::none:
+      return {};
+    case fon::LoadError::header_short:
+      return "its header is short";
+    case fon::LoadError::invalid_count:
+      return "its glyph count is below 1";
+    case fon::LoadError::table_alloc:
+      return "its glyph table is too large";
+    case fon::LoadError::table_short:
+      return "its glyph table is short";
+    case fon::LoadError::block_alloc:
+      return "its data block is too large";
+    case fon::LoadError::block_short:
+      return "its data block is short";
+    case fon::LoadError::bitmap_outside:
+      return "a glyph's bitmap lies outside its data block";
+  }
+  return {};
+}
 
 }  // namespace kit

@@ -18,6 +18,8 @@ struct PngContext {
   fon::ByteSource* source = nullptr;
   bool io_failed = false;
   char error[256] = {};
+  // libpng names what is wrong with a header in a warning before its error says it is invalid.
+  char warning[256] = {};
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
@@ -33,7 +35,10 @@ void on_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp png, png_const_charp message) {
+  PngContext& c = context(png);
+  if (c.warning[0] == 0) std::strncpy(c.warning, message, sizeof c.warning - 1);
+}
 
 void write_data(png_structp png, png_bytep data, std::size_t n) {
   PngContext& c = *static_cast<PngContext*>(png_get_io_ptr(png));
@@ -186,7 +191,12 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
-  if (e == PngReadError::bad_png) detail = c.error;
+  if (e == PngReadError::bad_png) {
+    detail = c.error;
+    if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {
+      detail.append(" (").append(c.warning).append(")");
+    }
+  }
   return e;
 }
 

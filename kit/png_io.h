@@ -41,7 +41,7 @@ struct PngInfo {
 // What a picture may ask for before it is refused: set as libpng's own user limits, so a huge
 // header or a bomb in an ancillary chunk fails before memory is spent on it.
 struct PngLimits {
-  std::uint32_t max_width = kMaxSheetSide;
+  std::uint32_t max_width = kMaxSheetWidth;
   std::uint32_t max_height = kMaxSheetSide;
   std::size_t max_chunk_bytes = std::size_t{8} << 20;
   std::uint32_t max_chunks = 256;

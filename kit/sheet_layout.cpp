@@ -269,7 +269,7 @@ LayoutError build_layout(SheetParams params, SheetLayout& out) {
         width, kEdge + swatch + text_width(legend_line(p, line).size()) + kEdge);
   }
   width = std::max<std::uint64_t>(width, kEdge + widest_text * kLabelAdvance + kEdge);
-  if (width * p.scale > kMaxSheetSide || y * p.scale > kMaxSheetSide) {
+  if (width * p.scale > kMaxSheetWidth || y * p.scale > kMaxSheetSide) {
     return LayoutError::too_large;
   }
   l.width = static_cast<std::uint32_t>(width);

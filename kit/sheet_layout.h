@@ -96,6 +96,8 @@ enum class LayoutError {
 
 // Bounds of a sheet, so every size below fits 32 bits and a hostile record cannot ask for more.
 inline constexpr std::uint32_t kMaxSheetSide = 1u << 22;
+// Far wider than any sheet needs, and it lets a reader refuse a huge header by its width alone.
+inline constexpr std::uint32_t kMaxSheetWidth = 1u << 16;
 inline constexpr std::uint32_t kMaxColumns = 4096;
 inline constexpr std::uint32_t kMaxScale = 64;
 inline constexpr std::uint32_t kMaxCellWidth = 1u << 16;

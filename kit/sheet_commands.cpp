@@ -15,6 +15,7 @@
 #include "kit/report.h"
 #include "kit/sheet.h"
 #include "kit/sheet_layout.h"
+#include "kit/sheet_png.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -112,10 +113,6 @@ int write_font(const std::string& path, const fon::Font& font) {
   return 0;
 }
 
-const std::uint8_t* painter_row(void* ctx, std::uint32_t y) {
-  return paint_row(*static_cast<SheetPainter*>(ctx), y);
-}
-
 }  // namespace
 
 int run_to_png(const Args& args) {
@@ -147,18 +144,13 @@ int run_to_png(const Args& args) {
     chars.resize(static_cast<std::uint32_t>(font.header.count));
     for (std::uint32_t i = 0; i < chars.size(); ++i) chars[i] = to_char(r.map, i).value_or(0);
   }
-  SheetPainter painter;
-  start_painting(painter, layout, font, chars);
-  const PngText texts[] = {{std::string(kRecordKey), record}, {"Software", "glyphkit"}};
   const std::uint32_t width = layout.width * layout.params.scale;
   const std::uint32_t height = layout.height * layout.params.scale;
 
   platform::ReplaceFile out;
   if (!platform::open_replace(sheet_path, out)) return fail(kCannotOpen, sheet_path);
   fon::ByteSink sink = platform::file_sink(out.file.f);
-  if (!write_palette_png(sink, width, height, kSheetPalette, texts, {&painter, painter_row},
-                         error) ||
-      !platform::commit_replace(out)) {
+  if (!write_sheet_png(sink, font, layout, chars, error) || !platform::commit_replace(out)) {
     return fail_with(kCannotWritePng, sheet_path, error.empty() ? "" : ": " + error);
   }
   print(platform::fill_message(kSheetWritten, sheet_path) +
@@ -169,86 +161,35 @@ int run_to_png(const Args& args) {
 
 namespace {
 
-struct FromPng {
-  const std::string* sheet_path = nullptr;
-  const SheetRequest* request = nullptr;
-  const fon::Font* base = nullptr;
-  SheetLayout layout;
-  SheetReader reader;
-  SheetError error;
-  // The line to fail with when on_info refused the picture.
-  std::string failure;
-};
-
-bool on_info(void* ctx, const PngInfo& info) {
-  FromPng& f = *static_cast<FromPng*>(ctx);
-  const std::string& path = *f.sheet_path;
-  const PngText* record = nullptr;
-  for (const PngText& t : info.texts) {
-    if (t.key == kRecordKey) record = &t;
+int fail_read(const std::string& path, const SheetReadFailure& f) {
+  using F = SheetReadFailure;
+  switch (f.kind) {
+    case F::none:
+      return 0;
+    case F::not_png:
+      return fail(kNotAPng, path);
+    case F::bad_png:
+      return fail_with(kBadPng, path, f.detail);
+    case F::too_large:
+      return fail(kPngTooLarge, path);
+    case F::no_record:
+      return fail(kNoRecord, path);
+    case F::bad_record:
+      return fail(kBadRecord, path);
+    case F::layout:
+      return fail_with(kSheetWritten, path, message(f.layout_error));
+    case F::part_needs_base:
+      return fail(kPartNeedsBase, path);
+    case F::base_mismatch:
+      return fail(kBaseMismatch, path);
+    case F::wrong_size:
+      return fail_with(kSheetSize, path,
+                       size_text(f.width, f.height) + "; its layout needs " +
+                           size_text(f.want_width, f.want_height));
+    case F::sheet:
+      break;
   }
-  SheetParams params;
-  if (record != nullptr) {
-    if (!parse_record(record->text, params)) {
-      f.failure = platform::fill_message(kBadRecord, path);
-      return false;
-    }
-  } else if (f.base == nullptr) {
-    f.failure = platform::fill_message(kNoRecord, path);
-    return false;
-  } else {
-    // The layout the original font and the options give; the scale, unless given, is what
-    // makes the picture's size.
-    const LayoutError e = sheet_params(*f.base, f.request->sheet, params);
-    if (e != LayoutError::none) {
-      f.failure = platform::fill_message(kSheetWritten, path).append(message(e));
-      return false;
-    }
-    if (!f.request->scale_given) {
-      params.scale = 1;
-      SheetLayout one;
-      if (build_layout(params, one) == LayoutError::none && info.width % one.width == 0 &&
-          info.width / one.width >= 1 && info.width / one.width <= kMaxScale) {
-        params.scale = info.width / one.width;
-      }
-    }
-  }
-  if (const LayoutError e = build_layout(params, f.layout); e != LayoutError::none) {
-    f.failure = platform::fill_message(kBadRecord, path);
-    return false;
-  }
-  const SheetParams& p = f.layout.params;
-  if (f.base != nullptr && (f.base->header.count != p.count || f.base->header.height != p.height)) {
-    f.failure = platform::fill_message(kBaseMismatch, path);
-    return false;
-  }
-  const bool whole = p.ranges.size() == 1 && p.ranges[0].first == 0 &&
-                     p.ranges[0].last == static_cast<std::uint32_t>(p.count - 1);
-  if (f.base == nullptr && !whole) {
-    f.failure = platform::fill_message(kPartNeedsBase, path);
-    return false;
-  }
-  const std::uint64_t w = std::uint64_t{f.layout.width} * p.scale;
-  const std::uint64_t h = std::uint64_t{f.layout.height} * p.scale;
-  if (info.width != w || info.height != h) {
-    f.failure = platform::fill_message(kSheetSize, path) + size_text(info.width, info.height) +
-                "; its layout needs " + size_text(w, h);
-    return false;
-  }
-  if (!start_reading(f.reader, f.layout)) {
-    f.error.kind = SheetError::no_memory;
-    return false;
-  }
-  return true;
-}
-
-bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
-  FromPng& f = *static_cast<FromPng*>(ctx);
-  f.error = read_row(f.reader, y, rgba);
-  return f.error.kind == SheetError::none;
-}
-
-int fail_sheet(const std::string& path, const SheetError& e) {
+  const SheetError& e = f.sheet_error;
   std::string line = path + ": ";
   if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
       e.kind == SheetError::block) {
@@ -275,32 +216,14 @@ int run_from_png(const Args& args) {
   const auto base_path = option_value(o, "base");
   if (base_path && !load_fon(std::string(*base_path), base)) return -1;
 
-  FromPng f;
-  f.sheet_path = &sheet_path;
-  f.request = &r;
-  f.base = base_path ? &base : nullptr;
+  SheetReadRequest request{base_path ? &base : nullptr, r.sheet, r.scale_given};
   fon::Font font;
   {
     platform::File file = platform::open_for_reading(sheet_path);
     if (!file) return fail(kCannotOpen, sheet_path);
     fon::ByteSource src = platform::file_source(file.f);
-    const PngReadError e = read_png_rgba(src, PngLimits{}, {&f, on_info, on_row}, error);
-    switch (e) {
-      case PngReadError::none:
-        break;
-      case PngReadError::not_png:
-        return fail(kNotAPng, sheet_path);
-      case PngReadError::bad_png:
-        return fail_with(kBadPng, sheet_path, error);
-      case PngReadError::no_memory:
-        return fail(kPngTooLarge, sheet_path);
-      case PngReadError::stopped:
-        if (!f.failure.empty()) return fail("%s", f.failure);
-        return fail_sheet(sheet_path, f.error);
-    }
-    if (const SheetError se = finish_reading(f.reader, f.base, font); se.kind != SheetError::none) {
-      return fail_sheet(sheet_path, se);
-    }
+    const SheetReadFailure failure = read_sheet_png(src, request, font);
+    if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
   }
   if (int s = write_font(font_path, font)) return s;
   print(platform::fill_message(kSheetWritten, font_path) +

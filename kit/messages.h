@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "kit/output.h"
 #include "kit/sheet.h"
 #include "kit/sheet_layout.h"
 
@@ -24,6 +25,43 @@ inline constexpr std::string_view kSeeHelp = " (see 'glyphkit help %s')";
 inline constexpr std::string_view kCannotOpen = "cannot open %s";
 inline constexpr std::string_view kCannotWrite = "cannot write the output";
 
+// Reading and writing fonts, for every subcommand: "FILE: " and the line.
+constexpr std::string_view load_message(fon::LoadError e) {
+  using fon::LoadError;
+  switch (e) {
+    case LoadError::none:
+      return {};
+    case LoadError::header_short:
+      return "not a FON file: shorter than the 20-byte header";
+    case LoadError::invalid_count:
+      return "invalid number of glyphs (below 1)";
+    case LoadError::table_alloc:
+      return "cannot hold the glyph table (too many glyphs, or no memory)";
+    case LoadError::table_short:
+      return "the glyph table ends early";
+    case LoadError::block_alloc:
+      return "cannot hold the bitmap block (negative or beyond 2 GB, or no memory)";
+    case LoadError::block_short:
+      return "the bitmap block ends early";
+    case LoadError::bitmap_outside:
+      return "a glyph's bitmap lies outside the bitmap block";
+  }
+  return {};
+}
+
+// With the path of the font being written; the font there is left as it was.
+constexpr std::string_view write_message(WriteError e) {
+  switch (e) {
+    case WriteError::none:
+      return {};
+    case WriteError::cannot_create:
+      return "cannot create %s";
+    case WriteError::cannot_write:
+      return "cannot write %s; it was left as it was";
+  }
+  return {};
+}
+
 // check (owner: the check helper).
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
@@ -34,17 +72,25 @@ inline constexpr std::string_view kShowSummary = "set a text in a font on the te
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon";
+inline constexpr std::string_view kShowArgs = "expected a font and a text";
+inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
+inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
+inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
 inline constexpr std::string_view kDiffUsage = "Usage: glyphkit diff [--map MAP] A.fon B.fon";
+inline constexpr std::string_view kDiffArgs = "expected two fonts";
 
 // extract and patch.
 inline constexpr std::string_view kExtractSummary = "write a partial listing of some glyphs";
 inline constexpr std::string_view kExtractUsage =
-    "Usage: glyphkit extract [--map MAP] [-o PART.txt] FONT.fon RANGE...";
+    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt";
+inline constexpr std::string_view kExtractArgs = "expected a font and at least one range";
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
 inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
+inline constexpr std::string_view kPatchArgs =
+    "expected a font, a partial listing and maybe an output font";
 
 // to-png and from-png (owner: the png helper). Lines built from parts are put together in
 // kit/sheet_commands.cpp from these.
@@ -59,11 +105,9 @@ inline constexpr std::string_view kFromPngUsage =
     "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
 inline constexpr std::string_view kSheetWritten = "%s: ";
-inline constexpr std::string_view kNotAFont = "%s is not a FON file: ";
 inline constexpr std::string_view kNotAPng = "%s is not a PNG picture";
 inline constexpr std::string_view kBadPng = "%s cannot be read as a PNG picture: ";
 inline constexpr std::string_view kPngTooLarge = "%s is too large a picture to read";
-inline constexpr std::string_view kCannotWritePng = "cannot write %s";
 inline constexpr std::string_view kNoRecord =
     "%s has no layout record (a paint program may have dropped it): give the original font "
     "with --base, and the options the sheet was drawn with";
@@ -115,29 +159,6 @@ constexpr std::string_view message(SheetError::Kind e) {
       return "the font would exceed a FON file's sizes";
     case SheetError::base_width:
       return "the --base font has a negative width";
-  }
-  return {};
-}
-
-// Why a font file did not load, for to-png, from-png and show --png.
-constexpr std::string_view font_load_message(fon::LoadError e) {
-  switch (e) {
-    case fon::LoadError::none:
-      return {};
-    case fon::LoadError::header_short:
-      return "its header is short";
-    case fon::LoadError::invalid_count:
-      return "its glyph count is below 1";
-    case fon::LoadError::table_alloc:
-      return "its glyph table is too large";
-    case fon::LoadError::table_short:
-      return "its glyph table is short";
-    case fon::LoadError::block_alloc:
-      return "its data block is too large";
-    case fon::LoadError::block_short:
-      return "its data block is short";
-    case fon::LoadError::bitmap_outside:
-      return "a glyph's bitmap lies outside its data block";
   }
   return {};
 }

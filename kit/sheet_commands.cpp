@@ -8,8 +8,10 @@
 #include "fonfile/save.h"
 #include "kit/charmap.h"
 #include "kit/commands.h"
+#include "kit/font_file.h"
 #include "kit/messages.h"
 #include "kit/options.h"
+#include "kit/output.h"
 #include "kit/png_io.h"
 #include "kit/ranges.h"
 #include "kit/report.h"
@@ -36,16 +38,6 @@ std::string decimal(std::uint64_t v) {
 // A failure line with the path filled in and more text after it.
 int fail_with(std::string_view message, std::string_view path, std::string_view more) {
   return fail("%s", platform::fill_message(message, path).append(more));
-}
-
-bool load_fon(const std::string& path, fon::Font& font) {
-  platform::File file = platform::open_for_reading(path);
-  if (!file) return fail(kCannotOpen, path), false;
-  fon::ByteSource src = platform::file_source(file.f);
-  if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
-    return fail_with(kNotAFont, path, font_load_message(e)), false;
-  }
-  return true;
 }
 
 // The options that shape a sheet, shared by both commands so a sheet reads back with the
@@ -102,17 +94,6 @@ std::string size_text(std::uint64_t w, std::uint64_t h) {
   return decimal(w) + " x " + decimal(h) + " pixels";
 }
 
-// Writes a finished font in place of `path`, leaving what was there on any failure.
-int write_font(const std::string& path, const fon::Font& font) {
-  platform::ReplaceFile out;
-  if (!platform::open_replace(path, out)) return fail(kCannotOpen, path);
-  fon::ByteSink sink = platform::file_sink(out.file.f);
-  if (fon::save_font(sink, font) != fon::SaveError::none || !platform::commit_replace(out)) {
-    return fail(kCannotWritePng, path);
-  }
-  return 0;
-}
-
 }  // namespace
 
 int run_to_png(const Args& args) {
@@ -127,7 +108,7 @@ int run_to_png(const Args& args) {
   const std::string& font_path = o.positional[0];
   const std::string& sheet_path = o.positional[1];
   fon::Font font;
-  if (!load_fon(font_path, font)) return -1;
+  if (!read_font(font_path, font, error)) return fail(error);
 
   SheetParams params;
   SheetLayout layout;
@@ -148,10 +129,13 @@ int run_to_png(const Args& args) {
   const std::uint32_t height = layout.height * layout.params.scale;
 
   platform::ReplaceFile out;
-  if (!platform::open_replace(sheet_path, out)) return fail(kCannotOpen, sheet_path);
+  if (!platform::open_replace(sheet_path, out)) {
+    return fail(write_message(WriteError::cannot_create), sheet_path);
+  }
   fon::ByteSink sink = platform::file_sink(out.file.f);
   if (!write_sheet_png(sink, font, layout, chars, error) || !platform::commit_replace(out)) {
-    return fail_with(kCannotWritePng, sheet_path, error.empty() ? "" : ": " + error);
+    return fail_with(write_message(WriteError::cannot_write), sheet_path,
+                     error.empty() ? "" : " (" + error + ")");
   }
   print(platform::fill_message(kSheetWritten, sheet_path) +
         decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, " +
@@ -214,7 +198,7 @@ int run_from_png(const Args& args) {
   const std::string& font_path = o.positional[1];
   fon::Font base;
   const auto base_path = option_value(o, "base");
-  if (base_path && !load_fon(std::string(*base_path), base)) return -1;
+  if (base_path && !read_font(std::string(*base_path), base, error)) return fail(error);
 
   SheetReadRequest request{base_path ? &base : nullptr, r.sheet, r.scale_given};
   fon::Font font;
@@ -225,7 +209,9 @@ int run_from_png(const Args& args) {
     const SheetReadFailure failure = read_sheet_png(src, request, font);
     if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
   }
-  if (int s = write_font(font_path, font)) return s;
+  if (const WriteError e = write_font(font_path, font); e != WriteError::none) {
+    return fail(write_message(e), font_path);
+  }
   print(platform::fill_message(kSheetWritten, font_path) +
         decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, height " +
         decimal(static_cast<std::uint32_t>(font.header.height)) + "\n");

@@ -374,7 +374,7 @@ TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {
       {"a directory as output",
        {"to-png", example, dir.path.string()},
        kFailure,
-       "glyphkit: cannot open " + dir.path.string() + "\n"},
+       "glyphkit: cannot create " + dir.path.string() + "\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = kit(c.args);

@@ -16,7 +16,7 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput)
+targets=(load read roundtrip textinput from_png)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp "$build/fuzz/corpus/$t"/* "$work/$t/"

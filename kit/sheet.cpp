@@ -210,6 +210,7 @@ bool flush_cells(SheetReader& reader, std::uint64_t first_glyph) {
     if (at + rs * height > static_cast<std::size_t>(fon::kMaxBlockSize)) return false;
     if (!reader.block.reserve(at + rs * height)) return false;
     reader.glyphs[g] = {w, static_cast<std::int32_t>(at)};
+    if (rs == 0) continue;
     const std::uint8_t* cell = reader.cells.data() + c * stride * height;
     for (std::size_t j = 0; j < height; ++j) {
       std::memcpy(reader.block.data() + reader.block.size(), cell + j * stride, rs);

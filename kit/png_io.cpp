@@ -4,6 +4,7 @@
 #include "kit/png_io.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -23,6 +24,8 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
+  std::vector<PngText> texts;
+  std::size_t max_text = 0;
 };
 
 PngContext& context(png_structp png) {
@@ -60,6 +63,37 @@ void read_data(png_structp png, png_bytep data, std::size_t n) {
   if (static_cast<std::size_t>(got) != n) png_error(png, "the file ends early");
 }
 
+// Text chunks come here as unknown chunks: on that path libpng holds a chunk to the chunk size
+// limit before it allocates, where its own text handlers allocate whatever length a chunk claims.
+// tEXt is "key\0text"; zTXt is "key\0", a method byte and a zlib stream, inflated here within
+// the same limit. iTXt is skipped: glyphkit writes tEXt and paint programs keep or drop it.
+int on_chunk(png_structp png, png_unknown_chunkp chunk) {
+  PngContext& c = *static_cast<PngContext*>(png_get_user_chunk_ptr(png));
+  const char* data = reinterpret_cast<const char*>(chunk->data);
+  const std::string_view bytes(data, chunk->size);
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos || nul == 0 || nul > 79) return 1;
+  PngText text{std::string(bytes.substr(0, nul)), {}};
+  const std::string_view rest = bytes.substr(nul + 1);
+  if (std::memcmp(chunk->name, "tEXt", 4) == 0) {
+    text.text = rest;
+  } else if (std::memcmp(chunk->name, "zTXt", 4) == 0 && !rest.empty() && rest[0] == 0) {
+    std::string out(c.max_text, '\0');
+    uLongf size = static_cast<uLongf>(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(rest.data() + 1),
+                   static_cast<uLong>(rest.size() - 1)) != Z_OK) {
+      return 1;
+    }
+    out.resize(size);
+    text.text = std::move(out);
+  } else {
+    return 1;
+  }
+  c.texts.push_back(std::move(text));
+  return 1;
+}
+
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
                 std::span<const Rgb> palette, const png_text* texts, int text_count,
                 PngRowSource rows) {
@@ -90,6 +124,16 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_set_user_limits(png, limits.max_width, limits.max_height);
   png_set_chunk_cache_max(png, limits.max_chunks);
   png_set_chunk_malloc_max(png, limits.max_chunk_bytes);
+  // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
+  // unread, so none of them can ask for memory.
+  static const png_byte kSkipped[] =
+      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+      "sTER\0tIME";
+  static const png_byte kTexts[] = "tEXt\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 16);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kTexts, 2);
+  png_set_read_user_chunk_fn(png, &c, on_chunk);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;
@@ -105,11 +149,7 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "unexpected row size");
 
-  png_textp text = nullptr;
-  const int text_count = png_get_text(png, info, &text, nullptr);
-  for (int i = 0; i < text_count; ++i) {
-    out.texts.push_back({text[i].key, std::string(text[i].text, text[i].text_length)});
-  }
+  out.texts = c.texts;
   out.width = width;
   out.height = height;
   out.interlaced = passes > 1;
@@ -178,6 +218,7 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   }
   PngContext c;
   c.source = &src;
+  c.max_text = limits.max_chunk_bytes;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, on_error, on_warning);
   if (png == nullptr) return PngReadError::no_memory;
   png_infop info = png_create_info_struct(png);

@@ -34,7 +34,7 @@ struct PngInfo {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool interlaced = false;
-  // The text chunks found before the image data (tEXt, zTXt, iTXt).
+  // The text chunks found before the image data (tEXt, zTXt).
   std::vector<PngText> texts;
 };
 

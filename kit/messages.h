@@ -71,11 +71,13 @@ inline constexpr std::string_view kCheckUsage = "Usage: glyphkit check FILE";
 inline constexpr std::string_view kShowSummary = "set a text in a font on the terminal";
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
-    "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon";
+    "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon\n"
+    "       glyphkit show [--map MAP] --png OUT.png [--scale N] FONT.fon TEXT";
 inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
+inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyph";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";

@@ -9,6 +9,7 @@
 #include "kit/options.h"
 #include "kit/ranges.h"
 #include "kit/report.h"
+#include "kit/show_png.h"
 #include "kit/utf8.h"
 
 namespace kit {
@@ -139,11 +140,13 @@ std::string render(const Canvas& c, bool ascii) {
 }
 
 int run_show(const Args& args) {
-  static constexpr OptionSpec kSpecs[] = {{"map", true}, {"ascii", false}, {"glyph", true}};
+  static constexpr OptionSpec kSpecs[] = {
+      {"map", true}, {"ascii", false}, {"glyph", true}, {"png", true}, {"scale", true}};
   Options options;
   std::string error;
   if (!parse_options(args, kSpecs, options, error)) return usage_error("show", error);
   const std::optional<std::string_view> glyph = option_value(options, "glyph");
+  if (glyph && has_option(options, "png")) return usage_error("show", std::string(kShowPngText));
   const std::size_t wanted = glyph ? 1 : 2;
   if (options.positional.size() != wanted) {
     return usage_error("show", std::string(glyph ? kShowGlyphArgs : kShowArgs));
@@ -177,9 +180,20 @@ int run_show(const Args& args) {
     return 0;
   }
 
+  // --png (owner: png): the text as a picture, in kit/show_png.cpp.
+  if (const auto png = option_value(options, "png")) {
+    return run_show_png(font, map, text, std::string(*png), option_value(options, "scale"));
+  }
+
   Canvas canvas;
   std::vector<Missing> missing;
   if (!set_text(font, map, text, canvas, missing)) return fail(kShowTooWide);
+  report_missing(missing);
+  print(render(canvas, ascii));
+  return 0;
+}
+
+void report_missing(std::span<const Missing> missing) {
   for (const Missing& m : missing) {
     std::string line(kProgramName);
     line += ": ";
@@ -191,8 +205,6 @@ int run_show(const Args& args) {
     }
     print_error(line);
   }
-  print(render(canvas, ascii));
-  return 0;
 }
 
 }  // namespace kit

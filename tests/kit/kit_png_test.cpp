@@ -387,3 +387,59 @@ TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture as '#' for ink and '.' for anything else, a line a row, every scale x scale block
+// taken from its top left pixel after checking it is one colour.
+std::string as_text(const std::string& png, std::uint32_t scale) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+  std::string text;
+  for (std::uint32_t y = 0; y < image.height; y += scale) {
+    for (std::uint32_t x = 0; x < image.width; x += scale) {
+      const std::uint8_t v = grey[std::size_t{y} * image.width + x];
+      for (std::uint32_t j = 0; j < scale; ++j) {
+        for (std::uint32_t k = 0; k < scale; ++k) {
+          EXPECT_EQ(grey[std::size_t{y + j} * image.width + x + k], v);
+        }
+      }
+      text += v < 128 ? '#' : '.';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+TEST(ShowPng, TheTextAsShowSetsItLineUnderLine) {
+  ScratchDir dir;
+  // 'A' is 2 wide, 'B' 1 wide, spacing 1, height 2.
+  write_file(dir.file("f.fon"), to_string(fon_bytes(67, 2, 1,
+                                                    [] {
+                                                      std::vector<Glyph> g(67, {0, 0});
+                                                      g[65] = {2, 0};
+                                                      g[66] = {1, 2};
+                                                      return g;
+                                                    }(),
+                                                    {0xC0, 0x40, 0x80, 0x00})));
+  const std::string font = dir.file("f.fon").string();
+  const std::string png = dir.file("s.png").string();
+  RunResult r = kit({"show", "--png", png, "--scale", "3", font, "AB\\nB"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Line 1: "AB" as show --ascii sets it; line 2: "B", padded to the widest line.
+  EXPECT_EQ(kit({"show", "--ascii", font, "AB"}).out, "##.#\n.#..\n");
+  EXPECT_EQ(as_text(read_file(png).second, 3), "##.#\n.#..\n#...\n....\n");
+  // A character without a glyph is a box, named on standard error as in the terminal preview.
+  r = kit({"show", "--png", png, font, "Z"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("'Z'"), std::string::npos) << r.err;
+  EXPECT_EQ(kit({"show", "--png", png, "--glyph", "65", font}).status, 1);
+  EXPECT_EQ(kit({"show", "--png", png, "--scale", "0", font, "A"}).status, 1);
+}
+
+}  // namespace

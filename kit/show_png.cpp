@@ -1,0 +1,132 @@
+// Sample text as a picture.
+#include "kit/show_png.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "kit/messages.h"
+#include "kit/png_io.h"
+#include "kit/report.h"
+#include "kit/sheet_layout.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+
+namespace kit {
+
+std::vector<std::vector<char32_t>> split_lines(std::span<const char32_t> text) {
+  std::vector<std::vector<char32_t>> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\n') {
+      lines.emplace_back();
+    } else if (text[i] == U'\\' && i + 1 < text.size() && text[i + 1] == U'n') {
+      lines.emplace_back();
+      ++i;
+    } else {
+      lines.back().push_back(text[i]);
+    }
+  }
+  return lines;
+}
+
+bool set_lines(const fon::Font& font, const CharMap& map, std::span<const char32_t> text,
+               Canvas& out, std::vector<Missing>& missing) {
+  std::vector<Canvas> lines;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  for (const std::vector<char32_t>& line : split_lines(text)) {
+    Canvas c;
+    if (!set_text(font, map, line, c, missing)) return false;
+    // An empty line still takes the font's height.
+    c.height = std::max<std::int64_t>(font.header.height, 0);
+    width = std::max(width, c.width);
+    height += c.height;
+    if (width * height > kMaxCanvas) return false;
+    lines.push_back(std::move(c));
+  }
+  out.width = width;
+  out.height = height;
+  out.ink.assign(static_cast<std::size_t>(width * height), 0);
+  std::int64_t y = 0;
+  for (const Canvas& c : lines) {
+    for (std::int64_t j = 0; j < c.height && c.width > 0; ++j) {
+      std::memcpy(out.ink.data() + (y + j) * width, c.ink.data() + j * c.width,
+                  static_cast<std::size_t>(c.width));
+    }
+    y += c.height;
+  }
+  return true;
+}
+
+namespace {
+
+struct ScaledRows {
+  const Canvas* canvas = nullptr;
+  std::uint32_t scale = 1;
+  std::vector<std::uint8_t> row;
+};
+
+const std::uint8_t* scaled_row(void* ctx, std::uint32_t y) {
+  ScaledRows& r = *static_cast<ScaledRows*>(ctx);
+  const Canvas& c = *r.canvas;
+  const std::uint8_t* ink = c.ink.data() + std::int64_t{y / r.scale} * c.width;
+  for (std::int64_t k = 0; k < c.width; ++k) {
+    std::memset(r.row.data() + k * r.scale, ink[k] ? kInk : kPaper, r.scale);
+  }
+  return r.row.data();
+}
+
+}  // namespace
+
+bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t scale,
+                      std::string& error) {
+  // A PNG has at least one pixel each way: an empty text is one background pixel.
+  Canvas blank;
+  const Canvas* c = &canvas;
+  if (canvas.width == 0 || canvas.height == 0) {
+    blank.width = blank.height = 1;
+    blank.ink.assign(1, 0);
+    c = &blank;
+  }
+  if (c->width * scale > kMaxSheetWidth || c->height * scale > kMaxSheetSide) {
+    error = "the picture would be too large";
+    return false;
+  }
+  ScaledRows rows{c, scale, std::vector<std::uint8_t>(static_cast<std::size_t>(c->width) * scale)};
+  const Rgb palette[] = {kSheetPalette[kPaper], kSheetPalette[kInk]};
+  return write_palette_png(sink, static_cast<std::uint32_t>(c->width * scale),
+                           static_cast<std::uint32_t>(c->height * scale), palette, {},
+                           {&rows, scaled_row}, error);
+}
+
+int run_show_png(const fon::Font& font, const CharMap& map, std::span<const char32_t> text,
+                 const std::string& out, std::optional<std::string_view> scale_text) {
+  std::uint32_t scale = 1;
+  if (scale_text) {
+    const auto [end, ec] =
+        std::from_chars(scale_text->data(), scale_text->data() + scale_text->size(), scale);
+    if (ec != std::errc() || end != scale_text->data() + scale_text->size() || scale < 1 ||
+        scale > kMaxScale) {
+      return usage_error("show", platform::fill_message(kSheetNumberOption, "--scale") +
+                                     std::to_string(kMaxScale));
+    }
+  }
+  Canvas canvas;
+  std::vector<Missing> missing;
+  if (!set_lines(font, map, text, canvas, missing)) return fail(kShowTooWide);
+  report_missing(missing);
+  platform::ReplaceFile file;
+  if (!platform::open_replace(out, file)) {
+    return fail(write_message(WriteError::cannot_create), out);
+  }
+  fon::ByteSink sink = platform::file_sink(file.file.f);
+  std::string error;
+  if (!write_canvas_png(sink, canvas, scale, error) || !platform::commit_replace(file)) {
+    return fail("%s", platform::fill_message(write_message(WriteError::cannot_write), out)
+                          .append(error.empty() ? "" : " (" + error + ")"));
+  }
+  return 0;
+}
+
+}  // namespace kit

@@ -177,6 +177,12 @@ bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   reader.block = {};
   reader.glyphs = {};
   reader.last_class = -1;
+  static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
+  for (int i = 0; i < 3; ++i) {
+    const Rgb c = kSheetPalette[i];
+    const std::uint8_t rgba[4] = {c.r, c.g, c.b, 255};
+    std::memcpy(&reader.exact[i], rgba, 4);
+  }
   return reader.glyphs.resize_zeroed(static_cast<std::uint32_t>(p.count));
 }
 
@@ -191,6 +197,50 @@ int classify(SheetReader& reader, const std::uint8_t* px) {
   }
   const int c = reader.last_class;
   return c == kPaper || c == kInk || c == kBeyond ? c : -1;
+}
+
+// Whether every glyph of the grid row from first on is in the font and on the sheet.
+bool row_on_sheet(const SheetParams& p, std::uint64_t first) {
+  const std::uint64_t last = first + p.columns - 1;
+  if (last >= static_cast<std::uint32_t>(p.count)) return false;
+  const auto it =
+      std::upper_bound(p.ranges.begin(), p.ranges.end(), first,
+                       [](std::uint64_t i, const SheetRange& r) { return i < r.first; });
+  return it != p.ranges.begin() && last <= std::prev(it)->last;
+}
+
+// A cell row below the top one in exactly the sheet's colours, checked without a branch a
+// pixel so the compiler can take several at once: ink and background up to end, then tint.
+// False when any pixel is another colour; the caller then reads the row again to find which,
+// after the bytes written here, which it overwrites.
+bool exact_row(const std::uint8_t* px, std::uint32_t end, std::uint32_t w, std::uint32_t paper,
+               std::uint32_t ink, std::uint32_t tint, std::uint8_t* bits) {
+  std::uint32_t bad = 0;
+  std::uint32_t k = 0;
+  for (; k + 8 <= end; k += 8) {
+    std::uint32_t v[8];
+    std::memcpy(v, px + std::size_t{k} * 4, sizeof v);
+    std::uint32_t byte = 0;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      byte |= static_cast<std::uint32_t>(v[i] == ink) << (7 - i);
+      bad |= static_cast<std::uint32_t>(v[i] != ink && v[i] != paper);
+    }
+    bits[k / 8] = static_cast<std::uint8_t>(byte);
+  }
+  std::uint32_t last = 0;
+  for (std::uint32_t i = 0; k + i < end; ++i) {
+    std::uint32_t v;
+    std::memcpy(&v, px + std::size_t{k + i} * 4, 4);
+    last |= static_cast<std::uint32_t>(v == ink) << (7 - i);
+    bad |= static_cast<std::uint32_t>(v != ink && v != paper);
+  }
+  if (k < end) bits[k / 8] = static_cast<std::uint8_t>(last);
+  for (k = end; k < w; ++k) {
+    std::uint32_t v;
+    std::memcpy(&v, px + std::size_t{k} * 4, 4);
+    bad |= static_cast<std::uint32_t>(v != tint);
+  }
+  return bad == 0;
 }
 
 // Appends one grid row of cells to the glyphs read so far, each row cut to its width.
@@ -241,13 +291,56 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
   const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
   const bool last_sub = sub + 1 == s;
 
+  const bool whole_row = row_on_sheet(p, first_glyph);
   for (std::uint32_t c = 0; c < p.columns; ++c) {
     const std::uint64_t g = first_glyph + c;
-    if (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g))) {
+    if (!whole_row &&
+        (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g)))) {
       continue;
     }
     SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y};
     const std::uint32_t x0 = l.grid_left + c * (w + 1) + 1;
+    if (s == 1) {
+      // One pass over the cell's row: the glyph's pixels up to the tint, then the tint to the
+      // cell's edge. The top row finds where the tint begins; the others must agree.
+      std::int32_t& width = reader.widths[c];
+      if (j == 0) std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+      std::uint8_t* bits = reader.cells.data() + c * cell_bytes + j * stride;
+      const std::uint8_t* px = rgba + std::size_t{x0} * 4;
+      const std::uint32_t paper = reader.exact[kPaper];
+      const std::uint32_t ink = reader.exact[kInk];
+      const std::uint32_t tint = reader.exact[kBeyond];
+      const std::uint32_t end = j == 0 ? w : static_cast<std::uint32_t>(width);
+      if (j > 0 && exact_row(px, end, w, paper, ink, tint, bits)) continue;
+      std::uint32_t k = 0;
+      for (; k < end; ++k) {
+        std::uint32_t v;
+        std::memcpy(&v, px + std::size_t{k} * 4, 4);
+        // Ink and background come in any order, so the common case takes no branch on them.
+        const bool is_ink = v == ink;
+        if (!is_ink && v != paper) {
+          const int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
+          if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+          if (cls == kBeyond) {
+            if (j == 0) break;
+            return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+          }
+          if (cls == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
+          continue;
+        }
+        bits[k / 8] |= static_cast<std::uint8_t>(std::uint32_t{is_ink} << (7 - k % 8));
+      }
+      if (j == 0) width = static_cast<std::int32_t>(k);
+      for (; k < w; ++k) {
+        std::uint32_t v;
+        std::memcpy(&v, px + std::size_t{k} * 4, 4);
+        if (v == tint) continue;
+        const int cls = classify(reader, px + std::size_t{k} * 4);
+        if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+        if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+      }
+      continue;
+    }
     std::uint8_t* classes = reader.classes.data() + std::size_t{c} * w;
     for (std::uint32_t k = 0; k < w; ++k) {
       // Every pixel of a block must match its top left one, which the block's first row keeps.

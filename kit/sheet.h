@@ -56,6 +56,7 @@ struct SheetReader {
   std::vector<std::int32_t> widths;    // their widths
   fon::Buffer<fon::GlyphInfo> glyphs;  // every glyph on the sheet, by index
   fon::Buffer<std::uint8_t> block;     // their bitmaps, chained in index order
+  std::uint32_t exact[3] = {};         // ink, background and tint as RGBA words
   std::uint32_t last_rgba = 0;
   int last_class = -1;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
 # directory, times both tools against cat of the same listing and prints the table, then runs
-# the inner-loop benchmark.
+# the sheet benchmark (bench/sheets.py) and the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
@@ -38,6 +38,12 @@ cmake --preset release -DGLYPH_BENCHMARKS=ON >/dev/null
 cmake --build --preset release
 
 python3 bench/bench.py --bin build/release "${args[@]}"
+
+# glyphkit's PNG sheets against libpng alone.
+echo
+sheet_runs=5
+[ $smoke -eq 1 ] && sheet_runs=1
+python3 bench/sheets.py --bin build/release --runs "$sheet_runs"
 
 if [ -x build/release/bench/inner_loops ]; then
   echo

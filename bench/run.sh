@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
-# directory, times both tools against cat of the same listing and prints the table, then runs
-# the sheet benchmark (bench/sheets.py) and the inner-loop benchmark.
+# directory, times both tools against cat of the same listing and prints the table, times
+# glyphkit's diff and extract against glyphpeek, its PNG sheets against libpng alone
+# (bench/sheets.py), then runs the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
@@ -38,6 +39,8 @@ cmake --preset release -DGLYPH_BENCHMARKS=ON >/dev/null
 cmake --build --preset release
 
 python3 bench/bench.py --bin build/release "${args[@]}"
+echo
+python3 bench/kit_bench.py --bin build/release "${args[@]}"
 
 # glyphkit's PNG sheets against libpng alone.
 echo

@@ -2,12 +2,17 @@
 // keeps its own lines in a block of its own below.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fonfile/load.h"
 #include "kit/output.h"
+#include "kit/partial.h"
+#include "kit/patch.h"
 #include "kit/sheet.h"
 #include "kit/sheet_layout.h"
+#include "platform/console.h"
 
 namespace kit {
 
@@ -62,6 +67,26 @@ constexpr std::string_view write_message(WriteError e) {
   return {};
 }
 
+// Character maps and ranges; the placeholder takes the text found, quoted, or the number.
+inline constexpr std::string_view kMapBadIndex = "expected a glyph index (65 or 0x41), found %s";
+inline constexpr std::string_view kMapBadChar =
+    "expected a character (U+0041) after the index, found %s";
+// Followed by " on line N", where the index was mapped first.
+inline constexpr std::string_view kMapTwice = "glyph index %d is already mapped";
+inline constexpr std::string_view kMapUnknown =
+    "unknown map '%s': the built-in maps are unicode, 1250, 1251, 1252, 1253, 1254, 437 and 866";
+inline constexpr std::string_view kMapNoCodePage = "this system cannot decode code page %d";
+inline constexpr std::string_view kMapCannotRead = "cannot read the map %s";
+inline constexpr std::string_view kRangeBad = "not a glyph, character or range: %s";
+inline constexpr std::string_view kRangeMixed =
+    "a range runs from index to index or from character to character: %s";
+inline constexpr std::string_view kRangeBackwards = "the range runs backwards: %s";
+inline constexpr std::string_view kRangeEmpty = "an empty range in %s";
+inline constexpr std::string_view kRangeNone = "no glyphs named";
+inline constexpr std::string_view kGlyphBad = "not a glyph index or character: %s";
+// The placeholder takes the character as char_label() names it.
+inline constexpr std::string_view kNoGlyphFor = "the map has no glyph for %s";
+
 // check (owner: the check helper).
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
@@ -72,27 +97,140 @@ inline constexpr std::string_view kShowSummary = "set a text in a font on the te
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon\n"
-    "       glyphkit show [--map MAP] --png OUT.png [--scale N] FONT.fon TEXT";
+    "       glyphkit show [--map MAP] --png OUT.png [--scale N] FONT.fon TEXT\n"
+    "Sets TEXT in the font, two pixel rows to a line in half blocks.\n"
+    "  --ascii      one pixel row to a line, in '#' and '.'\n"
+    "  --glyph N|C  one glyph, by index or character, at twice the size\n"
+    "  --map MAP    which character each glyph stands for: unicode (the default),\n"
+    "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file\n"
+    "  --png OUT.png  write the text as a PNG picture instead; \\n starts a new line\n"
+    "  --scale N    with --png, each pixel an N x N block (1 to 64)";
 inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyph";
+// After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
+inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
+inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
-inline constexpr std::string_view kDiffUsage = "Usage: glyphkit diff [--map MAP] A.fon B.fon";
+inline constexpr std::string_view kDiffUsage =
+    "Usage: glyphkit diff [--map MAP] A.fon B.fon\n"
+    "Header values that differ, then each glyph whose width or pixels differ,\n"
+    "drawn side by side, then a summary. Exit status 0 when the fonts draw the\n"
+    "same, 1 when not, 255 when a font cannot be read.\n"
+    "  --map MAP    names the glyphs' characters (see glyphkit help show)";
 inline constexpr std::string_view kDiffArgs = "expected two fonts";
 
 // extract and patch.
 inline constexpr std::string_view kExtractSummary = "write a partial listing of some glyphs";
 inline constexpr std::string_view kExtractUsage =
-    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt";
+    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt\n"
+    "Writes the sections of the glyphs named, as the full listing has them.\n"
+    "A RANGE is 65, 65-90, 0x410-0x44F, A, A-Z or U+0410-U+042F (characters\n"
+    "through the map); several as arguments or joined by commas.\n"
+    "  --map MAP    which character each glyph stands for (see glyphkit help show)";
 inline constexpr std::string_view kExtractArgs = "expected a font and at least one range";
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
-inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
+inline constexpr std::string_view kPatchUsage =
+    "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]\n"
+    "Puts the widths and pixels of the glyphs in PART.txt back into the font,\n"
+    "written to OUT.fon or in place of FONT.fon once complete; every other byte\n"
+    "stays as it was.";
 inline constexpr std::string_view kPatchArgs =
     "expected a font, a partial listing and maybe an output font";
+
+// "NAME:LINE: " where a line of the file is to blame, else "NAME: ".
+inline std::string file_at(std::string_view name, std::size_t line) {
+  std::string s(name);
+  if (line != 0) s.append(":").append(std::to_string(line));
+  return s.append(": ");
+}
+
+// A glyph that a range, a partial listing or --glyph names, and the font lacks.
+inline std::string outside_message(std::uint32_t index, std::int32_t count) {
+  return "glyph " + std::to_string(index) + " is outside the font, which has " +
+         std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")";
+}
+
+// What a partial listing's failure says; a glyph's failure names the glyph first.
+constexpr std::string_view partial_text(PartialError e) {
+  switch (e) {
+    case PartialError::none:
+      return {};
+    case PartialError::no_memory:
+      return "not enough memory to read it";
+    case PartialError::read_failed:
+      return "cannot be read";
+    case PartialError::no_height:
+      return "no 'Height:' line";
+    case PartialError::invalid_height:
+      return "invalid height";
+    case PartialError::no_sections:
+      return "no glyph sections ('Glyph N' lines)";
+    case PartialError::index_too_large:
+      return "the glyph index is too large";
+    case PartialError::no_width:
+      return "no 'Width:' line follows";
+    case PartialError::invalid_width:
+      return "invalid width";
+    case PartialError::too_large:
+      return "too large";
+    case PartialError::pixels_short:
+      return "the text ends before its %s pixels";
+    case PartialError::repeated:
+      return "given again (first on line %d)";
+  }
+  return {};
+}
+
+inline std::string partial_message(std::string_view name, const PartialFailure& f,
+                                   std::int32_t height) {
+  std::string s = file_at(name, f.line);
+  switch (f.error) {
+    case PartialError::no_width:
+    case PartialError::invalid_width:
+    case PartialError::too_large:
+    case PartialError::pixels_short:
+    case PartialError::repeated:
+      s += "glyph " + std::to_string(f.index) + ": ";
+      break;
+    default:
+      break;
+  }
+  const std::string arg = f.error == PartialError::pixels_short
+                              ? std::to_string(f.width) + " x " + std::to_string(height)
+                              : std::to_string(f.first_line);
+  return s + platform::fill_message(partial_text(f.error), arg);
+}
+
+inline constexpr std::string_view kPatchCannotMove =
+    "a patched glyph changes the size of its bitmap or shares it, and this font's bitmaps do not "
+    "lie one after the other, so they cannot be moved; put the glyph back with glyphpeek and "
+    "glyphpack instead";
+inline constexpr std::string_view kPatchTooLarge = "the patched font's bitmaps would exceed 2 GB";
+
+// A refusal is blamed on the partial listing, except the font's layout, which is the font's.
+inline std::string patch_message(std::string_view font_name, std::string_view part_name,
+                                 const PatchFailure& f, const Partial& part,
+                                 const fon::Font& font) {
+  switch (f.error) {
+    case PatchError::none:
+      return {};
+    case PatchError::height_differs:
+      return file_at(part_name, f.line) + "the height is " + std::to_string(part.height) +
+             ", the font's is " + std::to_string(font.header.height);
+    case PatchError::outside:
+      return file_at(part_name, f.line) + outside_message(f.index, font.header.count);
+    case PatchError::cannot_move:
+      return file_at(font_name, 0) + std::string(kPatchCannotMove);
+    case PatchError::too_large:
+      return file_at(part_name, 0) + std::string(kPatchTooLarge);
+  }
+  return {};
+}
 
 // to-png and from-png (owner: the png helper). Lines built from parts are put together in
 // kit/sheet_commands.cpp from these.
@@ -100,11 +238,21 @@ inline constexpr std::string_view kToPngSummary =
     "draw a font as a PNG sheet to edit in a paint program";
 inline constexpr std::string_view kToPngUsage =
     "Usage: glyphkit to-png [--columns N] [--scale N] [--range RANGE] [--cell-width N]\n"
-    "                       [--no-fold] [--map MAP] FONT.fon SHEET.png";
+    "                       [--no-fold] [--map MAP] FONT.fon SHEET.png\n"
+    "Draws every glyph on a grid, to edit in a paint program and read back with from-png.\n"
+    "  --columns N     cells a row (16)\n"
+    "  --scale N       each pixel an N x N block (1)\n"
+    "  --range RANGE   only these glyphs, as in extract\n"
+    "  --cell-width N  cells this wide, room to widen glyphs (the widest glyph)\n"
+    "  --no-fold       keep rows of glyphs all of width 0 instead of folding them\n"
+    "  --map MAP       label each cell with its character";
 inline constexpr std::string_view kFromPngSummary = "read an edited PNG sheet back into a font";
 inline constexpr std::string_view kFromPngUsage =
     "Usage: glyphkit from-png [--base FONT.fon] [--columns N] [--scale N] [--range RANGE]\n"
-    "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon";
+    "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon\n"
+    "Reads a sheet that to-png drew, as edited, into a font.\n"
+    "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
+    "                   sheet's layout record, the layout, with the options to-png was given";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
 inline constexpr std::string_view kSheetWritten = "%s: ";
 inline constexpr std::string_view kNotAPng = "%s is not a PNG picture";

@@ -11,6 +11,7 @@
 #include "kit/report.h"
 #include "kit/show_png.h"
 #include "kit/utf8.h"
+#include "platform/console.h"
 
 namespace kit {
 
@@ -146,7 +147,8 @@ int run_show(const Args& args) {
   std::string error;
   if (!parse_options(args, kSpecs, options, error)) return usage_error("show", error);
   const std::optional<std::string_view> glyph = option_value(options, "glyph");
-  if (glyph && has_option(options, "png")) return usage_error("show", std::string(kShowPngText));
+  const std::optional<std::string_view> png = option_value(options, "png");
+  if (glyph && png) return usage_error("show", std::string(kShowPngText));
   const std::size_t wanted = glyph ? 1 : 2;
   if (options.positional.size() != wanted) {
     return usage_error("show", std::string(glyph ? kShowGlyphArgs : kShowArgs));
@@ -168,10 +170,13 @@ int run_show(const Args& args) {
   if (glyph) {
     const auto count = static_cast<std::uint32_t>(font.header.count);
     if (index >= count) {
-      return fail(path + ": glyph " + std::to_string(index) + " is outside the font, which has " +
-                  std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
+      return fail(file_at(path, 0) + outside_message(index, font.header.count));
     }
     const fon::GlyphInfo g = font.glyphs[index];
+    if (fon::is_drawn(g, font.header.height) &&
+        std::int64_t{g.width} * font.header.height * 4 > kMaxCanvas) {
+      return fail(kShowTooWide);
+    }
     print(glyph_label(map, index) + ": width " + std::to_string(g.width) + ", height " +
           std::to_string(font.header.height) + "\n");
     // Twice the size: in half blocks a pixel is two cells across and one line down, in '#' and
@@ -180,31 +185,36 @@ int run_show(const Args& args) {
     return 0;
   }
 
-  // --png (owner: png): the text as a picture, in kit/show_png.cpp.
-  if (const auto png = option_value(options, "png")) {
-    return run_show_png(font, map, text, std::string(*png), option_value(options, "scale"));
-  }
-
-  Canvas canvas;
+  // --png (owner: png): "\n" starts a line too, as a shell passes it.
+  if (png) text = expand_line_escapes(text);
+  // Each line of the text is set on lines of its own.
+  std::vector<Canvas> canvases;
   std::vector<Missing> missing;
-  if (!set_text(font, map, text, canvas, missing)) return fail(kShowTooWide);
-  report_missing(missing);
-  print(render(canvas, ascii));
-  return 0;
-}
-
-void report_missing(std::span<const Missing> missing) {
+  std::int64_t pixels = 0;
+  for (auto first = text.begin();;) {
+    const auto last = std::find(first, text.end(), U'\n');
+    Canvas canvas;
+    if (!set_text(font, map, {first, last}, canvas, missing)) return fail(kShowTooWide);
+    pixels += canvas.width * canvas.height;
+    if (pixels > kMaxCanvas) return fail(kShowTooWide);
+    canvases.push_back(std::move(canvas));
+    if (last == text.end()) break;
+    first = last + 1;
+  }
   for (const Missing& m : missing) {
     std::string line(kProgramName);
     line += ": ";
     if (m.in_map) {
-      line += char_label(m.c) + " stands for glyph " + std::to_string(m.index) +
-              ", which the font does not have; shown as a box\n";
+      line += char_label(m.c) + platform::fill_message(kNotInFont, std::to_string(m.index)) +
+              std::string(kShownAsBox);
     } else {
-      line += "the map has no glyph for " + char_label(m.c) + "; shown as a box\n";
+      line += platform::fill_message(kNoGlyphFor, char_label(m.c)) + std::string(kShownAsBox);
     }
     print_error(line);
   }
+  if (png) return run_show_png(canvases, std::string(*png), option_value(options, "scale"));
+  for (const Canvas& canvas : canvases) print(render(canvas, ascii));
+  return 0;
 }
 
 }  // namespace kit

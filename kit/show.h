@@ -9,7 +9,6 @@
 
 #include "fonfile/fon.h"
 #include "kit/charmap.h"
-#include "kit/commands.h"
 
 namespace kit {
 
@@ -35,9 +34,6 @@ inline constexpr std::int64_t kMaxCanvas = std::int64_t{1} << 26;
 [[nodiscard]] bool set_text(const fon::Font& font, const CharMap& map,
                             std::span<const char32_t> text, Canvas& out,
                             std::vector<Missing>& missing);
-
-// Names each missing character on standard error, one line each.
-void report_missing(std::span<const Missing> missing);
 
 // One glyph alone.
 Canvas glyph_canvas(const fon::Font& font, std::uint32_t index);

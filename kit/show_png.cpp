@@ -15,35 +15,26 @@
 
 namespace kit {
 
-std::vector<std::vector<char32_t>> split_lines(std::span<const char32_t> text) {
-  std::vector<std::vector<char32_t>> lines(1);
+std::vector<char32_t> expand_line_escapes(std::span<const char32_t> text) {
+  std::vector<char32_t> out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == U'\n') {
-      lines.emplace_back();
-    } else if (text[i] == U'\\' && i + 1 < text.size() && text[i + 1] == U'n') {
-      lines.emplace_back();
+    if (text[i] == U'\\' && i + 1 < text.size() && text[i + 1] == U'n') {
+      out.push_back(U'\n');
       ++i;
     } else {
-      lines.back().push_back(text[i]);
+      out.push_back(text[i]);
     }
   }
-  return lines;
+  return out;
 }
 
-bool set_lines(const fon::Font& font, const CharMap& map, std::span<const char32_t> text,
-               Canvas& out, std::vector<Missing>& missing) {
-  std::vector<Canvas> lines;
+bool stack_lines(std::span<const Canvas> lines, Canvas& out) {
   std::int64_t width = 0;
   std::int64_t height = 0;
-  for (const std::vector<char32_t>& line : split_lines(text)) {
-    Canvas c;
-    if (!set_text(font, map, line, c, missing)) return false;
-    // An empty line still takes the font's height.
-    c.height = std::max<std::int64_t>(font.header.height, 0);
+  for (const Canvas& c : lines) {
     width = std::max(width, c.width);
     height += c.height;
     if (width * height > kMaxCanvas) return false;
-    lines.push_back(std::move(c));
   }
   out.width = width;
   out.height = height;
@@ -100,8 +91,8 @@ bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t s
                            {&rows, scaled_row}, error);
 }
 
-int run_show_png(const fon::Font& font, const CharMap& map, std::span<const char32_t> text,
-                 const std::string& out, std::optional<std::string_view> scale_text) {
+int run_show_png(std::span<const Canvas> lines, const std::string& out,
+                 std::optional<std::string_view> scale_text) {
   std::uint32_t scale = 1;
   if (scale_text) {
     const auto [end, ec] =
@@ -113,9 +104,7 @@ int run_show_png(const fon::Font& font, const CharMap& map, std::span<const char
     }
   }
   Canvas canvas;
-  std::vector<Missing> missing;
-  if (!set_lines(font, map, text, canvas, missing)) return fail(kShowTooWide);
-  report_missing(missing);
+  if (!stack_lines(lines, canvas)) return fail(kShowTooWide);
   platform::ReplaceFile file;
   if (!platform::open_replace(out, file)) {
     return fail(write_message(WriteError::cannot_create), out);

@@ -14,22 +14,18 @@
 
 namespace kit {
 
-// show's --png path: writes the picture of the text in place of `out`; `scale` as given.
-int run_show_png(const fon::Font& font, const CharMap& map, std::span<const char32_t> text,
-                 const std::string& out, std::optional<std::string_view> scale);
+// The text with each '\' 'n' pair, as a shell passes it, made a line feed.
+std::vector<char32_t> expand_line_escapes(std::span<const char32_t> text);
 
-// The lines of a text: split at line feeds and at the two characters '\' 'n', as a shell passes
-// them.
-std::vector<std::vector<char32_t>> split_lines(std::span<const char32_t> text);
-
-// Each line set by set_text and the canvases stacked, the widest line's width across; false
-// when the picture would exceed kMaxCanvas pixels.
-[[nodiscard]] bool set_lines(const fon::Font& font, const CharMap& map,
-                             std::span<const char32_t> text, Canvas& out,
-                             std::vector<Missing>& missing);
+// The lines one under another, as wide as the widest; false past kMaxCanvas pixels.
+[[nodiscard]] bool stack_lines(std::span<const Canvas> lines, Canvas& out);
 
 // The canvas as an 8-bit palette PNG, in the sheet's ink and background colours.
 [[nodiscard]] bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t scale,
                                     std::string& error);
+
+// show's --png path: the lines set, written in place of `out` at `scale` (as given, or 1).
+int run_show_png(std::span<const Canvas> lines, const std::string& out,
+                 std::optional<std::string_view> scale);
 
 }  // namespace kit

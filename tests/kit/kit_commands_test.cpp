@@ -131,6 +131,15 @@ TEST(Extract, Cases) {
   run_cases(cases);
 }
 
+#ifndef _WIN32
+TEST(Extract, AFailedWriteIsOneLine) {
+  const RunResult r =
+      run("/bin/sh", {"-c", "\"$0\" extract \"$1\" A-Z > /dev/full", glyphkit(), kExample});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, "glyphkit: cannot write the output\n");
+}
+#endif
+
 TEST(Patch, PutsGlyphsBackAndRefuses) {
   ScratchDir dir;
   const std::string font = dir.file("font.fon").string();
@@ -146,6 +155,12 @@ TEST(Patch, PutsGlyphsBackAndRefuses) {
   r = run(glyphkit(), {"patch", font, part, out});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, out + ": 0 glyphs changed, 26 as they were\n");
+  EXPECT_EQ(read_file(out).second, original);
+
+  // A full listing is a partial listing of every glyph.
+  r = run(glyphkit(), {"patch", font, GLYPH_EXAMPLE_LISTING, out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + ": 0 glyphs changed, 91 as they were\n");
   EXPECT_EQ(read_file(out).second, original);
 
   // A wider 'A' in place of the font itself: the listing shows it, and glyphs after it moved.
@@ -236,6 +251,7 @@ TEST(Show, Cases) {
   const Case cases[] = {
       {"half blocks", {"show", font, "AB"}, 0, "\u2588\u2584 \u2580\n \u2580 \u2580\n", ""},
       {"ascii", {"show", "--ascii", font, "AB"}, 0, "#..#\n##..\n.#.#\n", ""},
+      {"two lines", {"show", "--ascii", font, "A\nB"}, 0, "#.\n##\n.#\n#\n.\n#\n", ""},
       {"negative spacing overlaps", {"show", "--ascii", tight, "AB"}, 0, "##\n##\n.#\n", ""},
       {"a glyph outside the font is a box",
        {"show", "--ascii", font, "ACC"},
@@ -320,6 +336,12 @@ TEST(Diff, Cases) {
       file("header.fon", pair_font(3, 0, {0xA0, 0x40, 0}, {0xC0, 0x40, 0}, true));
   const std::string taller =
       file("taller.fon", pair_font(3, 1, {0xA0, 0x40, 0x20}, {0xC0, 0x40, 0}));
+  const std::string tall_empty =
+      file("tall.fon",
+           testing_support::to_string(testing_support::fon_bytes(1, 1000000000, 0, {{0, 0}}, {})));
+  const std::string one_pixel =
+      file("pixel.fon",
+           testing_support::to_string(testing_support::fon_bytes(1, 1, 0, {{1, 0}}, {0x80})));
   const std::string usage = " (see 'glyphkit help diff')\n";
   const Case cases[] = {
       {"the same file", {"diff", base, base}, 0, "the fonts draw the same\n", ""},
@@ -349,6 +371,15 @@ TEST(Diff, Cases) {
        "#.#   #.#\n"
        ".#.   .#.\n"
        "..#\n"
+       "the fonts differ: 1 header value, 1 glyph\n",
+       ""},
+      // A header may claim any height; only the rows of drawn glyphs are drawn.
+      {"a height no glyph draws",
+       {"diff", tall_empty, one_pixel},
+       1,
+       "Height: 1000000000 / 1\n"
+       "glyph 0 (U+0000): width 0 / 1\n"
+       "   #\n"
        "the fonts differ: 1 header value, 1 glyph\n",
        ""},
       {"one font", {"diff", base}, 1, "", "glyphkit: expected two fonts" + usage},

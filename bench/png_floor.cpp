@@ -1,14 +1,14 @@
-// The floor of the sheet benchmark: what libpng alone takes for a picture like a sheet.
-//   png_floor SHEET.png OUT.png RUNS
-// Reads the sheet's palette indices, then times (median of RUNS) encoding them to OUT.png as
-// to-png does (8-bit palette, no filter, zlib level 6), and decoding SHEET.png to RGBA rows with
-// the transformations from-png asks for, one row at a time. Prints "encode SECONDS decode SECONDS".
+// The floor of the sheet benchmark: what libpng alone does for a picture like a sheet, one
+// process a step so it is timed as glyphkit is.
+//   png_floor raw SHEET.png RAW          the sheet's size, palette and indices, unpacked
+//   png_floor encode RAW OUT.png         those indices encoded as to-png does (8-bit palette,
+//                                        no filter, zlib level 6)
+//   png_floor decode SHEET.png           the sheet decoded to RGBA rows with the
+//                                        transformations from-png asks for, a row at a time
 #include <png.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,6 +41,36 @@ bool read_indices(const char* path, Picture& pic) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return true;
+}
+
+// The raw form: width, height and palette size as three 32-bit words, then the palette, then
+// the indices.
+bool write_raw(const Picture& pic, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  const png_uint_32 head[3] = {pic.width, pic.height, static_cast<png_uint_32>(pic.palette.size())};
+  bool ok = std::fwrite(head, sizeof head, 1, f) == 1 &&
+            std::fwrite(pic.palette.data(), sizeof(png_color), pic.palette.size(), f) ==
+                pic.palette.size() &&
+            std::fwrite(pic.indices.data(), 1, pic.indices.size(), f) == pic.indices.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool read_raw(const char* path, Picture& pic) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  png_uint_32 head[3];
+  bool ok = std::fread(head, sizeof head, 1, f) == 1 && head[2] <= 256;
+  if (ok) {
+    pic.width = head[0];
+    pic.height = head[1];
+    pic.palette.resize(head[2]);
+    pic.indices.resize(std::size_t{pic.width} * pic.height);
+    ok = std::fread(pic.palette.data(), sizeof(png_color), head[2], f) == head[2] &&
+         std::fread(pic.indices.data(), 1, pic.indices.size(), f) == pic.indices.size();
+  }
+  std::fclose(f);
+  return ok;
 }
 
 bool encode(const Picture& pic, const char* path) {
@@ -88,31 +118,19 @@ bool decode(const char* path) {
   return true;
 }
 
-template <class F>
-double median_seconds(int runs, F f) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!f()) std::exit(2);
-    times.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: png_floor SHEET.png OUT.png RUNS\n");
-    return 1;
+  const std::string_view step = argc > 1 ? argv[1] : "";
+  if (step == "raw" && argc == 4) {
+    Picture pic;
+    return read_indices(argv[2], pic) && write_raw(pic, argv[3]) ? 0 : 2;
   }
-  Picture pic;
-  if (!read_indices(argv[1], pic)) return 2;
-  const int runs = std::max(1, std::atoi(argv[3]));
-  const double enc = median_seconds(runs, [&] { return encode(pic, argv[2]); });
-  const double dec = median_seconds(runs, [&] { return decode(argv[1]); });
-  std::printf("encode %.4f decode %.4f\n", enc, dec);
-  return 0;
+  if (step == "encode" && argc == 4) {
+    Picture pic;
+    return read_raw(argv[2], pic) && encode(pic, argv[3]) ? 0 : 2;
+  }
+  if (step == "decode" && argc == 3) return decode(argv[2]) ? 0 : 2;
+  std::fprintf(stderr, "usage: png_floor encode SHEET.png OUT.png | decode SHEET.png\n");
+  return 1;
 }

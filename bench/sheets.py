@@ -2,18 +2,17 @@
 """Times glyphkit to-png and from-png against libpng alone on the same picture.
 
 Run through bench/run.sh, which builds glyphkit and bench/png_floor first. On font a-16px
-(65,536 glyphs, height 16) at scale 1: checks that the sheet reads back byte for byte, times
-to-png and from-png (median wall of whole runs), and has png_floor time libpng encoding the
-sheet's own palette indices with the same settings and decoding the sheet to the same RGBA rows
-(median of in-process runs). Peak memory is compared with the picture's unpacked size, one byte
-a pixel, plus 16 MiB.
+(65,536 glyphs, height 16) at scale 1: checks that the sheet reads back byte for byte, then runs
+to-png against png_floor encoding the sheet's own palette indices (read unpacked from a file)
+with the same settings, and
+from-png against png_floor decoding the sheet to the same RGBA rows, each pair in turn (A B A B
+...), and gives the median wall times and the median of the per-pair ratios. Peak memory is
+compared with the picture's unpacked size, one byte a pixel, plus 16 MiB.
 """
 
 import argparse
 import os
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
 
@@ -24,10 +23,6 @@ import make_fonts  # noqa: E402
 MIB = 1024 * 1024
 TARGET_RATIO = 1.5
 TARGET_RSS_SLACK = 16 * MIB
-
-
-def median_wall(argv, runs):
-    return statistics.median(bench.run_once(argv, os.devnull)[0] for _ in range(runs))
 
 
 def main():
@@ -57,30 +52,31 @@ def main():
         unpacked = width * height
 
         rows = []
-        out = subprocess.run([floor, png, os.path.join(work, "floor.png"), str(args.runs)],
-                             check=True, capture_output=True, text=True).stdout.split()
-        floors = {"to-png": float(out[1]), "from-png": float(out[3])}
-        for step, argv in (("to-png", [kit, "to-png", fon, png]),
-                           ("from-png", [kit, "from-png", png, back])):
-            wall = median_wall(argv, args.runs)
-            rss = bench.peak_rss(argv)
-            rows.append((step, wall, floors[step], rss))
+        floor_png = os.path.join(work, "floor.png")
+        raw = os.path.join(work, "a.raw")
+        bench.run_once([floor, "raw", png, raw], os.devnull)
+        for step, argv, base in (
+                ("to-png", [kit, "to-png", fon, png], [floor, "encode", raw, floor_png]),
+                ("from-png", [kit, "from-png", png, back], [floor, "decode", png])):
+            r = bench.compare(argv, base, args.runs, 1)
+            rows.append((step, r["wall"], r["base"], r["ratio"], r["rss"]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     print(f"a-16px at scale 1: a {width} x {height} sheet, {unpacked / MIB:.1f} MiB unpacked; "
-          f"{args.runs} runs each; floor: libpng alone, palette at zlib level 6 / RGBA rows")
+          f"{args.runs} runs each after a warm-up; floor: libpng alone, palette at zlib level 6 "
+          "/ RGBA rows")
     print()
     print("| step | glyphkit | libpng alone | ratio | peak RSS | target RSS |")
     print("|---|--:|--:|--:|--:|--:|")
     notes = []
-    for step, wall, base, rss in rows:
+    for step, wall, base, ratio, rss in rows:
         limit = unpacked + TARGET_RSS_SLACK
         rss_text = f"{rss / MIB:.1f} MiB" if rss else "n/a"
-        print(f"| {step} | {wall * 1000:.0f} ms | {base * 1000:.0f} ms | {wall / base:.2f}x "
+        print(f"| {step} | {wall * 1000:.0f} ms | {base * 1000:.0f} ms | {ratio:.2f}x "
               f"| {rss_text} | {limit / MIB:.1f} MiB |")
-        ok = wall / base <= TARGET_RATIO and (rss is None or rss <= limit)
-        notes.append(f"{step}: {wall / base:.2f}x (target <= {TARGET_RATIO:g}x), "
+        ok = ratio <= TARGET_RATIO and (rss is None or rss <= limit)
+        notes.append(f"{step}: {ratio:.2f}x (target <= {TARGET_RATIO:g}x), "
                      f"{'met' if ok else 'MISSED'}")
     print()
     for n in notes:

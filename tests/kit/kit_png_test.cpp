@@ -187,6 +187,9 @@ TEST(PngSheet, TheExampleFontWithAMapARangeAndABase) {
   EXPECT_FALSE(read_file(out).first);
   ASSERT_EQ(kit({"from-png", "--base", example, png, out}).status, 0);
   EXPECT_EQ(read_file(out).second, read_file(example).second);
+  // The sheet the README shows is the example font's.
+  ASSERT_EQ(kit({"from-png", std::string(DOC_DIR) + "/vesper8-sheet.png", out}).status, 0);
+  EXPECT_EQ(read_file(out).second, read_file(example).second);
 }
 
 TEST(PngSheet, SparseFontsFoldTheirEmptyRows) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzz target from its seed corpus for SECONDS each (60 by
-# default), as many at once as there are cores (at most all four). Fails on any finding; the
+# default), as many at once as there are cores (at most one per target). Fails on any finding; the
 # input that caused it is left in build/fuzz/findings/.
 #   bash fuzz/run_fuzzers.sh [SECONDS]
 set -euo pipefail

@@ -101,7 +101,8 @@ inline constexpr std::uint32_t kMaxSheetWidth = 1u << 16;
 inline constexpr std::uint32_t kMaxColumns = 4096;
 inline constexpr std::uint32_t kMaxScale = 64;
 inline constexpr std::uint32_t kMaxCellWidth = 1u << 16;
-inline constexpr std::int32_t kMaxSheetHeight = 1 << 16;
+// A reader holds a grid row of cells, about the picture's width x the font's height in bits.
+inline constexpr std::int32_t kMaxSheetHeight = 4096;
 // Enough for every code point; a sheet read back needs a glyph table of this many entries.
 inline constexpr std::int32_t kMaxSheetCount = 1 << 21;
 

@@ -151,18 +151,24 @@ const std::uint8_t* paint_row(SheetPainter& painter, std::uint32_t y) {
 // Reading.
 
 int match_colour(const std::uint8_t* rgba) {
-  // Within 64 of a colour in RGB and alpha together; the palette's colours lie far further
-  // apart than twice that, so at most one can match.
+  // The nearest colour in RGB and alpha together, when within 64: a colour that a program's
+  // colour handling shifted a little is still its colour, a new one painted by eye is not.
   constexpr std::int32_t kNear = 64 * 64;
+  int best = -1;
+  std::int32_t best_distance = kNear + 1;
   for (std::uint32_t i = 0; i < kSheetColours; ++i) {
     const Rgb c = kSheetPalette[i];
     const std::int32_t dr = rgba[0] - c.r;
     const std::int32_t dg = rgba[1] - c.g;
     const std::int32_t db = rgba[2] - c.b;
     const std::int32_t da = 255 - rgba[3];
-    if (dr * dr + dg * dg + db * db + da * da <= kNear) return static_cast<int>(i);
+    const std::int32_t d = dr * dr + dg * dg + db * db + da * da;
+    if (d < best_distance) {
+      best = static_cast<int>(i);
+      best_distance = d;
+    }
   }
-  return -1;
+  return best;
 }
 
 bool start_reading(SheetReader& reader, const SheetLayout& layout) {

@@ -302,6 +302,11 @@ TEST(SheetRead, PaintedWidthsAndPixelsAreTaken) {
     auto [x, y] = cell_pixel(l, 0, 2, j);
     pic.paint(x, y, kit::kSheetPalette[kit::kBeyond]);
   }
+  // The nearest colour counts, whether near a cell colour or near another one.
+  const std::uint8_t near_paper[4] = {240, 240, 240, 255};
+  const std::uint8_t near_margin[4] = {230, 230, 230, 255};
+  EXPECT_EQ(kit::match_colour(near_paper), kit::kPaper);
+  EXPECT_EQ(kit::match_colour(near_margin), kit::kMargin);
   // A near colour, as a paint program's colour handling leaves it, still counts.
   auto [nx, ny] = cell_pixel(l, 2, 8, 2);
   pic.paint(nx, ny, {20, 12, 30});

@@ -253,6 +253,8 @@ inline constexpr std::string_view kFromPngUsage =
     "Reads a sheet that to-png drew, as edited, into a font.\n"
     "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
     "                   sheet's layout record, the layout, with the options to-png was given";
+inline constexpr std::string_view kToPngArgs = "expected a font and the sheet to write";
+inline constexpr std::string_view kFromPngArgs = "expected a sheet and the font to write";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
 inline constexpr std::string_view kSheetWritten = "%s: ";
 inline constexpr std::string_view kNotAPng = "%s is not a PNG picture";

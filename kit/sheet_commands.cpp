@@ -26,7 +26,12 @@ namespace kit {
 
 namespace {
 
-constexpr OptionSpec kSheetOptions[] = {
+// The options that shape a sheet, the same for both commands; from-png also takes --base.
+constexpr OptionSpec kToPngOptions[] = {
+    {"columns", true},    {"scale", true},    {"range", true},
+    {"cell-width", true}, {"no-fold", false}, {"map", true},
+};
+constexpr OptionSpec kFromPngOptions[] = {
     {"columns", true},  {"scale", true}, {"range", true}, {"cell-width", true},
     {"no-fold", false}, {"map", true},   {"base", true},
 };
@@ -99,10 +104,8 @@ std::string size_text(std::uint64_t w, std::uint64_t h) {
 int run_to_png(const Args& args) {
   Options o;
   std::string error;
-  if (!parse_options(args, kSheetOptions, o, error)) return usage_error("to-png", error);
-  if (o.positional.size() != 2 || has_option(o, "base")) {
-    return usage_error("to-png", std::string(kToPngUsage.substr(0, kToPngUsage.find('\n'))));
-  }
+  if (!parse_options(args, kToPngOptions, o, error)) return usage_error("to-png", error);
+  if (o.positional.size() != 2) return usage_error("to-png", std::string(kToPngArgs));
   SheetRequest r;
   if (int s = parse_request(o, "to-png", r)) return s;
   const std::string& font_path = o.positional[0];
@@ -188,10 +191,8 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
 int run_from_png(const Args& args) {
   Options o;
   std::string error;
-  if (!parse_options(args, kSheetOptions, o, error)) return usage_error("from-png", error);
-  if (o.positional.size() != 2) {
-    return usage_error("from-png", std::string(kFromPngUsage.substr(0, kFromPngUsage.find('\n'))));
-  }
+  if (!parse_options(args, kFromPngOptions, o, error)) return usage_error("from-png", error);
+  if (o.positional.size() != 2) return usage_error("from-png", std::string(kFromPngArgs));
   SheetRequest r;
   if (int s = parse_request(o, "from-png", r)) return s;
   const std::string& sheet_path = o.positional[0];

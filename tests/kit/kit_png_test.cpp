@@ -308,8 +308,22 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
     int status;
     std::string err;  // "" to check only the status; else the whole error output
   };
+  // The sheet as a program saves it without its record, and with a record put back in.
+  const std::string bare = resave(good, {PNG_COLOR_TYPE_RGB, 8, false, false});
+  auto with_record = [&](const std::string& record) {
+    return bare.substr(0, 33) + chunk("tEXt", "glyphkit sheet" + std::string(1, '\0') + record) +
+           bare.substr(33);
+  };
+  std::string record =
+      "version 1\ncount 91\nheight 8\nspacing 1\ncolumns 16\ncell-width 9\n"
+      "scale 1\nranges 0-90\ngaps 0-1\nlabels 0\n";
   const std::string p = dir.file("in.png").string();
   const Case cases[] = {
+      {"the record as written", with_record(record), 0, ""},
+      {"a damaged record", with_record("version 1\ncount 91\n"), kFailure,
+       "glyphkit: " + p + " has a damaged layout record\n"},
+      {"a record of another layout", with_record(record.replace(record.find("16"), 2, "8")),
+       kFailure, "glyphkit: " + p + " is 195 x 93 pixels; its layout needs 184 x 147 pixels\n"},
       {"not a PNG", "GIF89a", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"empty", "", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"cut short", good.substr(0, good.size() / 2), kFailure,

@@ -18,6 +18,7 @@
 #include "kit/sheet.h"
 #include "kit/sheet_layout.h"
 #include "kit/sheet_png.h"
+#include "kit/show_png.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -131,12 +132,10 @@ int run_to_png(const Args& args) {
   const std::uint32_t width = layout.width * layout.params.scale;
   const std::uint32_t height = layout.height * layout.params.scale;
 
-  platform::ReplaceFile out;
-  if (!platform::open_replace(sheet_path, out)) {
-    return fail(write_message(WriteError::cannot_create), sheet_path);
-  }
+  platform::AtomicFile out;
+  if (const int status = open_output(sheet_path, font_path, out)) return status;
   fon::ByteSink sink = platform::file_sink(out.file.f);
-  if (!write_sheet_png(sink, font, layout, chars, error) || !platform::commit_replace(out)) {
+  if (!write_sheet_png(sink, font, layout, chars, error) || !platform::commit_atomic(out)) {
     return fail_with(write_message(WriteError::cannot_write), sheet_path,
                      error.empty() ? "" : " (" + error + ")");
   }
@@ -210,8 +209,12 @@ int run_from_png(const Args& args) {
     const SheetReadFailure failure = read_sheet_png(src, request, font);
     if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
   }
-  if (const WriteError e = write_font(font_path, font); e != WriteError::none) {
-    return fail(write_message(e), font_path);
+  // As glyphpack writes a font, and never over the sheet it was read from.
+  platform::AtomicFile out;
+  if (const int status = open_output(font_path, sheet_path, out)) return status;
+  fon::ByteSink sink = platform::file_sink(out.file.f);
+  if (fon::save_font(sink, font) != fon::SaveError::none || !platform::commit_atomic(out)) {
+    return fail(write_message(WriteError::cannot_write), font_path);
   }
   print(platform::fill_message(kSheetWritten, font_path) +
         decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, height " +

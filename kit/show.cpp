@@ -212,7 +212,7 @@ int run_show(const Args& args) {
     }
     print_error(line);
   }
-  if (png) return run_show_png(canvases, std::string(*png), option_value(options, "scale"));
+  if (png) return run_show_png(canvases, std::string(*png), option_value(options, "scale"), path);
   for (const Canvas& canvas : canvases) print(render(canvas, ascii));
   return 0;
 }

@@ -91,8 +91,24 @@ bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t s
                            {&rows, scaled_row}, error);
 }
 
+int open_output(const std::string& path, const std::string& input, platform::AtomicFile& out) {
+  // The input is opened again only to be recognised by any of its names.
+  const platform::File keep = platform::open_for_reading(input);
+  switch (platform::open_atomic(path, out, keep.f)) {
+    case platform::ReplaceError::none:
+      return 0;
+    case platform::ReplaceError::same_file:
+      return fail(kOutputIsInput, path);
+    case platform::ReplaceError::read_only:
+      return fail(kOutputReadOnly, path);
+    case platform::ReplaceError::cannot_create:
+      break;
+  }
+  return fail(write_message(WriteError::cannot_create), path);
+}
+
 int run_show_png(std::span<const Canvas> lines, const std::string& out,
-                 std::optional<std::string_view> scale_text) {
+                 std::optional<std::string_view> scale_text, const std::string& font_path) {
   std::uint32_t scale = 1;
   if (scale_text) {
     const auto [end, ec] =
@@ -105,13 +121,11 @@ int run_show_png(std::span<const Canvas> lines, const std::string& out,
   }
   Canvas canvas;
   if (!stack_lines(lines, canvas)) return fail(kShowTooWide);
-  platform::ReplaceFile file;
-  if (!platform::open_replace(out, file)) {
-    return fail(write_message(WriteError::cannot_create), out);
-  }
+  platform::AtomicFile file;
+  if (const int status = open_output(out, font_path, file)) return status;
   fon::ByteSink sink = platform::file_sink(file.file.f);
   std::string error;
-  if (!write_canvas_png(sink, canvas, scale, error) || !platform::commit_replace(file)) {
+  if (!write_canvas_png(sink, canvas, scale, error) || !platform::commit_atomic(file)) {
     return fail("%s", platform::fill_message(write_message(WriteError::cannot_write), out)
                           .append(error.empty() ? "" : " (" + error + ")"));
   }

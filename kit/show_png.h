@@ -11,6 +11,7 @@
 
 #include "fonfile/byte_source.h"
 #include "kit/show.h"
+#include "platform/replace_file.h"
 
 namespace kit {
 
@@ -24,8 +25,12 @@ std::vector<char32_t> expand_line_escapes(std::span<const char32_t> text);
 [[nodiscard]] bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t scale,
                                     std::string& error);
 
+// Opens the output in place of `path` with glyphpack's refusals: never the file being read
+// (`input`), never a read-only file. Returns 0, or the status after the failure line.
+int open_output(const std::string& path, const std::string& input, platform::AtomicFile& out);
+
 // show's --png path: the lines set, written in place of `out` at `scale` (as given, or 1).
 int run_show_png(std::span<const Canvas> lines, const std::string& out,
-                 std::optional<std::string_view> scale);
+                 std::optional<std::string_view> scale, const std::string& font_path);
 
 }  // namespace kit

@@ -68,9 +68,10 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   for (int i = 1; !kit::message(static_cast<kit::SheetError::Kind>(i)).empty(); ++i) {
     messages.push_back(kit::message(static_cast<kit::SheetError::Kind>(i)));
   }
-  for (const std::string_view m : {kit::kSheetNumberOption, kit::kNotAPng, kit::kBadPng,
-                                   kit::kPngTooLarge, kit::kNoRecord, kit::kBadRecord,
-                                   kit::kPartNeedsBase, kit::kBaseMismatch}) {
+  for (const std::string_view m :
+       {kit::kSheetNumberOption, kit::kNotAPng, kit::kBadPng, kit::kPngTooLarge, kit::kNoRecord,
+        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch, kit::kOutputIsInput,
+        kit::kOutputReadOnly}) {
     messages.push_back(m);
   }
   messages.push_back(kit::kPatchCannotMove);

@@ -363,6 +363,7 @@ TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {
   const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
   write_file(dir.file("flat.fon"), to_string(fon_bytes(1, 0, 0, {{3, 0}}, {})));
   write_file(dir.file("keep.png"), "keep");
+  write_file(dir.file("font.fon"), read_file(example).second);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -388,6 +389,11 @@ TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {
        kFailure,
        "glyphkit: " + dir.file("flat.fon").string() + ": a font of height 0 has no picture\n"},
       {"a narrow --cell-width", {"to-png", "--cell-width", "2", example, out}, kFailure, ""},
+      {"the font as output",
+       {"to-png", dir.file("font.fon").string(), dir.file("font.fon").string()},
+       kFailure,
+       "glyphkit: " + dir.file("font.fon").string() +
+           " is the file being read, and is not written over\n"},
       {"a directory as output",
        {"to-png", example, dir.path.string()},
        kFailure,

@@ -173,8 +173,12 @@ TEST(SheetLayout, FontsAndOptionsWithoutASheet) {
   EXPECT_EQ(kit::sheet_params(font, {.columns = 0}, params), kit::LayoutError::bad_option);
   EXPECT_EQ(kit::sheet_params(font, {.scale = 65}, params), kit::LayoutError::bad_option);
   EXPECT_EQ(kit::sheet_params(font, {.ranges = {{3, 9}}}, params), kit::LayoutError::nothing_shown);
-  EXPECT_EQ(kit::sheet_params(load(fon_bytes(1, 2, 0, {{-1, 0}}, {})), {}, params),
-            kit::LayoutError::negative_width);
+  // The loader refuses negative widths; a font built in memory may still have one.
+  fon::Font negative;
+  negative.header = {1, 2, 0, 0, 0};
+  ASSERT_TRUE(negative.glyphs.resize_zeroed(1));
+  negative.glyphs[0].width = -1;
+  EXPECT_EQ(kit::sheet_params(negative, {}, params), kit::LayoutError::negative_width);
   fon::Font flat = load(fon_bytes(1, 0, 0, {{1, 0}}, {}));
   EXPECT_EQ(kit::sheet_params(flat, {}, params), kit::LayoutError::no_height);
   // 2^21 glyphs in one column: a picture too high for a sheet.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
 # directory, times both tools against cat of the same listing and prints the table, times
-# glyphkit's subcommands against the tools they build on, then runs the one-long-line case and
-# the inner-loop benchmark.
+# glyphkit's subcommands against the tools they build on, its PNG sheets against libpng alone
+# (bench/sheets.py), then runs the one-long-line case and the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
@@ -49,6 +49,12 @@ if [ $smoke -eq 1 ]; then
 else
   python3 bench/long_lines.py --bin build/release
 fi
+
+# glyphkit's PNG sheets against libpng alone.
+echo
+sheet_runs=5
+[ $smoke -eq 1 ] && sheet_runs=1
+python3 bench/sheets.py --bin build/release --runs "$sheet_runs"
 
 if [ -x build/release/bench/inner_loops ]; then
   echo

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: the example font and its listing, a few tiny
 // fonts built here byte by byte, their listings, and a few hand-edited listings.
 //   make_seeds EXAMPLES_DIR OUT_DIR  ->  OUT_DIR/{load,read,roundtrip}/...
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
+#include "kit/partial.h"
 #include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
@@ -136,6 +138,31 @@ std::vector<std::pair<const char*, std::string>> listing_fixtures() {
   };
 }
 
+// Partial listings as people edit them, for glyphkit patch's reader.
+std::vector<std::pair<const char*, std::string>> partial_fixtures() {
+  return {
+      {"edited",
+       "A note\r\nHeight: 2\r\n\r\nGlyph 3 (0x03)\r\nWidth: 2\r\n#. .#\r\n"
+       "Glyph shapes below are new\nGlyph 0\nWidth: 9\n##.......\n........#\n"},
+      {"twice", "Height: 1\nGlyph 5\nWidth: 1\n#\nGlyph 5\nWidth: 1\n.\n"},
+      {"ctrl_z", "Height: 3\nGlyph 1\nWidth: 4\n####\n#..\x1A#\n"},
+      {"index_too_large", "Height: 1\nGlyph 4294967296\nWidth: 1\n#\n"},
+      {"no_width", "Height: 1\nGlyph 2\nwidth 1\n#\n"},
+  };
+}
+
+// Character maps, each optionally followed by a NUL and range arguments one a line.
+std::vector<std::pair<const char*, std::string>> map_fixtures() {
+  return {
+      {"map_and_ranges", std::string("# Cyrillic capitals, then Latin\n0xC0 U+0410\n0xC1 U+0411\n"
+                                     "  195\tu+0413 # a gap before it\r\n65 U+0041\n7 U+0041\n"
+                                     "\0\xD0\x90-\xD0\x93\nA,0x10-0x20\n5\n"sv)},
+      {"twice", "65 U+0041\n66 U+0042\n65 U+0043\n"},
+      {"surrogate", "0x41 U+D800\n"},
+      {"unicode_ranges", std::string("\0A-Z\n0x410-0x44F\nU+0041-U+005A\n---\n,\n90-65\n"sv)},
+  };
+}
+
 // Inputs too large for the fuzzers' corpora, replayed by the tests only.
 std::vector<std::pair<std::string, std::string>> large_listing_fixtures() {
   std::vector<std::pair<std::string, std::string>> out;
@@ -167,6 +194,7 @@ bool write_text_seed(const fs::path& out, const std::string& name, std::string_v
   const std::string seed = kPatterns[n++ % std::size(kPatterns)] + std::string(text);
   return write_file(out / "read" / (name + ".txt"), text.data(), text.size()) &&
          write_file(out / "check_listing" / (name + ".txt"), text.data(), text.size()) &&
+         write_file(out / "partial" / (name + ".txt"), text.data(), text.size()) &&
          write_file(out / "textinput" / (name + ".txt"), seed.data(), seed.size());
 }
 
@@ -202,6 +230,23 @@ std::string listing_of(const Bytes& bytes) {
   return listing::sink_flush(sink) ? text : std::string();
 }
 
+// The partial listing glyphkit extract writes of a font's first three glyphs and its last one;
+// empty for a font that does not load or whose partial listing is not small.
+std::string partial_of(const Bytes& bytes) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  fon::Font font;
+  if (fon::load_font(src, font) != fon::LoadError::none) return {};
+  const auto last = static_cast<std::uint32_t>(font.header.count - 1);
+  std::vector<kit::Range> ranges = {{0, std::min(last, 2u)}};
+  if (last > 3) ranges.push_back({last, last});
+  std::string text;
+  static char storage[64 * 1024];
+  listing::TextSink sink{storage, 0, true, &text, append};
+  kit::write_partial(font, ranges, sink);
+  return listing::sink_flush(sink) ? text : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,8 +257,8 @@ int main(int argc, char** argv) {
   const fs::path examples = argv[1];
   const fs::path out = argv[2];
   std::error_code ec;
-  for (const char* dir :
-       {"load", "read", "roundtrip", "textinput", "read_large", "check_listing", "check_fon"}) {
+  for (const char* dir : {"load", "read", "roundtrip", "textinput", "read_large", "check_listing",
+                          "check_fon", "maps", "partial"}) {
     fs::remove_all(out / dir, ec);
     fs::create_directories(out / dir, ec);
     if (ec) {
@@ -241,6 +286,9 @@ int main(int argc, char** argv) {
     if (const std::string text = listing_of(f.bytes); !text.empty()) {
       ok &= write_text_seed(out, stem, text);
     }
+    if (const std::string text = partial_of(f.bytes); !text.empty()) {
+      ok &= write_file(out / "partial" / (stem + "_part.txt"), text.data(), text.size());
+    }
   }
   Bytes example_listing;
   if (!read_file(examples / "vesper8.txt", example_listing)) {
@@ -252,6 +300,12 @@ int main(int argc, char** argv) {
       {reinterpret_cast<const char*>(example_listing.data()), example_listing.size()});
   for (const auto& [name, text] : listing_fixtures()) {
     ok &= write_text_seed(out, name, text);
+  }
+  for (const auto& [name, text] : partial_fixtures()) {
+    ok &= write_file(out / "partial" / (std::string(name) + ".txt"), text.data(), text.size());
+  }
+  for (const auto& [name, text] : map_fixtures()) {
+    ok &= write_file(out / "maps" / (std::string(name) + ".txt"), text.data(), text.size());
   }
   for (const auto& [name, text] : large_listing_fixtures()) {
     ok &= write_file(out / "read_large" / (name + ".txt"), text.data(), text.size());

@@ -14,5 +14,7 @@ int run_show(const Args& args);
 int run_diff(const Args& args);
 int run_extract(const Args& args);
 int run_patch(const Args& args);
+int run_to_png(const Args& args);
+int run_from_png(const Args& args);
 
 }  // namespace kit

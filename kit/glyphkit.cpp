@@ -29,6 +29,8 @@ constexpr std::array kCommands = {
     Command{"diff", kit::kDiffSummary, kit::kDiffUsage, kit::run_diff},
     Command{"extract", kit::kExtractSummary, kit::kExtractUsage, kit::run_extract},
     Command{"patch", kit::kPatchSummary, kit::kPatchUsage, kit::run_patch},
+    Command{"to-png", kit::kToPngSummary, kit::kToPngUsage, kit::run_to_png},
+    Command{"from-png", kit::kFromPngSummary, kit::kFromPngUsage, kit::run_from_png},
 };
 
 const Command* find_command(std::string_view name) {

@@ -10,6 +10,8 @@
 #include "kit/output.h"
 #include "kit/partial.h"
 #include "kit/patch.h"
+#include "kit/sheet.h"
+#include "kit/sheet_layout.h"
 #include "platform/console.h"
 
 namespace kit {
@@ -230,15 +232,19 @@ inline constexpr std::string_view kShowSummary = "set a text in a font on the te
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon\n"
+    "       glyphkit show [--map MAP] --png OUT.png [--scale N] FONT.fon TEXT\n"
     "Sets TEXT in the font, two pixel rows to a line in half blocks.\n"
     "  --ascii      one pixel row to a line, in '#' and '.'\n"
     "  --glyph N|C  one glyph, by index or character, at twice the size\n"
     "  --map MAP    which character each glyph stands for: unicode (the default),\n"
-    "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file";
+    "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file\n"
+    "  --png OUT.png  write the text as a PNG picture instead; \\n starts a new line\n"
+    "  --scale N    with --png, each pixel an N x N block (1 to 64)";
 inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
+inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyph";
 // After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
@@ -357,6 +363,92 @@ inline std::string patch_message(std::string_view font_name, std::string_view pa
       return file_at(font_name, 0) + std::string(kPatchCannotMove);
     case PatchError::too_large:
       return file_at(part_name, 0) + std::string(kPatchTooLarge);
+  }
+  return {};
+}
+
+// to-png and from-png (owner: the png helper). Lines built from parts are put together in
+// kit/sheet_commands.cpp from these.
+inline constexpr std::string_view kToPngSummary =
+    "draw a font as a PNG sheet to edit in a paint program";
+inline constexpr std::string_view kToPngUsage =
+    "Usage: glyphkit to-png [--columns N] [--scale N] [--range RANGE] [--cell-width N]\n"
+    "                       [--no-fold] [--map MAP] FONT.fon SHEET.png\n"
+    "Draws every glyph on a grid, to edit in a paint program and read back with from-png.\n"
+    "  --columns N     cells a row (16)\n"
+    "  --scale N       each pixel an N x N block (1)\n"
+    "  --range RANGE   only these glyphs, as in extract\n"
+    "  --cell-width N  cells this wide, room to widen glyphs (the widest glyph)\n"
+    "  --no-fold       keep rows of glyphs all of width 0 instead of folding them\n"
+    "  --map MAP       label each cell with its character";
+inline constexpr std::string_view kFromPngSummary = "read an edited PNG sheet back into a font";
+inline constexpr std::string_view kFromPngUsage =
+    "Usage: glyphkit from-png [--base FONT.fon] [--columns N] [--scale N] [--range RANGE]\n"
+    "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon\n"
+    "Reads a sheet that to-png drew, as edited, into a font.\n"
+    "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
+    "                   sheet's layout record, the layout, with the options to-png was given";
+inline constexpr std::string_view kToPngArgs = "expected a font and the sheet to write";
+inline constexpr std::string_view kFromPngArgs = "expected a sheet and the font to write";
+inline constexpr std::string_view kOutputIsInput =
+    "%s is the file being read, and is not written over";
+inline constexpr std::string_view kOutputReadOnly = "%s is read-only";
+inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
+inline constexpr std::string_view kSheetWritten = "%s: ";
+inline constexpr std::string_view kNotAPng = "%s is not a PNG picture";
+inline constexpr std::string_view kBadPng = "%s cannot be read as a PNG picture: ";
+inline constexpr std::string_view kPngTooLarge = "%s is too large a picture to read";
+inline constexpr std::string_view kNoRecord =
+    "%s has no layout record (a paint program may have dropped it): give the original font "
+    "with --base, and the options the sheet was drawn with";
+inline constexpr std::string_view kBadRecord = "%s has a damaged layout record";
+inline constexpr std::string_view kPartNeedsBase =
+    "%s shows only some glyphs of its font: give the font with --base";
+inline constexpr std::string_view kBaseMismatch =
+    "the --base font does not match %s: its glyph count or height differs";
+inline constexpr std::string_view kSheetSize = "%s is ";
+
+// Why a font has no sheet, or a recorded layout is not one.
+constexpr std::string_view message(LayoutError e) {
+  switch (e) {
+    case LayoutError::none:
+      return {};
+    case LayoutError::no_height:
+      return "a font of height 0 has no picture";
+    case LayoutError::negative_width:
+      return "a glyph has a negative width";
+    case LayoutError::bad_option:
+      return "--columns, --scale or --cell-width is out of bounds";
+    case LayoutError::narrow_cell:
+      return "--cell-width is narrower than a glyph on the sheet";
+    case LayoutError::nothing_shown:
+      return "no glyph of the range is in the font";
+    case LayoutError::too_large:
+      return "the sheet would be too large a picture: use --range or more --columns";
+    case LayoutError::bad_record:
+      return "the layout is not one glyphkit draws";
+  }
+  return {};
+}
+
+// What is wrong where a glyph's cell is badly painted.
+constexpr std::string_view message(SheetError::Kind e) {
+  switch (e) {
+    case SheetError::none:
+      return {};
+    case SheetError::colour:
+      return "is none of ink, background and beyond-width";
+    case SheetError::marker_hole:
+      return "is a hole in the beyond-width tint, which must run unbroken from the glyph's "
+             "width to the cell's right edge in every row";
+    case SheetError::block:
+      return "is not the colour of its block's top left pixel";
+    case SheetError::no_memory:
+      return "out of memory";
+    case SheetError::too_large:
+      return "the font would exceed a FON file's sizes";
+    case SheetError::base_width:
+      return "the --base font has a negative width";
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include "kit/options.h"
 #include "kit/ranges.h"
 #include "kit/report.h"
+#include "kit/show_png.h"
 #include "kit/utf8.h"
 #include "platform/console.h"
 
@@ -140,11 +141,14 @@ std::string render(const Canvas& c, bool ascii) {
 }
 
 int run_show(const Args& args) {
-  static constexpr OptionSpec kSpecs[] = {{"map", true}, {"ascii", false}, {"glyph", true}};
+  static constexpr OptionSpec kSpecs[] = {
+      {"map", true}, {"ascii", false}, {"glyph", true}, {"png", true}, {"scale", true}};
   Options options;
   std::string error;
   if (!parse_options(args, kSpecs, options, error)) return usage_error("show", error);
   const std::optional<std::string_view> glyph = option_value(options, "glyph");
+  const std::optional<std::string_view> png = option_value(options, "png");
+  if (glyph && png) return usage_error("show", std::string(kShowPngText));
   const std::size_t wanted = glyph ? 1 : 2;
   if (options.positional.size() != wanted) {
     return usage_error("show", std::string(glyph ? kShowGlyphArgs : kShowArgs));
@@ -181,6 +185,8 @@ int run_show(const Args& args) {
     return 0;
   }
 
+  // --png (owner: png): "\n" starts a line too, as a shell passes it.
+  if (png) text = expand_line_escapes(text);
   // Each line of the text is set on lines of its own.
   std::vector<Canvas> canvases;
   std::vector<Missing> missing;
@@ -206,6 +212,7 @@ int run_show(const Args& args) {
     }
     print_error(line);
   }
+  if (png) return run_show_png(canvases, std::string(*png), option_value(options, "scale"), path);
   for (const Canvas& canvas : canvases) print(render(canvas, ascii));
   return 0;
 }

@@ -1,7 +1,6 @@
 // The round trip through both programs: FON file, listing, FON file, byte for byte.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "fonfile/fon.h"

@@ -61,6 +61,19 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
         kit::kShowNotUtf8}) {
     messages.push_back(m);
   }
+  // PNG sheets (owner: png).
+  for (int i = 1; !kit::message(static_cast<kit::LayoutError>(i)).empty(); ++i) {
+    messages.push_back(kit::message(static_cast<kit::LayoutError>(i)));
+  }
+  for (int i = 1; !kit::message(static_cast<kit::SheetError::Kind>(i)).empty(); ++i) {
+    messages.push_back(kit::message(static_cast<kit::SheetError::Kind>(i)));
+  }
+  for (const std::string_view m :
+       {kit::kSheetNumberOption, kit::kNotAPng, kit::kBadPng, kit::kPngTooLarge, kit::kNoRecord,
+        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch, kit::kOutputIsInput,
+        kit::kOutputReadOnly}) {
+    messages.push_back(m);
+  }
   messages.push_back(kit::kPatchCannotMove);
   messages.push_back(kit::kPatchTooLarge);
   const std::string page = page_text();

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Times glyphkit to-png and from-png against libpng alone on the same picture.
+
+Run through bench/run.sh, which builds glyphkit and bench/png_floor first. On font a-16px
+(65,536 glyphs, height 16) at scale 1: checks that the sheet reads back byte for byte, then runs
+to-png against png_floor encoding the sheet's own palette indices (read unpacked from a file)
+with the same settings, and
+from-png against png_floor decoding the sheet to the same RGBA rows, each pair in turn (A B A B
+...), and gives the median wall times and the median of the per-pair ratios. Peak memory is
+compared with the picture's unpacked size, one byte a pixel, plus 16 MiB.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench  # noqa: E402
+import make_fonts  # noqa: E402
+
+MIB = 1024 * 1024
+TARGET_RATIO = 1.5
+TARGET_RSS_SLACK = 16 * MIB
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--bin", required=True, help="the build directory")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--runs", type=int, default=5)
+    args = ap.parse_args()
+
+    kit = os.path.join(args.bin, "kit", "glyphkit")
+    floor = os.path.join(args.bin, "bench", "png_floor")
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    work = tempfile.mkdtemp(prefix="glyph-sheets-", dir=shm)
+    try:
+        fon = os.path.join(work, "a-16px.fon")
+        png = os.path.join(work, "a.png")
+        back = os.path.join(work, "b.fon")
+        make_fonts.write_font(fon, args.seed, "a-16px")
+        bench.run_once([kit, "to-png", fon, png], os.devnull)
+        bench.run_once([kit, "from-png", png, back], os.devnull)
+        with open(fon, "rb") as f1, open(back, "rb") as f2:
+            if f1.read() != f2.read():
+                sys.exit("a-16px: from-png did not give the font back byte for byte")
+        with open(png, "rb") as f:
+            head = f.read(24)
+        width, height = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+        unpacked = width * height
+
+        rows = []
+        floor_png = os.path.join(work, "floor.png")
+        raw = os.path.join(work, "a.raw")
+        bench.run_once([floor, "raw", png, raw], os.devnull)
+        for step, argv, base in (
+                ("to-png", [kit, "to-png", fon, png], [floor, "encode", raw, floor_png]),
+                ("from-png", [kit, "from-png", png, back], [floor, "decode", png])):
+            r = bench.compare(argv, base, args.runs, 1)
+            rows.append((step, r["wall"], r["base"], r["ratio"], r["rss"]))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    print(f"a-16px at scale 1: a {width} x {height} sheet, {unpacked / MIB:.1f} MiB unpacked; "
+          f"{args.runs} runs each after a warm-up; floor: libpng alone, palette at zlib level 6 "
+          "/ RGBA rows")
+    print()
+    print("| step | glyphkit | libpng alone | ratio | peak RSS | target RSS |")
+    print("|---|--:|--:|--:|--:|--:|")
+    notes = []
+    for step, wall, base, ratio, rss in rows:
+        limit = unpacked + TARGET_RSS_SLACK
+        rss_text = f"{rss / MIB:.1f} MiB" if rss else "n/a"
+        print(f"| {step} | {wall * 1000:.0f} ms | {base * 1000:.0f} ms | {ratio:.2f}x "
+              f"| {rss_text} | {limit / MIB:.1f} MiB |")
+        ok = ratio <= TARGET_RATIO and (rss is None or rss <= limit)
+        notes.append(f"{step}: {ratio:.2f}x (target <= {TARGET_RATIO:g}x), "
+                     f"{'met' if ok else 'MISSED'}")
+    print()
+    for n in notes:
+        print(f"- {n}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,36 @@
+// show --png: the text set as show sets it, written as a picture of ink on background, its lines
+// one under another, each pixel a block of scale x scale.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fonfile/byte_source.h"
+#include "kit/show.h"
+#include "platform/replace_file.h"
+
+namespace kit {
+
+// The text with each '\' 'n' pair, as a shell passes it, made a line feed.
+std::vector<char32_t> expand_line_escapes(std::span<const char32_t> text);
+
+// The lines one under another, as wide as the widest; false past kMaxCanvas pixels.
+[[nodiscard]] bool stack_lines(std::span<const Canvas> lines, Canvas& out);
+
+// The canvas as an 8-bit palette PNG, in the sheet's ink and background colours.
+[[nodiscard]] bool write_canvas_png(fon::ByteSink& sink, const Canvas& canvas, std::uint32_t scale,
+                                    std::string& error);
+
+// Opens the output in place of `path` with glyphpack's refusals: never the file being read
+// (`input`), never a read-only file. Returns 0, or the status after the failure line.
+int open_output(const std::string& path, const std::string& input, platform::AtomicFile& out);
+
+// show's --png path: the lines set, written in place of `out` at `scale` (as given, or 1).
+int run_show_png(std::span<const Canvas> lines, const std::string& out,
+                 std::optional<std::string_view> scale, const std::string& font_path);
+
+}  // namespace kit

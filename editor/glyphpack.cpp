@@ -38,7 +38,14 @@ int fail_to_open(std::string_view path) {
 
 int main(int argc, char** argv) {
   using listing::ReadError;
+  const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
+  if (const platform::InfoRequest r = platform::info_request(args);
+      r != platform::InfoRequest::none) {
+    if (r == platform::InfoRequest::help) print_line(editor::kUsage, args[0]);
+    print(r == platform::InfoRequest::help ? editor::kHelp : editor::kVersion);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : -1;
+  }
   print(editor::kBanner);
   if (args.size() < 3) {
     print_line(editor::kUsage, args.empty() ? "glyphpack" : args[0]);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fonfile/save.h"
+#include "glyph_version.h"
 #include "listing/reader.h"
 
 namespace editor {
@@ -16,6 +17,29 @@ inline constexpr std::string_view kBanner =
     "Contact: the project's issue tracker\n"
     "\n";
 inline constexpr std::string_view kUsage = "Usage: %s file.txt file.fon";
+
+// --help: the usage line above, then this. --version: this alone. Neither prints the banner.
+inline constexpr std::string_view kHelp =
+    "Reads the glyph listing file.txt, as glyphpeek prints it and edited by hand, and writes the\n"
+    "Vesperlane FON font file.fon it describes. Only the header values, the glyph markers, the\n"
+    "widths and the pixels '#' and '.' are read; offsets are computed anew. An existing\n"
+    "file.fon is replaced only once the new font is complete.\n"
+    "\n"
+    "  file.txt   the listing to read (a file named --help is given as ./--help)\n"
+    "  file.fon   the font to write\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the font was written, 1 when a path is missing, 255 (-1) after any\n"
+    "failure and its one Error: line; standard error then says where in the listing it\n"
+    "happened. See man glyphpack.\n";
+inline constexpr std::string_view kVersion =
+    "glyphpack (glyphpeek) " GLYPH_VERSION
+    "\n"
+    "Copyright (c) 2026 the glyphpeek authors\n"
+    "License MIT: see the LICENSE file that comes with the program.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";

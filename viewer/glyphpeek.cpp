@@ -37,8 +37,15 @@ alignas(64) char g_out_storage[1 << 20];
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
+  if (const platform::InfoRequest r = platform::info_request(args);
+      r != platform::InfoRequest::none) {
+    if (r == platform::InfoRequest::help) put_with_arg(out, viewer::kUsage, args[0]);
+    listing::sink_put(out, r == platform::InfoRequest::help ? viewer::kHelp : viewer::kVersion);
+    return finish(out, 0);
+  }
   listing::sink_put(out, viewer::kBanner);
   if (args.size() < 2) {
     put_with_arg(out, viewer::kUsage, args.empty() ? "glyphpeek" : args[0]);

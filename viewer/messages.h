@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "glyph_version.h"
 
 namespace viewer {
 
@@ -15,6 +16,26 @@ inline constexpr std::string_view kBanner =
     "\n";
 
 inline constexpr std::string_view kUsage = "Usage: %s file.fon";
+
+// --help: the usage line above, then this. --version: this alone. Neither prints the banner.
+inline constexpr std::string_view kHelp =
+    "Prints the Vesperlane FON font file.fon as a text listing on standard output: the header\n"
+    "values, then every glyph with its width, its offsets and its bitmap drawn in '#' (ink) and\n"
+    "'.' (background). glyphpack turns an edited listing back into a font.\n"
+    "\n"
+    "  file.fon   the font to list (a file named --help is given as ./--help)\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the whole listing was printed, 1 when no file was named, 255 (-1)\n"
+    "after any failure and its one Error: line. See man glyphpeek.\n";
+inline constexpr std::string_view kVersion =
+    "glyphpeek " GLYPH_VERSION
+    "\n"
+    "Copyright (c) 2026 the glyphpeek authors\n"
+    "License MIT: see the LICENSE file that comes with the program.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 inline constexpr std::string_view kCannotOpen = "Error: Unable open %s";
 // Printed on standard error, since standard output is what failed.
 inline constexpr std::string_view kCannotWrite = "Error: Unable to write output";

@@ -44,6 +44,48 @@ inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
 
+// After a failure, one more line on standard error says where, in the form compilers use so that
+// editors can jump to it: "LISTING:LINE: glyph N: " and what was found there. The glyph is left
+// out before the first one, the line when the listing cannot be read again (from a pipe). For
+// the font and for a listing that cannot be opened, the line is "PATH: " and the reason.
+inline constexpr std::string_view kInGlyph = "glyph %d: ";
+inline constexpr std::string_view kUtf16 = "the listing is UTF-16; save it as UTF-8 or ANSI";
+inline constexpr std::string_view kNotFound = "no \"%s\" before the end of the listing";
+inline constexpr std::string_view kNoDigits = "\"%s\" has no digits";
+inline constexpr std::string_view kZero = "\"%s\" is 0; it must be at least 1";
+inline constexpr std::string_view kWraps = "\"%s\" is %d: its digits wrap around at 32 bits";
+inline constexpr std::string_view kTooManyGlyphs =
+    "%d glyphs are more than a FON file's glyph table can hold";
+inline constexpr std::string_view kBitmapTooFar =
+    "its bitmap would end beyond the 2 GiB a FON file's data block can hold";
+inline constexpr std::string_view kNoMemory = "the bitmaps do not fit in memory";
+inline constexpr std::string_view kPixelsShort = "%d of %d pixels before the end of the listing";
+inline constexpr std::string_view kPixelsShortUncounted =
+    "fewer than %d pixels before the end of the listing";
+inline constexpr std::string_view kReadFailed = "the listing could not be read on from here";
+// With the system's reason.
+inline constexpr std::string_view kCannotRead = "cannot be read: %s";
+inline constexpr std::string_view kCannotCreate = "cannot be created: %s";
+inline constexpr std::string_view kCannotWriteFont = "cannot be written: %s";
+
+inline constexpr std::string_view kFindings[] = {
+    kInGlyph,
+    kUtf16,
+    kNotFound,
+    kNoDigits,
+    kZero,
+    kWraps,
+    kTooManyGlyphs,
+    kBitmapTooFar,
+    kNoMemory,
+    kPixelsShort,
+    kPixelsShortUncounted,
+    kReadFailed,
+    kCannotRead,
+    kCannotCreate,
+    kCannotWriteFont,
+};
+
 // The line for a failure to read the listing into a font.
 constexpr std::string_view message(listing::ReadError e) {
   using listing::ReadError;

@@ -104,16 +104,17 @@ std::string quoted_key(std::string_view message, std::string_view key) {
   return platform::fill_message(message, key);
 }
 
-// What was found for a header value that failed: missing, without digits, or out of range.
-std::string header_finding(listing::ReadError e, const listing::HeaderKey& key,
-                           std::int32_t value) {
+// What was found for a header value that could not be read: missing or without digits.
+std::string header_finding(listing::ReadError e, const listing::HeaderKey& key) {
   if (e == listing::ReadError::read_failed) return std::string(editor::kReadFailed);
   if (e == key.missing) return quoted_key(editor::kNotFound, key.key);
-  if (e == key.invalid && value >= 0 && value < key.minimum) {
-    return quoted_key(editor::kZero, key.key);
-  }
-  if (e == key.invalid && value < 0) return fill2(editor::kWraps, key.key, std::to_string(value));
   return quoted_key(editor::kNoDigits, key.key);
+}
+
+// What was found for a header value below its least: 0, or negative through wrap-around.
+std::string range_finding(const listing::HeaderKey& key, std::int32_t value) {
+  if (value < 0) return fill2(editor::kWraps, key.key, std::to_string(value));
+  return quoted_key(editor::kZero, key.key);
 }
 
 // What was found for a failure in the glyph sections.
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
     if (i == 0) count_at = key_at;
     if (e != ReadError::none) {
       return fail_reading(e, listing_path, listing_file.f,
-                          {key_at, -1, header_finding(e, key, *values[i])});
+                          {key_at, -1, header_finding(e, key)});
     }
     char echo[64];
     print(
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     print("\n");
     if (e = listing::check_header_value(key, *values[i]); e != ReadError::none) {
       return fail_reading(e, listing_path, listing_file.f,
-                          {key_at, -1, header_finding(e, key, *values[i])});
+                          {key_at, -1, range_finding(key, *values[i])});
     }
   }
 

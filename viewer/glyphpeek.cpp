@@ -1,9 +1,12 @@
 // glyphpeek: loads a FON file whole, then prints its glyph listing on standard output.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "listing/locate.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
 #include "platform/console.h"
@@ -34,6 +37,57 @@ int finish(listing::TextSink& out, int status) {
 
 alignas(64) char g_out_storage[1 << 20];
 
+// The first bytes of the font and the count of all, taken as the loader reads them, so that a
+// failure can say what the file was; a pipe cannot be read twice.
+struct SeenBytes {
+  fon::ByteSource inner;
+  std::uint8_t head[256];
+  std::size_t head_len = 0;
+  std::uint64_t total = 0;
+};
+
+std::ptrdiff_t read_seen(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto& seen = *static_cast<SeenBytes*>(ctx);
+  const std::ptrdiff_t got = seen.inner.read(seen.inner.ctx, dst, n);
+  if (got > 0) {
+    const std::size_t keep = std::min(sizeof seen.head - seen.head_len, std::size_t(got));
+    std::memcpy(seen.head + seen.head_len, dst, keep);
+    seen.head_len += keep;
+    seen.total += static_cast<std::uint64_t>(got);
+  }
+  return got;
+}
+
+// Text in any of the encodings a text editor saves: no control characters but the usual white
+// space, or UTF-16's zero bytes in every other place.
+bool looks_like_text(std::string_view head) {
+  if (head.empty()) return false;
+  if (listing::starts_as_utf16(head)) return true;
+  return std::all_of(head.begin(), head.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 || b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == 0x1A;
+  });
+}
+
+// The hint for a failed load, or nothing.
+std::string load_hint(fon::LoadError e, const SeenBytes& seen, const fon::Font& font) {
+  const std::string_view head(reinterpret_cast<const char*>(seen.head), seen.head_len);
+  if (looks_like_text(head)) return std::string(viewer::kTextHint);
+  const std::string size = std::to_string(seen.total);
+  if (e == fon::LoadError::header_short)
+    return platform::fill_message(viewer::kHeaderShortHint, size);
+  if (e == fon::LoadError::table_short) {
+    const std::int64_t need =
+        static_cast<std::int64_t>(fon::kHeaderSize) +
+        std::int64_t{font.header.count} * static_cast<std::int64_t>(fon::kGlyphInfoSize);
+    return platform::fill_message(
+        platform::fill_message(platform::fill_message(viewer::kTableShortHint, size),
+                               std::to_string(font.header.count)),
+        std::to_string(need));
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,11 +114,16 @@ int main(int argc, char** argv) {
       put_with_arg(out, viewer::kCannotOpen, path);
       return finish(out, -1);
     }
-    fon::ByteSource src = platform::file_source(file.f);
+    SeenBytes seen{platform::file_source(file.f), {}, 0, 0};
+    fon::ByteSource src{&seen, read_seen, seen.inner.size_hint};
     if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
       listing::sink_put(out, viewer::load_message(e));
       listing::sink_put(out, "\n");
-      return finish(out, -1);
+      const int status = finish(out, -1);
+      if (const std::string hint = load_hint(e, seen, font); !hint.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), hint.c_str());
+      }
+      return status;
     }
   }
   listing::write_listing(font, out);

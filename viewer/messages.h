@@ -40,6 +40,16 @@ inline constexpr std::string_view kCannotOpen = "Error: Unable open %s";
 // Printed on standard error, since standard output is what failed.
 inline constexpr std::string_view kCannotWrite = "Error: Unable to write output";
 
+// Hints on standard error, after "PATH: ", where the line above alone would mislead: a text file
+// read as a font, and a file too short for what its header claims.
+inline constexpr std::string_view kTextHint =
+    "this is a text file, not a FON font; glyphpack turns a listing into a font";
+inline constexpr std::string_view kHeaderShortHint = "the file has %d bytes; a FON header needs 20";
+// The file's size, the glyph count, and the size the header and the table need.
+inline constexpr std::string_view kTableShortHint =
+    "the file has %d bytes; the header and a table of %d glyphs need %d";
+inline constexpr std::string_view kHints[] = {kTextHint, kHeaderShortHint, kTableShortHint};
+
 constexpr std::string_view load_message(fon::LoadError e) {
   switch (e) {
     case fon::LoadError::none:

@@ -42,7 +42,8 @@ int fail_with_reason(std::string_view line, std::string_view path, std::string_v
   const int error = errno;
   print_line(line, path);
   print_error_line(std::string(path) + ": " +
-                   platform::fill_message(reason, error != 0 ? std::strerror(error) : "unknown"));
+                   platform::fill_message(
+                       reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
   return -1;
 }
 
@@ -195,8 +196,7 @@ int main(int argc, char** argv) {
     const std::uint64_t key_at = last_read(in);
     if (i == 0) count_at = key_at;
     if (e != ReadError::none) {
-      return fail_reading(e, listing_path, listing_file.f,
-                          {key_at, -1, header_finding(e, key)});
+      return fail_reading(e, listing_path, listing_file.f, {key_at, -1, header_finding(e, key)});
     }
     char echo[64];
     print(
@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
     return fail_with_reason(editor::kCannotOpen, fon_path, editor::kCannotCreate);
   }
   fon::ByteSink sink = platform::file_sink(out.file.f);
+  errno = 0;
   if (!fon::save_header(sink, font.header)) {
     return fail_with_reason(editor::message(fon::SaveError::header), fon_path,
                             editor::kCannotWriteFont);

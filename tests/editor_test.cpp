@@ -191,7 +191,7 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
       {"UTF-16 with a byte order mark", std::string("\xFF\xFEN\0u\0m\0\n\0", 10),
        "Error: can't find number of glyphs\n",
        ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
-      {"UTF-16 big-endian, no mark", std::string("\0N\0u\0m\0b\0e\0r\0\n", 16),
+      {"UTF-16 big-endian, no mark", std::string("\0N\0u\0m\0b\0e\0r\0\n", 14),
        "Error: can't find number of glyphs\n",
        ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
   };

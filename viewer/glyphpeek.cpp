@@ -50,7 +50,8 @@ std::ptrdiff_t read_seen(void* ctx, std::uint8_t* dst, std::size_t n) {
   auto& seen = *static_cast<SeenBytes*>(ctx);
   const std::ptrdiff_t got = seen.inner.read(seen.inner.ctx, dst, n);
   if (got > 0) {
-    const std::size_t keep = std::min(sizeof seen.head - seen.head_len, std::size_t(got));
+    const std::size_t keep =
+        std::min(sizeof seen.head - seen.head_len, static_cast<std::size_t>(got));
     std::memcpy(seen.head + seen.head_len, dst, keep);
     seen.head_len += keep;
     seen.total += static_cast<std::uint64_t>(got);

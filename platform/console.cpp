@@ -1,6 +1,8 @@
 // Command-line arguments as UTF-8, the two options, and the console code page.
 #include "platform/console.h"
 
+#include <cstdio>
+
 #ifdef _WIN32
 // shellapi.h needs what windows.h declares, so the order is kept as it is.
 // clang-format off
@@ -52,7 +54,11 @@ Utf8Console::Utf8Console() {
 }
 
 Utf8Console::~Utf8Console() {
-  if (old_code_page != 0) SetConsoleOutputCP(old_code_page);
+  if (old_code_page == 0) return;
+  // What is still buffered is shown in the code page it was written for.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  SetConsoleOutputCP(old_code_page);
 }
 #else
 Utf8Console::Utf8Console() = default;

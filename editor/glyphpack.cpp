@@ -129,7 +129,10 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
     case ReadError::table_alloc:
       f.at = count_at;
       f.glyph = -1;
-      f.what = platform::fill_message(editor::kTooManyGlyphs, std::to_string(font.header.count));
+      f.what =
+          font.header.count > fon::kMaxCount
+              ? platform::fill_message(editor::kTooManyGlyphs, std::to_string(font.header.count))
+              : std::string(editor::kNoMemory);
       break;
     case ReadError::unexpected_eof:
       if (sf.step == SectionStep::pixels) {

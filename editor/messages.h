@@ -58,7 +58,7 @@ inline constexpr std::string_view kTooManyGlyphs =
     "%d glyphs are more than a FON file's glyph table can hold";
 inline constexpr std::string_view kBitmapTooFar =
     "its bitmap would end beyond the 2 GiB a FON file's data block can hold";
-inline constexpr std::string_view kNoMemory = "the bitmaps do not fit in memory";
+inline constexpr std::string_view kNoMemory = "the font does not fit in memory";
 inline constexpr std::string_view kPixelsShort = "%d of %d pixels before the end of the listing";
 inline constexpr std::string_view kPixelsShortUncounted =
     "fewer than %d pixels before the end of the listing";

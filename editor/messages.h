@@ -32,7 +32,7 @@ inline constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when the font was written, 1 when a path is missing, 255 (-1) after any\n"
     "failure and its one Error: line; standard error then says where in the listing it\n"
-    "happened. See man glyphpack.\n";
+    "happened. The README and man glyphpack say more.\n";
 inline constexpr std::string_view kVersion =
     "glyphpack (glyphpeek) " GLYPH_VERSION
     "\n"

@@ -28,7 +28,7 @@ inline constexpr std::string_view kHelp =
     "  --version  print the version and exit\n"
     "\n"
     "Exit status: 0 when the whole listing was printed, 1 when no file was named, 255 (-1)\n"
-    "after any failure and its one Error: line. See man glyphpeek.\n";
+    "after any failure and its one Error: line. The README and man glyphpeek say more.\n";
 inline constexpr std::string_view kVersion =
     "glyphpeek " GLYPH_VERSION
     "\n"

@@ -2,7 +2,7 @@
 #
 # Linux: programs in bin/, man pages in share/man/man1/, the README and the example font in
 # share/doc/glyphpeek/. Windows users unpack the zip anywhere, so everything sits at its top: the
-# two programs, the README and the example font beside them.
+# three programs, the README and the example font beside them.
 include(GNUInstallDirs)
 
 set(GLYPH_PACKAGE_CONTACT "glyphpeek maintainers <glyphpeek@example.org>"
@@ -16,11 +16,11 @@ else()
   set(glyph_doc_dir ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-install(TARGETS glyphpeek glyphpack RUNTIME DESTINATION ${glyph_bin_dir})
+install(TARGETS glyphpeek glyphpack glyphkit RUNTIME DESTINATION ${glyph_bin_dir})
 install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 
 # The man pages get the project version in their title line; the tests read them from here.
-foreach(page glyphpeek.1 glyphpack.1)
+foreach(page glyphpeek.1 glyphpack.1 glyphkit.1)
   configure_file(man/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
 
@@ -48,7 +48,7 @@ else()
   # Installed compressed, as Debian wants man pages and changelogs; -n keeps the archives free of
   # time stamps.
   set(glyph_gzipped)
-  foreach(file man/glyphpeek.1 man/glyphpack.1 debian/changelog.Debian)
+  foreach(file man/glyphpeek.1 man/glyphpack.1 man/glyphkit.1 debian/changelog.Debian)
     set(gz ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz)
     add_custom_command(OUTPUT ${gz}
       COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/${file} > ${gz}
@@ -74,7 +74,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "glyphpeek prints a Vesperlane FON font file as a plain-text listing, with\n"
   "every glyph drawn in '#' and '.'; glyphpack reads such a listing back, after\n"
   "it was edited in any text editor, and writes the FON file. A font that goes\n"
-  "through both tools unchanged comes back byte for byte.")
+  "through both tools unchanged comes back byte for byte. glyphkit checks\n"
+  "listings and fonts, shows a text set in a font, compares two fonts, and\n"
+  "extracts and patches a few glyphs at a time.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

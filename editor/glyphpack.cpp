@@ -17,34 +17,55 @@
 
 namespace {
 
+// Standard output is informational: the font is written or refused on its own merits, and a
+// message that cannot be written there is given on standard error instead.
+bool g_out_ok = true;
+
 void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) g_out_ok = false;
 }
 
-void print_line(std::string_view message, std::string_view arg = {}) {
-  print(platform::fill_message(message, arg));
-  print("\n");
-}
-
-void print_error_line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+void print_error(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
+}
+
+// Ends the run with `line`, the last line printed (empty after a success).
+int finish(int status, std::string_view line = {}) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) g_out_ok = false;
+  if (!g_out_ok) print_error(line.empty() ? editor::kCannotWrite : line);
+  return status;
+}
+
+int print_line_and_finish(int status, std::string_view message, std::string_view arg = {}) {
+  const std::string line = platform::fill_message(message, arg);
+  print(line);
+  print("\n");
+  return finish(status, line);
 }
 
 template <typename Error>
 int fail(Error e) {
-  print_line(editor::message(e));
-  return -1;
+  return print_line_and_finish(-1, editor::message(e));
 }
 
-// "PATH: " and the system's reason, for a file that could not be opened or written.
-int fail_with_reason(std::string_view line, std::string_view path, std::string_view reason) {
+int fail_to_open(std::string_view path) {
+  return print_line_and_finish(-1, editor::kCannotOpen, path);
+}
+
+// "PATH: " and the system's reason, an errno value, on standard error after the line for a file
+// that could not be opened or written.
+int with_reason(int status, int error, std::string_view path, std::string_view reason) {
+  print_error(std::string(path) + ": " +
+              platform::fill_message(
+                  reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
+  return status;
+}
+
+template <typename Error>
+int fail_writing(Error e, std::string_view path) {
   const int error = errno;
-  print_line(line, path);
-  print_error_line(std::string(path) + ": " +
-                   platform::fill_message(
-                       reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
-  return -1;
+  return with_reason(fail(e), error, path, editor::kCannotWriteFont);
 }
 
 // What standard error says about a failure to read the listing: the text position whose line is
@@ -71,7 +92,7 @@ std::uint64_t last_read(const listing::TextInput& in) {
 // The listing is read again from its start to count lines, when it is a file that can be.
 int fail_reading(listing::ReadError e, const std::string& path, std::FILE* listing_file,
                  Finding f) {
-  print_line(editor::message(e));
+  const int status = fail(e);
   listing::TextPlace place;
   const bool placed =
       platform::regular_file_size(listing_file) != fon::kUnknownSize &&
@@ -97,8 +118,8 @@ int fail_reading(listing::ReadError e, const std::string& path, std::FILE* listi
           platform::fill_message(editor::kPixelsShortUncounted, std::to_string(f.pixels_needed));
     }
   }
-  print_error_line(line);
-  return -1;
+  print_error(line);
+  return status;
 }
 
 std::string quoted_key(std::string_view message, std::string_view key) {
@@ -169,16 +190,19 @@ int main(int argc, char** argv) {
   using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
+  platform::ignore_broken_pipe();
   if (const platform::InfoRequest r = platform::info_request(args);
       r != platform::InfoRequest::none) {
-    if (r == platform::InfoRequest::help) print_line(editor::kUsage, args[0]);
+    if (r == platform::InfoRequest::help) {
+      print(platform::fill_message(editor::kUsage, args[0]));
+      print("\n");
+    }
     print(r == platform::InfoRequest::help ? editor::kHelp : editor::kVersion);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : -1;
+    return finish(0);
   }
   print(editor::kBanner);
   if (args.size() < 3) {
-    print_line(editor::kUsage, args.empty() ? "glyphpack" : args[0]);
-    return 1;
+    return print_line_and_finish(1, editor::kUsage, args.empty() ? "glyphpack" : args[0]);
   }
   const std::string& listing_path = args[1];
   const std::string& fon_path = args[2];
@@ -187,7 +211,8 @@ int main(int argc, char** argv) {
   platform::File listing_file = platform::open_for_reading(listing_path);
   listing::TextInput in;
   if (!listing_file || !listing::open_text_input(in, platform::file_source(listing_file.f))) {
-    return fail_with_reason(editor::kCannotOpen, listing_path, editor::kCannotRead);
+    const int error = errno;
+    return with_reason(fail_to_open(listing_path), error, listing_path, editor::kCannotRead);
   }
 
   fon::Font font;
@@ -211,41 +236,45 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform::ReplaceFile out;
+  platform::AtomicFile out;
   errno = 0;
-  if (!platform::open_replace(fon_path, out)) {
-    return fail_with_reason(editor::kCannotOpen, fon_path, editor::kCannotCreate);
+  if (const platform::ReplaceError e = platform::open_atomic(fon_path, out, listing_file.f);
+      e != platform::ReplaceError::none) {
+    const int error = errno;
+    const int status = fail_to_open(fon_path);
+    if (const std::string_view reason = editor::message(e); !reason.empty()) {
+      print_error(reason);
+      return status;
+    }
+    return with_reason(status, error, fon_path, editor::kCannotCreate);
   }
   fon::ByteSink sink = platform::file_sink(out.file.f);
   errno = 0;
   if (!fon::save_header(sink, font.header)) {
-    return fail_with_reason(editor::message(fon::SaveError::header), fon_path,
-                            editor::kCannotWriteFont);
+    return fail_writing(fon::SaveError::header, fon_path);
   }
 
   listing::SectionFailure sf;
-  if (ReadError e = listing::read_glyphs(in, font, &sf); e != ReadError::none) {
+  if (ReadError e = listing::read_glyphs(in, font, nullptr, &sf); e != ReadError::none) {
     return fail_reading(e, listing_path, listing_file.f,
                         sections_finding(e, in, sf, font, count_at));
   }
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
-  print_line(editor::kBlockSizeLine, std::to_string(size));
+  print(platform::fill_message(editor::kBlockSizeLine, std::to_string(size)));
+  print("\n");
   if (ReadError e = listing::finish_block(font); e != ReadError::none) {
     return fail_reading(e, listing_path, listing_file.f,
                         {last_read(in), -1, std::string(editor::kNoMemory)});
   }
-  // The listing is closed first: a file still open cannot be replaced on every system, and the
-  // listing may be the very file being replaced.
+  // The listing is closed first: a file still open cannot be replaced on every system.
   listing_file.close();
 
   errno = 0;
   if (!fon::save_table(sink, font.glyphs.span())) {
-    return fail_with_reason(editor::message(fon::SaveError::table), fon_path,
-                            editor::kCannotWriteFont);
+    return fail_writing(fon::SaveError::table, fon_path);
   }
-  if (!fon::save_block(sink, font.block.span()) || !platform::commit_replace(out)) {
-    return fail_with_reason(editor::message(fon::SaveError::block), fon_path,
-                            editor::kCannotWriteFont);
+  if (!fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
+    return fail_writing(fon::SaveError::block, fon_path);
   }
-  return 0;
+  return finish(0);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzz target from its seed corpus for SECONDS each (60 by
-# default), as many at once as there are cores (at most all four). Fails on any finding; the
+# default), as many at once as there are cores (at most all six). Fails on any finding; the
 # input that caused it is left in build/fuzz/findings/.
 #   bash fuzz/run_fuzzers.sh [SECONDS]
 set -euo pipefail
@@ -16,10 +16,12 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput)
+targets=(load read roundtrip textinput check_listing check_fon)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   cp "$build/fuzz/corpus/$t"/* "$work/$t/"
+  # The kept hostile inputs seed the run too.
+  if [ -d "fuzz/regressions/$t" ]; then cp fuzz/regressions/"$t"/* "$work/$t/"; fi
 done
 
 cores=$(nproc)
@@ -29,7 +31,7 @@ echo "Fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time"
 run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
-  case $t in read | textinput) dict=(-dict=fuzz/listing.dict) ;; esac
+  case $t in read | textinput | check_listing) dict=(-dict=fuzz/listing.dict) ;; esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
   if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -36,7 +36,7 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                               fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                              SectionFailure* failure) {
+                              const SectionObserver* observer, SectionFailure* failure) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
@@ -53,9 +53,11 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     if (const ReadStatus st = find_key(in, key, after); st != ReadStatus::ok) {
       return failed(i, SectionStep::marker, from_status(st));
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::marker);
     if (const ReadStatus st = find_key(in, kWidthKey, after); st != ReadStatus::ok) {
       return failed(i, SectionStep::width, from_status(st));
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::width);
     const std::optional<std::int32_t> width = read_number(after);
     if (!width || *width < 0) {
       const ReadError e = failed(i, SectionStep::width, ReadError::invalid_width);
@@ -76,6 +78,7 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
       const ReadError e = read_pixels(in, g, height, static_cast<std::size_t>(end), block);
       if (e != ReadError::none) return failed(i, SectionStep::pixels, e, pixels_from);
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::pixels);
   }
   return ReadError::none;
 }
@@ -91,10 +94,11 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
   return ReadError::none;
 }
 
-ReadError read_glyphs(TextInput& in, fon::Font& font, SectionFailure* failure) {
+ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer,
+                      SectionFailure* failure) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
-  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, failure);
+  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, failure);
 }
 
 ReadError finish_block(fon::Font& font) {

@@ -64,9 +64,19 @@ inline constexpr HeaderKey kHeaderKeys[] = {
   return value < key.minimum ? key.invalid : ReadError::none;
 }
 
-// Where reading the glyph sections failed, for the failure message: the glyph, the part of its
-// section, and the text position its pixels start at.
+// The steps of reading one glyph section, in order: its marker found, its width line found, its
+// pixels read.
 enum class SectionStep { marker, width, pixels };
+
+// Told after each step, with the input standing right behind what the step read, so a tool that
+// explains a listing learns where each piece was found. The programs pass none.
+struct SectionObserver {
+  void* ctx = nullptr;
+  void (*step)(void* ctx, SectionStep step) = nullptr;
+};
+
+// Where reading the glyph sections failed, for the failure message: the glyph, the step that
+// failed, and the text position its pixels start at. Only the failing branch fills it in.
 struct SectionFailure {
   std::int32_t glyph = 0;
   SectionStep step = SectionStep::marker;
@@ -81,10 +91,12 @@ struct SectionFailure {
 [[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                                             fon::Buffer<fon::GlyphInfo>& glyphs,
                                             fon::Buffer<std::uint8_t>& block,
+                                            const SectionObserver* observer = nullptr,
                                             SectionFailure* failure = nullptr);
 
 // Reads every glyph section of the font whose header is set into its table and block.
 [[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font,
+                                    const SectionObserver* observer = nullptr,
                                     SectionFailure* failure = nullptr);
 
 // Gives the block exactly the size the finished table calls for.

@@ -30,6 +30,10 @@ struct Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 };
 
+// Makes a write to a closed pipe fail like any other write instead of ending the process (POSIX
+// systems; Windows has no such signal).
+void ignore_broken_pipe();
+
 // A message holds at most one placeholder, "%s" or "%d", for the path or number it names.
 struct MessageParts {
   std::string_view before;

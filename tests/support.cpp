@@ -172,4 +172,8 @@ std::string glyphpack() {
   return GLYPHPACK_PATH;
 }
 
+std::string glyphkit() {
+  return GLYPHKIT_PATH;
+}
+
 }  // namespace testing_support

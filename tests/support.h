@@ -42,6 +42,13 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 // Paths of the programs under test, set by the build.
 std::string glyphpeek();
 std::string glyphpack();
+std::string glyphkit();
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // The status a program's `return -1` shows to its caller.
 inline constexpr int kFailure = 255;

@@ -1,0 +1,91 @@
+// glyphkit as a whole: finding the subcommand, help, version, and the options every subcommand
+// parses the same way.
+#include <gtest/gtest.h>
+
+#include "kit/options.h"
+#include "tests/support.h"
+
+namespace {
+
+using testing_support::glyphkit;
+using testing_support::run;
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* out_start;  // what standard output starts with
+  const char* err;        // standard error, whole
+};
+
+TEST(GlyphkitProgram, DispatchHelpAndVersion) {
+  const ProgramCase cases[] = {
+      {"no command",
+       {},
+       1,
+       "",
+       "Usage: glyphkit COMMAND [ARGUMENTS...]\nRun 'glyphkit help' for the list of commands.\n"},
+      {"unknown command",
+       {"shw"},
+       1,
+       "",
+       "glyphkit: unknown command 'shw'\nRun 'glyphkit help' for the list of commands.\n"},
+      {"help", {"help"}, 0, "Usage: glyphkit COMMAND [ARGUMENTS...]\n\nCommands:\n  check ", ""},
+      {"--help", {"--help"}, 0, "Usage: glyphkit COMMAND [ARGUMENTS...]\n\nCommands:\n", ""},
+      {"help of a command",
+       {"help", "patch"},
+       0,
+       "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]\n",
+       ""},
+      {"help of an unknown command",
+       {"help", "nope"},
+       1,
+       "",
+       "glyphkit: unknown command 'nope' (see 'glyphkit help help')\n"},
+      {"--help after a command", {"diff", "a.fon", "--help"}, 0, "Usage: glyphkit diff ", ""},
+      {"--help after -- is an argument",
+       {"patch", "--", "--help", "p.txt"},
+       255,
+       "",
+       "glyphkit: cannot open --help\n"},
+      {"version", {"--version"}, 0, "glyphkit 1.0.0\n", ""},
+  };
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_support::RunResult r = run(glyphkit(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, std::string(c.out_start).size()), c.out_start);
+    if (c.err != nullptr) {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
+TEST(GlyphkitOptions, ParsesPositionalValuesAndFlags) {
+  const kit::OptionSpec specs[] = {{"map", true}, {"ascii", false}};
+  kit::Options o;
+  std::string error;
+  ASSERT_TRUE(kit::parse_options({"a", "--map", "1252", "--ascii", "--map=437", "--", "--x", "-"},
+                                 specs, o, error));
+  EXPECT_EQ(o.positional, (std::vector<std::string>{"a", "--x", "-"}));
+  EXPECT_EQ(kit::option_value(o, "map"), "437");
+  EXPECT_TRUE(kit::has_option(o, "ascii"));
+  EXPECT_FALSE(kit::has_option(o, "glyph"));
+}
+
+TEST(GlyphkitOptions, RefusesWithOneLine) {
+  const kit::OptionSpec specs[] = {{"map", true}, {"ascii", false}};
+  const std::pair<kit::Args, const char*> cases[] = {
+      {{"--mpa", "x"}, "unknown option '--mpa'"},
+      {{"a", "--map"}, "option '--map' needs a value"},
+      {{"--ascii=yes"}, "option '--ascii' takes no value"},
+  };
+  for (const auto& [args, message] : cases) {
+    kit::Options o;
+    std::string error;
+    EXPECT_FALSE(kit::parse_options(args, specs, o, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+}  // namespace

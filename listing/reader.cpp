@@ -36,10 +36,13 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                               fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                              const SectionObserver* observer, SectionFailure* failure) {
+                              const SectionObserver* observer, FastPath fast,
+                              SectionFailure* failure) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
+  // The fast path takes whole sections at once, so it cannot tell an observer of each step.
+  fast = observer != nullptr ? FastPath::off : resolve_fast_path(fast);
   // Only the failing branches describe the failure, so reading costs nothing more for it.
   const auto failed = [&](std::size_t i, SectionStep step, ReadError e,
                           std::uint64_t pixels_from = 0) {
@@ -47,6 +50,8 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     return e;
   };
   for (std::size_t i = 0; i < n; ++i) {
+    i += take_sections(in, i, n, height, glyphs, block, fast);
+    if (i == n) break;
     const std::string_view key(
         marker,
         static_cast<std::size_t>(put_marker(marker, static_cast<std::int32_t>(i)) - marker));
@@ -95,10 +100,11 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
 }
 
 ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer,
-                      SectionFailure* failure) {
+                      FastPath fast, SectionFailure* failure) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
-  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, failure);
+  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, fast,
+                             failure);
 }
 
 ReadError finish_block(fon::Font& font) {

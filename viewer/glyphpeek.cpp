@@ -11,12 +11,13 @@
 #include "listing/writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "viewer/messages.h"
 
 namespace {
 
 bool write_stdout(void*, const char* data, std::size_t n) {
-  return platform::write_all(stdout, data, n);
+  return platform::write_stdout(data, n);
 }
 
 // Prints a message whose placeholder stands for `arg`.
@@ -33,6 +34,12 @@ int finish(listing::TextSink& out, int status) {
     return -1;
   }
   return status;
+}
+
+int fail_to_load(listing::TextSink& out, fon::LoadError e) {
+  listing::sink_put(out, viewer::load_message(e));
+  listing::sink_put(out, "\n");
+  return finish(out, -1);
 }
 
 alignas(64) char g_out_storage[1 << 20];
@@ -70,23 +77,33 @@ bool looks_like_text(std::string_view head) {
   });
 }
 
-// The hint for a failed load, or nothing.
-std::string load_hint(fon::LoadError e, const SeenBytes& seen, const fon::Font& font) {
-  const std::string_view head(reinterpret_cast<const char*>(seen.head), seen.head_len);
+// The hint for a failed load, from the file's first bytes and its size, or nothing.
+std::string load_hint(fon::LoadError e, std::string_view head, std::uint64_t size,
+                      std::int32_t count) {
   if (looks_like_text(head)) return std::string(viewer::kTextHint);
-  const std::string size = std::to_string(seen.total);
-  if (e == fon::LoadError::header_short)
-    return platform::fill_message(viewer::kHeaderShortHint, size);
+  const std::string bytes = std::to_string(size);
+  if (e == fon::LoadError::header_short) {
+    return platform::fill_message(viewer::kHeaderShortHint, bytes);
+  }
   if (e == fon::LoadError::table_short) {
-    const std::int64_t need =
-        static_cast<std::int64_t>(fon::kHeaderSize) +
-        std::int64_t{font.header.count} * static_cast<std::int64_t>(fon::kGlyphInfoSize);
+    const std::int64_t need = static_cast<std::int64_t>(fon::kHeaderSize) +
+                              std::int64_t{count} * static_cast<std::int64_t>(fon::kGlyphInfoSize);
     return platform::fill_message(
-        platform::fill_message(platform::fill_message(viewer::kTableShortHint, size),
-                               std::to_string(font.header.count)),
+        platform::fill_message(platform::fill_message(viewer::kTableShortHint, bytes),
+                               std::to_string(count)),
         std::to_string(need));
   }
   return {};
+}
+
+// The line of a failed load, then its hint on standard error.
+int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& path,
+                 std::string_view head, std::uint64_t size, std::int32_t count) {
+  const int status = fail_to_load(out, e);
+  if (const std::string hint = load_hint(e, head, size, count); !hint.empty()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), hint.c_str());
+  }
+  return status;
 }
 
 }  // namespace
@@ -94,7 +111,10 @@ std::string load_hint(fon::LoadError e, const SeenBytes& seen, const fon::Font& 
 int main(int argc, char** argv) {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
-  listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
+  // Into a pipe, blocks of the pipe's size each go in one write, with no wake-up half way.
+  std::size_t block = platform::grow_stdout_pipe();
+  if (block == 0 || block > sizeof g_out_storage) block = sizeof g_out_storage;
+  listing::TextSink out{{g_out_storage, block}, 0, true, nullptr, write_stdout};
   if (const platform::InfoRequest r = platform::info_request(args);
       r != platform::InfoRequest::none) {
     if (r == platform::InfoRequest::help) put_with_arg(out, viewer::kUsage, args[0]);
@@ -108,25 +128,33 @@ int main(int argc, char** argv) {
   }
   const std::string& path = args[1];
 
-  fon::Font font;
-  {
-    platform::File file = platform::open_for_reading(path);
-    if (!file) {
-      put_with_arg(out, viewer::kCannotOpen, path);
-      return finish(out, -1);
-    }
-    SeenBytes seen{platform::file_source(file.f), {}, 0, 0};
-    fon::ByteSource src{&seen, read_seen, seen.inner.size_hint};
-    if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
-      listing::sink_put(out, viewer::load_message(e));
-      listing::sink_put(out, "\n");
-      const int status = finish(out, -1);
-      if (const std::string hint = load_hint(e, seen, font); !hint.empty()) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), hint.c_str());
-      }
-      return status;
-    }
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    put_with_arg(out, viewer::kCannotOpen, path);
+    return finish(out, -1);
   }
+  // A regular file is used where it stands; a pipe or device is read into memory.
+  if (const platform::MappedFile map = platform::map_file(file.f)) {
+    file.close();
+    fon::FontView font;
+    if (const fon::LoadError e = fon::load_font(map.bytes(), font); e != fon::LoadError::none) {
+      const std::string_view head(reinterpret_cast<const char*>(map.data),
+                                  std::min<std::size_t>(map.size, 256));
+      return fail_to_load(out, e, path, head, map.size, font.header.count);
+    }
+    platform::prefetch(map, static_cast<std::size_t>(font.block.data() - map.data),
+                       font.block.size());
+    listing::write_listing(font, out);
+    return finish(out, 0);
+  }
+  fon::Font font;
+  SeenBytes seen{platform::file_source(file.f), {}, 0, 0};
+  fon::ByteSource src{&seen, read_seen, seen.inner.size_hint};
+  if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
+    const std::string_view head(reinterpret_cast<const char*>(seen.head), seen.head_len);
+    return fail_to_load(out, e, path, head, seen.total, font.header.count);
+  }
+  file.close();
   listing::write_listing(font, out);
   return finish(out, 0);
 }

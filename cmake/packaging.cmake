@@ -19,23 +19,54 @@ endif()
 install(TARGETS glyphpeek glyphpack glyphkit RUNTIME DESTINATION ${glyph_bin_dir})
 install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 
-if(NOT WIN32)
-  # Installed compressed, as man pages are on Debian; -n keeps the archive free of time stamps.
-  set(glyph_man_pages)
-  foreach(page glyphpeek.1 glyphpack.1 glyphkit.1)
-    set(gz ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+# The man pages get the project version in their title line; the tests read them from here.
+foreach(page glyphpeek.1 glyphpack.1 glyphkit.1)
+  configure_file(man/${page} ${CMAKE_CURRENT_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+
+# The Debian package revision: the package is 1.0.0-1, its programs 1.0.0.
+set(GLYPH_DEB_RELEASE 1 CACHE STRING "Debian revision of the package")
+set(GLYPH_DEB_VERSION ${PROJECT_VERSION}-${GLYPH_DEB_RELEASE})
+
+if(WIN32)
+  # The zip carries the licence as it stands; Debian keeps it in its copyright file instead.
+  install(FILES LICENSE DESTINATION ${glyph_doc_dir} RENAME LICENSE.txt)
+else()
+  # Debian's machine-readable copyright file, with the licence text taken from LICENSE: each
+  # line indented by one space, an empty line written as " .".
+  file(READ LICENSE glyph_license)
+  string(REGEX REPLACE "^MIT License\n\nCopyright[^\n]*\n\n" "" glyph_license "${glyph_license}")
+  string(REGEX REPLACE "\n$" "" glyph_license "${glyph_license}")
+  string(REPLACE "\n\n" "\n.\n" glyph_license "${glyph_license}")
+  string(REPLACE "\n" "\n " glyph_license "${glyph_license}")
+  set(GLYPH_LICENSE_TEXT " ${glyph_license}")
+  configure_file(cmake/debian/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright @ONLY)
+  configure_file(cmake/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian
+                 @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${glyph_doc_dir})
+
+  # Installed compressed, as Debian wants man pages and changelogs; -n keeps the archives free of
+  # time stamps.
+  set(glyph_gzipped)
+  foreach(file man/glyphpeek.1 man/glyphpack.1 man/glyphkit.1 debian/changelog.Debian)
+    set(gz ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz)
     add_custom_command(OUTPUT ${gz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-      COMMAND gzip -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/man/${page} > ${gz}
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/${page}
+      COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/${file} > ${gz}
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${file}
       VERBATIM)
-    list(APPEND glyph_man_pages ${gz})
+    list(APPEND glyph_gzipped ${gz})
   endforeach()
-  add_custom_target(man_pages ALL DEPENDS ${glyph_man_pages})
-  install(FILES ${glyph_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_target(gzipped_docs ALL DEPENDS ${glyph_gzipped})
+  list(POP_BACK glyph_gzipped glyph_changelog)
+  install(FILES ${glyph_gzipped} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${glyph_changelog} DESTINATION ${glyph_doc_dir})
+  install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME glyphpeek)
 endif()
 
 set(CPACK_PACKAGE_NAME glyphpeek)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_VENDOR "the glyphpeek authors")
 set(CPACK_PACKAGE_CONTACT "${GLYPH_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and editor for Vesperlane FON bitmap fonts")
@@ -51,6 +82,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${GLYPH_DEB_RELEASE})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fonfile/save.h"
+#include "glyph_version.h"
 #include "listing/reader.h"
 #include "platform/replace_file.h"
 
@@ -17,6 +18,29 @@ inline constexpr std::string_view kBanner =
     "Contact: the project's issue tracker\n"
     "\n";
 inline constexpr std::string_view kUsage = "Usage: %s file.txt file.fon";
+
+// --help: the usage line above, then this. --version: this alone. Neither prints the banner.
+inline constexpr std::string_view kHelp =
+    "Reads the glyph listing file.txt, as glyphpeek prints it and edited by hand, and writes the\n"
+    "Vesperlane FON font file.fon it describes. Only the header values, the glyph markers, the\n"
+    "widths and the pixels '#' and '.' are read; offsets are computed anew. An existing\n"
+    "file.fon is replaced only once the new font is complete.\n"
+    "\n"
+    "  file.txt   the listing to read (a file named --help is given as ./--help)\n"
+    "  file.fon   the font to write\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the font was written, 1 when a path is missing, 255 (-1) after any\n"
+    "failure and its one Error: line; standard error then says where in the listing it\n"
+    "happened. The README and man glyphpack say more.\n";
+inline constexpr std::string_view kVersion =
+    "glyphpack (glyphpeek) " GLYPH_VERSION
+    "\n"
+    "Copyright (c) 2026 the glyphpeek authors\n"
+    "License MIT: see the LICENSE file that comes with the program.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
@@ -38,6 +62,48 @@ constexpr std::string_view message(platform::ReplaceError e) {
   }
   return {};
 }
+
+// After a failure, one more line on standard error says where, in the form compilers use so that
+// editors can jump to it: "LISTING:LINE: glyph N: " and what was found there. The glyph is left
+// out before the first one, the line when the listing cannot be read again (from a pipe). For
+// the font and for a listing that cannot be opened, the line is "PATH: " and the reason.
+inline constexpr std::string_view kInGlyph = "glyph %d: ";
+inline constexpr std::string_view kUtf16 = "the listing is UTF-16; save it as UTF-8 or ANSI";
+inline constexpr std::string_view kNotFound = "no \"%s\" before the end of the listing";
+inline constexpr std::string_view kNoDigits = "\"%s\" has no digits";
+inline constexpr std::string_view kZero = "\"%s\" is 0; it must be at least 1";
+inline constexpr std::string_view kWraps = "\"%s\" is %d: its digits wrap around at 32 bits";
+inline constexpr std::string_view kTooManyGlyphs =
+    "%d glyphs are more than a FON file's glyph table can hold";
+inline constexpr std::string_view kBitmapTooFar =
+    "its bitmap would end beyond the 2 GiB a FON file's data block can hold";
+inline constexpr std::string_view kNoMemory = "the font does not fit in memory";
+inline constexpr std::string_view kPixelsShort = "%d of %d pixels before the end of the listing";
+inline constexpr std::string_view kPixelsShortUncounted =
+    "fewer than %d pixels before the end of the listing";
+inline constexpr std::string_view kReadFailed = "the listing could not be read on from here";
+// With the system's reason.
+inline constexpr std::string_view kCannotRead = "cannot be read: %s";
+inline constexpr std::string_view kCannotCreate = "cannot be created: %s";
+inline constexpr std::string_view kCannotWriteFont = "cannot be written: %s";
+
+inline constexpr std::string_view kFindings[] = {
+    kInGlyph,
+    kUtf16,
+    kNotFound,
+    kNoDigits,
+    kZero,
+    kWraps,
+    kTooManyGlyphs,
+    kBitmapTooFar,
+    kNoMemory,
+    kPixelsShort,
+    kPixelsShortUncounted,
+    kReadFailed,
+    kCannotRead,
+    kCannotCreate,
+    kCannotWriteFont,
+};
 
 // The line for a failure to read the listing into a font.
 constexpr std::string_view message(listing::ReadError e) {

@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "glyph_version.h"
 #include "kit/commands.h"
 #include "kit/messages.h"
 #include "kit/report.h"
 #include "platform/console.h"
-
-#ifndef GLYPH_VERSION
-#define GLYPH_VERSION "0"
-#endif
 
 namespace {
 

@@ -36,12 +36,19 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                               fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                              const SectionObserver* observer, FastPath fast) {
+                              const SectionObserver* observer, FastPath fast,
+                              SectionFailure* failure) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
   // The fast path takes whole sections at once, so it cannot tell an observer of each step.
   fast = observer != nullptr ? FastPath::off : resolve_fast_path(fast);
+  // Only the failing branches describe the failure, so reading costs nothing more for it.
+  const auto failed = [&](std::size_t i, SectionStep step, ReadError e,
+                          std::uint64_t pixels_from = 0) {
+    if (failure != nullptr) *failure = {static_cast<std::int32_t>(i), step, pixels_from, {}};
+    return e;
+  };
   for (std::size_t i = 0; i < n; ++i) {
     i += take_sections(in, i, n, height, glyphs, block, fast);
     if (i == n) break;
@@ -49,25 +56,32 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
         marker,
         static_cast<std::size_t>(put_marker(marker, static_cast<std::int32_t>(i)) - marker));
     if (const ReadStatus st = find_key(in, key, after); st != ReadStatus::ok) {
-      return from_status(st);
+      return failed(i, SectionStep::marker, from_status(st));
     }
     if (observer != nullptr) observer->step(observer->ctx, SectionStep::marker);
     if (const ReadStatus st = find_key(in, kWidthKey, after); st != ReadStatus::ok) {
-      return from_status(st);
+      return failed(i, SectionStep::width, from_status(st));
     }
     if (observer != nullptr) observer->step(observer->ctx, SectionStep::width);
     const std::optional<std::int32_t> width = read_number(after);
-    if (!width || *width < 0) return ReadError::invalid_width;
+    if (!width || *width < 0) {
+      const ReadError e = failed(i, SectionStep::width, ReadError::invalid_width);
+      if (failure != nullptr) failure->width = width;
+      return e;
+    }
 
     fon::GlyphInfo g{*width, 0};
     if (i > 0) g.offset = static_cast<std::int32_t>(fon::chained_offset(glyphs[i - 1], height));
     const std::int64_t end = fon::bitmap_end(g, height);
-    if (end > fon::kMaxBlockSize) return ReadError::block_alloc;
-    if (!glyphs.reserve(i + 1, n) || !glyphs.push_back(g)) return ReadError::table_alloc;
+    if (end > fon::kMaxBlockSize) return failed(i, SectionStep::width, ReadError::block_alloc);
+    if (!glyphs.reserve(i + 1, n) || !glyphs.push_back(g)) {
+      return failed(i, SectionStep::width, ReadError::table_alloc);
+    }
 
     if (g.width != 0) {
+      const std::uint64_t pixels_from = text_position(in);
       const ReadError e = read_pixels(in, g, height, static_cast<std::size_t>(end), block);
-      if (e != ReadError::none) return e;
+      if (e != ReadError::none) return failed(i, SectionStep::pixels, e, pixels_from);
     }
     if (observer != nullptr) observer->step(observer->ctx, SectionStep::pixels);
   }
@@ -86,10 +100,11 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
 }
 
 ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer,
-                      FastPath fast) {
+                      FastPath fast, SectionFailure* failure) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
-  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, fast);
+  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, fast,
+                             failure);
 }
 
 ReadError finish_block(fon::Font& font) {

@@ -76,21 +76,33 @@ struct SectionObserver {
   void (*step)(void* ctx, SectionStep step) = nullptr;
 };
 
+// Where reading the glyph sections failed, for the failure message: the glyph, the step that
+// failed, and the text position its pixels start at. Only the failing branch fills it in.
+struct SectionFailure {
+  std::int32_t glyph = 0;
+  SectionStep step = SectionStep::marker;
+  std::uint64_t pixels_from = 0;
+  std::optional<std::int32_t> width;  // for an invalid width: what was read
+};
+
 // Reads the sections of glyphs 0 to count - 1. The table and block grow as sections and ink are
 // read, never from count or height alone; the block holds every set pixel but may end before
 // the last bitmap does (its missing tail is background). Pixels are only ever set. Sections in
 // the viewer's layout go through the fast path, unless `fast` is off or an observer wants to be
-// told of every step; the result is the same.
+// told of every step; the result is the same. A failure is described in *failure when it is
+// given.
 [[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                                             fon::Buffer<fon::GlyphInfo>& glyphs,
                                             fon::Buffer<std::uint8_t>& block,
                                             const SectionObserver* observer = nullptr,
-                                            FastPath fast = FastPath::best);
+                                            FastPath fast = FastPath::best,
+                                            SectionFailure* failure = nullptr);
 
 // Reads every glyph section of the font whose header is set into its table and block.
 [[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font,
                                     const SectionObserver* observer = nullptr,
-                                    FastPath fast = FastPath::best);
+                                    FastPath fast = FastPath::best,
+                                    SectionFailure* failure = nullptr);
 
 // Gives the block exactly the size the finished table calls for.
 [[nodiscard]] ReadError finish_block(fon::Font& font);

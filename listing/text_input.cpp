@@ -61,7 +61,8 @@ bool refill(TextInput& in) {
       in.held_cr = true;
       --last;
     }
-    in.pos = static_cast<std::size_t>(first - in.buf.data());
+    in.text_before += in.end - in.block_first;
+    in.block_first = in.pos = static_cast<std::size_t>(first - in.buf.data());
     in.end = static_cast<std::size_t>(last - in.buf.data());
     if (in.pos < in.end) return true;
   }

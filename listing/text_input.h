@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "fonfile/buffer.h"
@@ -35,7 +36,16 @@ struct TextInput {
   bool held_cr = false;
   // A line piece that spans two blocks is gathered here.
   char piece[kMaxPiece];
+  // The text of the blocks before this one, and where this block's text starts in buf; kept for
+  // error messages, which name the place of a failure.
+  std::uint64_t text_before = 0;
+  std::size_t block_first = 0;
 };
+
+// How many characters of text have been read: the position of the next one.
+inline std::uint64_t text_position(const TextInput& in) {
+  return in.text_before + (in.pos - in.block_first);
+}
 
 // Prepares reading from src; false when the read buffer cannot be allocated.
 bool open_text_input(TextInput& in, fon::ByteSource src);

@@ -1,5 +1,7 @@
-// Command-line arguments as UTF-8.
+// Command-line arguments as UTF-8, the two options, and the console code page.
 #include "platform/console.h"
+
+#include <cstdio>
 
 #ifdef _WIN32
 // shellapi.h needs what windows.h declares, so the order is kept as it is.
@@ -36,5 +38,39 @@ void ignore_broken_pipe() {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
+
+InfoRequest info_request(const Args& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--help") return InfoRequest::help;
+    if (args[i] == "--version") return InfoRequest::version;
+  }
+  return InfoRequest::none;
+}
+
+#ifdef _WIN32
+namespace {
+bool is_console(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+}  // namespace
+
+Utf8Console::Utf8Console() {
+  if (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)) return;
+  const UINT current = GetConsoleOutputCP();
+  if (current != 0 && current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) old_code_page = current;
+}
+
+Utf8Console::~Utf8Console() {
+  if (old_code_page == 0) return;
+  // What is still buffered is shown in the code page it was written for.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  SetConsoleOutputCP(old_code_page);
+}
+#else
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+#endif
 
 }  // namespace platform

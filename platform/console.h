@@ -1,4 +1,5 @@
-// The command line as UTF-8 strings on every system, and the messages' one placeholder.
+// The command line as UTF-8 strings on every system, the two options every program takes, the
+// console's character set, and the messages' one placeholder.
 #pragma once
 
 #include <string>
@@ -12,6 +13,22 @@ using Args = std::vector<std::string>;
 // On Windows the narrow argv is in the console's code page and loses characters outside it, so
 // the arguments are taken from the wide command line instead.
 Args command_line(int argc, char** argv);
+
+// --help and --version, as GNU programs take them: anywhere among the arguments, the first one
+// deciding. Every other argument is a path, so a file named --help is reached as ./--help.
+enum class InfoRequest { none, help, version };
+InfoRequest info_request(const Args& args);
+
+// A Windows console shows the bytes written to it in its output code page, so paths with
+// characters outside that page print garbled; for the run it is set to UTF-8, and put back when
+// this goes out of scope. Output to a file or a pipe is left as it is, as is every other system.
+struct Utf8Console {
+  unsigned old_code_page = 0;
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+};
 
 // Makes a write to a closed pipe fail like any other write instead of ending the process (POSIX
 // systems; Windows has no such signal).

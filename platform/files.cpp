@@ -57,7 +57,10 @@ File open_for_reading(const std::string& path) {
   File file(std::fopen(path.c_str(), "rb"));
   struct stat st;
   // A directory opens for reading on POSIX systems; only its reads fail.
-  if (file && fstat(fileno(file.f), &st) == 0 && S_ISDIR(st.st_mode)) return File();
+  if (file && fstat(fileno(file.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;  // as the failed open says on Windows, for the message
+    return File();
+  }
   return file;
 #endif
 }

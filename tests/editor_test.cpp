@@ -1,6 +1,8 @@
 // glyphpack end to end: listing text in; standard output, exit status and the FON file out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,12 +29,14 @@ std::string echo(std::int32_t count, std::int32_t height, std::int32_t spacing) 
 struct Packed {
   RunResult run;
   std::optional<std::string> fon;  // empty when no file was left
+  std::string listing_path;
 };
 
 Packed pack(const std::string& listing) {
   ScratchDir dir;
   write_file(dir.file("in.txt"), listing);
   Packed p;
+  p.listing_path = dir.file("in.txt").string();
   p.run = run(glyphpack(), {dir.file("in.txt").string(), dir.file("out.fon").string()});
   if (auto [exists, bytes] = read_file(dir.file("out.fon")); exists) p.fon = bytes;
   // No temporary file is ever left behind.
@@ -89,52 +93,109 @@ TEST(Editor, WritesTheFontAndTenLines) {
   }
 }
 
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  return crlf;
+}
+
+// Sections of glyphs 0 to n - 1, 8 by 8 and ten lines each, enough to span the reader's blocks.
+std::string full_sections(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    text += "Glyph " + std::to_string(i) + "\nWidth: 8\n";
+    for (int row = 0; row < 8; ++row) text += "#......#\n";
+  }
+  return text;
+}
+
+// Standard output keeps its one line; standard error says where: the listing's path, the line,
+// the glyph and what was found there.
 TEST(Editor, FailsWithOneLineAndNoFile) {
   const std::string one = "Glyph 0\nWidth: 1\n#\n";
   const struct {
     const char* what;
     std::string listing;
     std::string out;  // after the banner
+    std::string err;  // after the listing's path
   } cases[] = {
-      {"no count", "Height: 1\nSpacing: 0\n", "Error: can't find number of glyphs\n"},
+      {"no count", "Height: 1\nSpacing: 0\n", "Error: can't find number of glyphs\n",
+       ":2: no \"Number of glyphs:\" before the end of the listing"},
+      {"empty listing", "", "Error: can't find number of glyphs\n",
+       ":1: no \"Number of glyphs:\" before the end of the listing"},
       {"count 0", head("0", "1", "0") + one,
-       "Number of glyphs: 0\nError: invalid number of glyphs\n"},
-      {"count without digits", head("many", "1", "0"), "Error: invalid number of glyphs\n"},
+       "Number of glyphs: 0\nError: invalid number of glyphs\n",
+       ":1: \"Number of glyphs:\" is 0; it must be at least 1"},
+      {"count without digits", head("many", "1", "0"), "Error: invalid number of glyphs\n",
+       ":1: \"Number of glyphs:\" has no digits"},
       {"no height", "Number of glyphs: 1\nSpacing: 0\n",
-       "Number of glyphs: 1\nError: can't find height of glyphs\n"},
+       "Number of glyphs: 1\nError: can't find height of glyphs\n",
+       ":2: no \"Height:\" before the end of the listing"},
       {"height 0", head("1", "0", "0"),
-       "Number of glyphs: 1\nHeight: 0\nError: invalid height of glyphs\n"},
+       "Number of glyphs: 1\nHeight: 0\nError: invalid height of glyphs\n",
+       ":2: \"Height:\" is 0; it must be at least 1"},
       {"height without digits", head("1", "tall", "0"),
-       "Number of glyphs: 1\nError: invalid height of glyphs\n"},
+       "Number of glyphs: 1\nError: invalid height of glyphs\n", ":2: \"Height:\" has no digits"},
       {"spacing on a last line without a line feed", "Number of glyphs: 1\nHeight: 1\nSpacing: 0",
-       "Number of glyphs: 1\nHeight: 1\nError: can't find spacing\n"},
+       "Number of glyphs: 1\nHeight: 1\nError: can't find spacing\n",
+       ":3: no \"Spacing:\" before the end of the listing"},
       {"spacing wraps negative", head("1", "1", "2147483648"),
-       echo(1, 1, INT32_MIN) + "Error: invalid spacing\n"},
+       echo(1, 1, INT32_MIN) + "Error: invalid spacing\n",
+       ":3: \"Spacing:\" is -2147483648: its digits wrap around at 32 bits"},
       {"spacing without digits", head("1", "1", "none"),
-       "Number of glyphs: 1\nHeight: 1\nError: invalid spacing\n"},
+       "Number of glyphs: 1\nHeight: 1\nError: invalid spacing\n",
+       ":3: \"Spacing:\" has no digits"},
       {"count beyond 32-bit table sizes", head("536870912", "1", "0") + one,
-       echo(536870912, 1, 0) + "Error: Unable to allocate memory for glyphs info\n"},
-      {"glyph 1 missing", head("2", "1", "0") + one, echo(2, 1, 0) + "Error: unexpected EOF\n"},
+       echo(536870912, 1, 0) + "Error: Unable to allocate memory for glyphs info\n",
+       ":1: 536870912 glyphs are more than a FON file's glyph table can hold"},
+      {"glyph 1 missing", head("2", "1", "0") + one, echo(2, 1, 0) + "Error: unexpected EOF\n",
+       ":7: glyph 1: no \"Glyph 1\" before the end of the listing"},
       {"end inside the pixels", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#",
-       echo(1, 2, 0) + "Error: unexpected EOF\n"},
+       echo(1, 2, 0) + "Error: unexpected EOF\n",
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
       {"Ctrl-Z before the last pixel", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#\x1A.\n",
-       echo(1, 2, 0) + "Error: unexpected EOF\n"},
+       echo(1, 2, 0) + "Error: unexpected EOF\n",
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
       {"width on a last line without a line feed", head("1", "1", "0") + "Glyph 0\nWidth: 1",
-       echo(1, 1, 0) + "Error: unexpected EOF\n"},
+       echo(1, 1, 0) + "Error: unexpected EOF\n",
+       ":6: glyph 0: no \"Width:\" before the end of the listing"},
       {"claims of half a billion glyphs, one section",
        head("500000000", "100000", "0") + "Glyph 0\nWidth: 8\n" + std::string(800000, '#'),
-       echo(500000000, 100000, 0) + "Error: unexpected EOF\n"},
+       echo(500000000, 100000, 0) + "Error: unexpected EOF\n",
+       ":7: glyph 1: no \"Glyph 1\" before the end of the listing"},
       {"width wraps negative", head("1", "1", "0") + "Glyph 0\nWidth: 4294967295\n#\n",
-       echo(1, 1, 0) + "Error: invalid width\n"},
+       echo(1, 1, 0) + "Error: invalid width\n",
+       ":6: glyph 0: \"Width:\" is -1: its digits wrap around at 32 bits"},
       {"width without digits", head("1", "1", "0") + "Glyph 0\nWidth: wide\n#\n",
-       echo(1, 1, 0) + "Error: invalid width\n"},
+       echo(1, 1, 0) + "Error: invalid width\n", ":6: glyph 0: \"Width:\" has no digits"},
       {"bitmap beyond 32-bit sizes", head("2", "65536", "0") + "Glyph 0\nWidth: 262144\n",
-       echo(2, 65536, 0) + "Error: Unable to allocate memory for glyphs\n"},
+       echo(2, 65536, 0) + "Error: Unable to allocate memory for glyphs\n",
+       ":6: glyph 0: its bitmap would end beyond the 2 GiB a FON file's data block can hold"},
+      // Lines are counted across the reader's blocks, and CR LF ends a line once.
+      {"the last of 3000 sections missing", head("3000", "8", "0") + full_sections(2999),
+       echo(3000, 8, 0) + "Error: unexpected EOF\n",
+       ":29994: glyph 2999: no \"Glyph 2999\" before the end of the listing"},
+      {"the same with CR LF", with_crlf(head("3000", "8", "0") + full_sections(2999)),
+       echo(3000, 8, 0) + "Error: unexpected EOF\n",
+       ":29994: glyph 2999: no \"Glyph 2999\" before the end of the listing"},
+      {"a short glyph after 2999",
+       head("3000", "8", "0") + full_sections(2999) +
+           "Glyph 2999\nWidth: 8\n#.......\nnote: 3 pixels left\n",
+       echo(3000, 8, 0) + "Error: unexpected EOF\n",
+       ":29998: glyph 2999: 8 of 64 pixels before the end of the listing"},
+      // Saved as "Unicode": no key can be found, with or without a byte order mark.
+      {"UTF-16 with a byte order mark", std::string("\xFF\xFEN\0u\0m\0\n\0", 10),
+       "Error: can't find number of glyphs\n",
+       ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
+      {"UTF-16 big-endian, no mark", std::string("\0N\0u\0m\0b\0e\0r\0\n", 14),
+       "Error: can't find number of glyphs\n",
+       ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
   };
   for (const auto& c : cases) {
     const Packed p = pack(c.listing);
     EXPECT_EQ(p.run.status, kFailure) << c.what;
     EXPECT_EQ(p.run.out, kBanner + c.out) << c.what;
+    EXPECT_EQ(p.run.err, p.listing_path + c.err + "\n") << c.what;
     EXPECT_FALSE(p.fon.has_value()) << c.what;
   }
 }
@@ -152,8 +213,12 @@ TEST(Editor, CommandLineAndPaths) {
   r = run(glyphpack(), {missing, dir.file("x.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable to open " + missing + "\n");
+  // Standard error gives the system's reason.
+  EXPECT_TRUE(r.err.starts_with(missing + ": cannot be read: ")) << r.err;
+  EXPECT_GT(r.err.size(), missing.size() + 18);
   r = run(glyphpack(), {dir.path.string(), dir.file("x.fon").string()});
   EXPECT_EQ(r.out, kBanner + "Error: Unable to open " + dir.path.string() + "\n");
+  EXPECT_TRUE(r.err.starts_with(dir.path.string() + ": cannot be read: ")) << r.err;
 
   // The FON path: a directory, or a place where nothing can be created.
   for (const std::string& fon :
@@ -161,6 +226,7 @@ TEST(Editor, CommandLineAndPaths) {
     r = run(glyphpack(), {txt, fon});
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");
+    EXPECT_TRUE(r.err.starts_with(fon + ": cannot be created: ")) << r.err;
   }
 
   // One file for both, by the same or another spelling, is refused and the listing kept.
@@ -211,6 +277,7 @@ TEST(Editor, DevicesAndReadErrors) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out,
             kBanner + echo(3, 2, 4) + "Data block size: 6\nError: Unable to write font data\n");
+  EXPECT_EQ(r.err, "/dev/full: cannot be written: " + std::string(std::strerror(ENOSPC)) + "\n");
   // A link to a font is followed: the font is replaced, the link stays a link.
   const auto real = dir.file("real.fon");
   write_file(real, "old");
@@ -223,6 +290,14 @@ TEST(Editor, DevicesAndReadErrors) {
   r = run(glyphpack(), {"/proc/self/mem", dir.file("x.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable to read listing\n");
+  EXPECT_EQ(r.err, "/proc/self/mem: the listing could not be read on from here\n");
+  // A listing from a pipe cannot be read again to count its lines, nor its pixels.
+  write_file(txt, head("1", "2", "4") + "Glyph 0\nWidth: 2\n#.#");
+  r = run("/bin/sh", {"-c", R"(cat "$1" | "$0" /dev/stdin "$2")", glyphpack(), txt,
+                      dir.file("x.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.out, kBanner + echo(1, 2, 4) + "Error: unexpected EOF\n");
+  EXPECT_EQ(r.err, "/dev/stdin: glyph 0: fewer than 4 pixels before the end of the listing\n");
 }
 
 }  // namespace

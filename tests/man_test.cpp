@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/messages.h"
+#include "glyph_version.h"
 #include "platform/console.h"
 #include "viewer/messages.h"
 
@@ -50,15 +51,28 @@ std::vector<std::string> page_lines(const std::string& path) {
   return lines;
 }
 
-// A message is found when one line holds its text, the part after a %s or %d placeholder
-// following the part before it.
+// A message is found when one line holds its text: the parts between its %s or %d placeholders,
+// in order.
 bool page_explains(const std::vector<std::string>& lines, std::string_view message) {
-  const auto [before, after] = platform::split_message(message);
+  std::vector<std::string_view> parts;
+  while (true) {
+    const auto [before, after] = platform::split_message(message);
+    parts.push_back(before);
+    if (before.size() == message.size()) break;
+    message = after;
+  }
   for (const std::string& line : lines) {
-    const std::size_t b = line.find(before);
-    if (b != std::string::npos && line.find(after, b + before.size()) != std::string::npos) {
-      return true;
+    std::size_t at = 0;
+    bool found = true;
+    for (std::string_view part : parts) {
+      const std::size_t p = line.find(part, at);
+      if (p == std::string::npos) {
+        found = false;
+        break;
+      }
+      at = p + part.size();
     }
+    if (found) return true;
   }
   return false;
 }
@@ -85,6 +99,7 @@ std::vector<std::string_view> editor_messages() {
   messages.insert(messages.end(), refusals.begin(), refusals.end());
   messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine, editor::kCannotOpen,
                                    editor::kCannotWrite});
+  messages.insert(messages.end(), std::begin(editor::kFindings), std::end(editor::kFindings));
   return messages;
 }
 
@@ -93,6 +108,7 @@ TEST(ManPages, GlyphpeekExplainsEveryErrorLine) {
   std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
   EXPECT_GE(messages.size(), 7u);
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
+  messages.insert(messages.end(), std::begin(viewer::kHints), std::end(viewer::kHints));
   for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
 }
 
@@ -110,7 +126,20 @@ TEST(ManPages, ReadmeListsEveryMessage) {
   const auto editor_lines = editor_messages();
   messages.insert(messages.end(), editor_lines.begin(), editor_lines.end());
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
+  messages.insert(messages.end(), std::begin(viewer::kHints), std::end(viewer::kHints));
   for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
+}
+
+// Both pages carry the project's version in their title line and describe the two options.
+TEST(ManPages, VersionAndOptions) {
+  for (const char* page : {GLYPH_MAN_DIR "/glyphpeek.1", GLYPH_MAN_DIR "/glyphpack.1"}) {
+    const auto lines = page_lines(page);
+    ASSERT_FALSE(lines.empty()) << page;
+    EXPECT_TRUE(lines[0].starts_with(".TH ")) << page;
+    EXPECT_NE(lines[0].find(" \"glyphpeek " GLYPH_VERSION "\" "), std::string::npos) << lines[0];
+    EXPECT_TRUE(page_explains(lines, ".B --help")) << page;
+    EXPECT_TRUE(page_explains(lines, ".B --version")) << page;
+  }
 }
 
 }  // namespace

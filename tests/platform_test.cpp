@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "tests/support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -127,6 +132,7 @@ TEST_F(Platform, NonAsciiPathsOpenAndArePrintedAsPassed) {
   EXPECT_EQ(pack_missing.status, kFailure);
   EXPECT_NE(pack_missing.raw_out.find("Error: Unable to open " + missing), std::string::npos)
       << pack_missing.raw_out;
+  EXPECT_TRUE(pack_missing.err.starts_with(missing + ": cannot be read: ")) << pack_missing.err;
 
   const std::string no_dir = at("kein-\xc3\xa4/neu.fon");
   const RunResult pack_no_dir = pack(listing, no_dir);
@@ -134,5 +140,29 @@ TEST_F(Platform, NonAsciiPathsOpenAndArePrintedAsPassed) {
   EXPECT_NE(pack_no_dir.raw_out.find("Error: Unable to open " + no_dir), std::string::npos)
       << pack_no_dir.raw_out;
 }
+
+#ifdef _WIN32
+// In a console the output code page is UTF-8 for the run, and the one before afterwards. The
+// test's own output is redirected, so standard output is pointed at its console for the while.
+TEST(Console, Utf8ForTheRunOnly) {
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no console here";
+  const UINT before = GetConsoleOutputCP();
+  if (before == 0 || before == CP_UTF8) GTEST_SKIP() << "the console is in UTF-8 already";
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, console);
+  {
+    const platform::Utf8Console utf8;
+    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+  }
+  SetStdHandle(STD_OUTPUT_HANDLE, out);
+  CloseHandle(console);
+  EXPECT_EQ(GetConsoleOutputCP(), before);
+  // Redirected, nothing changes.
+  { const platform::Utf8Console utf8; }
+  EXPECT_EQ(GetConsoleOutputCP(), before);
+}
+#endif
 
 }  // namespace

@@ -363,7 +363,9 @@ TEST(Replace, AClosedStandardOutputChangesNothingButIsReported) {
   write_file(s.txt, "Number of glyphs: 1\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 1\n");
   r = run_into_closed_pipe(glyphpack(), {s.txt, s.old_fon}, s.dir);
   EXPECT_EQ(r.status, kFailure);
-  EXPECT_EQ(r.err, "Error: unexpected EOF\n");
+  // The line that could not go to standard output, then where the listing failed.
+  EXPECT_EQ(r.err, "Error: unexpected EOF\n" + s.txt +
+                       ":5: glyph 0: 0 of 1 pixels before the end of the listing\n");
 
   r = run_into_closed_pipe(glyphpack(), {s.txt}, s.dir);
   EXPECT_EQ(r.status, 1);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "listing/locate.h"
+
 namespace {
 
 using listing::ReadStatus;
@@ -125,3 +127,55 @@ TEST(TextInput, ReadErrorIsNotTheEnd) {
 }
 
 }  // namespace
+
+// The position counts the text as read, CR LF as one character, whatever the reads' sizes; the
+// failure messages name lines from it.
+TEST(TextInput, PositionCountsTheText) {
+  const std::string input = "ab\r\ncd\r\r\n" + std::string(300, '#') + "\r\nx\x1Ay";
+  for (std::size_t chunk : kChunks) {
+    ChunkedReader reader{input, 0, chunk};
+    listing::TextInput in;
+    ASSERT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}));
+    std::uint64_t read = 0;
+    std::string_view piece;
+    while (listing::read_piece(in, piece) == ReadStatus::ok) {
+      read += piece.size();
+      EXPECT_EQ(listing::text_position(in), read) << chunk;
+    }
+    EXPECT_EQ(listing::text_position(in), read + piece.size()) << chunk;
+    EXPECT_EQ(listing::text_position(in), 309u) << chunk;
+  }
+}
+
+TEST(Locate, LinesAndPixelsAsTheReaderSawThem) {
+  const std::string input = "one\r\ntwo #.\n\nfour ##\x1A#\n";
+  const struct {
+    std::uint64_t at, pixels_from, line, pixels;
+  } cases[] = {
+      {0, listing::kNoPixelCount, 1, 0},
+      {3, listing::kNoPixelCount, 1, 0},
+      {4, listing::kNoPixelCount, 2, 0},
+      {10, 4, 2, 4},
+      {11, 9, 3, 3},
+      {1000, 0, 4, 4},
+  };
+  for (const auto& c : cases) {
+    ChunkedReader reader{input, 0, 3};
+    listing::TextPlace place;
+    ASSERT_TRUE(listing::locate({&reader, read_chunked, 0}, c.at, c.pixels_from, place));
+    EXPECT_EQ(place.line, c.line) << c.at;
+    EXPECT_EQ(place.pixels, c.pixels) << c.at;
+    EXPECT_FALSE(place.utf16);
+  }
+  ChunkedReader failing{"one\ntwo\n", 0, 3, true};
+  listing::TextPlace place;
+  EXPECT_FALSE(listing::locate({&failing, read_chunked, 0}, 1000, 0, place));
+  for (const std::string& text : {std::string("\xFF\xFEN", 3), std::string("\xFE\xFF", 2),
+                                  std::string("N\0u\0", 4), std::string("\0N\0u", 4)}) {
+    EXPECT_TRUE(listing::starts_as_utf16(text)) << text.size();
+  }
+  for (const std::string& text : {std::string("Numb"), std::string("\0\0\0\0", 4),
+                                  std::string("N\0u", 3), std::string("#\0\0.", 4)}) {
+    EXPECT_FALSE(listing::starts_as_utf16(text)) << text.size();
+  }
+}

@@ -41,10 +41,15 @@ const std::string kExampleListing =
     "\n"
     "\n";
 
-RunResult view(const Bytes& file) {
+RunResult view(const Bytes& file, std::string* path = nullptr) {
   ScratchDir dir;
   write_file(dir.file("font.fon"), to_string(file));
+  if (path != nullptr) *path = dir.file("font.fon").string();
   return run(glyphpeek(), {dir.file("font.fon").string()});
+}
+
+Bytes text_bytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
 }
 
 std::string section(int index, const std::string& hex, int width, const std::string& offsets,
@@ -128,8 +133,12 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
     const char* what;
     Bytes file;
     std::string line;
+    std::string hint = {};  // on standard error after the path, when the line alone misleads
   } cases[] = {
-      {"19 bytes", Bytes(19, 0), "Error: Unable read FON-file header"},
+      {"19 bytes", Bytes(19, 0), "Error: Unable read FON-file header",
+       "the file has 19 bytes; a FON header needs 20"},
+      {"empty", Bytes(), "Error: Unable read FON-file header",
+       "the file has 0 bytes; a FON header needs 20"},
       {"count 0", fon_bytes(0, 8, 0, {}, {}), "Error: invalid number of glyphs"},
       {"count -1", fon_bytes(-1, 8, 0, {}, {}), "Error: invalid number of glyphs"},
       {"count beyond 32-bit table sizes", fon_bytes(kMaxCount + 1, 8, 0, {}, {}),
@@ -138,9 +147,11 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
        "Error: Unable allocate memory for glyphs info"},
       // A table claimed far larger than the file is not allocated, only found short.
       {"largest count, short table", fon_bytes(kMaxCount, 8, 0, {{1, 0}}, {}),
-       "Error: Unable read info about glyphs"},
+       "Error: Unable read info about glyphs",
+       "the file has 28 bytes; the header and a table of 536870911 glyphs need 4294967308"},
       {"one entry short", fon_bytes(2, 8, 0, {{0, 0}}, Bytes(7, 0)),
-       "Error: Unable read info about glyphs"},
+       "Error: Unable read info about glyphs",
+       "the file has 35 bytes; the header and a table of 2 glyphs need 36"},
       {"negative block size", fon_bytes(1, 8, 0, {{0, -1}}, {}),
        "Error: Unable allocate memory for glyphs"},
       {"block size 2^31", fon_bytes(1, INT32_MAX, 0, {{8, 1}}, {}),
@@ -158,11 +169,20 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
        "Error: invalid width of glyph"},
       {"negative width among drawn glyphs", fon_bytes(2, 3, 0, {{8, 0}, {-8, 3}}, {1, 2, 3}),
        "Error: invalid width of glyph"},
+      // Text of any kind, most often a listing given to the wrong program.
+      {"a listing", text_bytes("Vesperlane FON-files viewer, version 1.0\r\nNumber of glyphs: 1\n"),
+       "Error: Unable allocate memory for glyphs info", std::string(viewer::kTextHint)},
+      {"a short note", text_bytes("hello\n"), "Error: Unable read FON-file header",
+       std::string(viewer::kTextHint)},
+      {"UTF-16", text_bytes(std::string("\xFF\xFEN\0u\0m\0b\0e\0r\0 \0o\0f\0 \0g\0", 24)),
+       "Error: Unable read info about glyphs", std::string(viewer::kTextHint)},
   };
   for (const auto& c : cases) {
-    const RunResult r = view(c.file);
+    std::string path;
+    const RunResult r = view(c.file, &path);
     EXPECT_EQ(r.status, kFailure) << c.what;
     EXPECT_EQ(r.out, kBanner + c.line + "\n") << c.what;
+    EXPECT_EQ(r.err, c.hint.empty() ? "" : path + ": " + c.hint + "\n") << c.what;
     if (kWindows) continue;
     // A file is used in place, a pipe is read: both fail at the same step.
     ScratchDir dir;
@@ -171,6 +191,8 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
                                             dir.file("font.fon").string()});
     EXPECT_EQ(piped.status, kFailure) << c.what;
     EXPECT_EQ(piped.out, kBanner + c.line + "\n") << c.what;
+    // The same hint, from the bytes as they pass.
+    EXPECT_EQ(piped.err, c.hint.empty() ? "" : "/dev/stdin: " + c.hint + "\n") << c.what;
   }
 }
 

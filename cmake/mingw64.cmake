@@ -15,6 +15,15 @@ foreach(kind LIBRARY INCLUDE PACKAGE)
   set(CMAKE_FIND_ROOT_PATH_MODE_${kind} ONLY)
 endforeach()
 
+# libpng and FreeType: static builds that cmake/windows-deps.sh makes from Debian's sources into
+# this prefix, searched as a second cross root. zlib is Debian's libz-mingw-w64-dev, which has an
+# import library for a DLL too; the static one keeps each .exe on its own.
+if(NOT GLYPH_WINDOWS_PREFIX)
+  set(GLYPH_WINDOWS_PREFIX ${CMAKE_CURRENT_LIST_DIR}/../build/winprefix)
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${GLYPH_WINDOWS_PREFIX})
+set(ZLIB_USE_STATIC_LIBS ON)
+
 # libgcc, libstdc++ and winpthread all linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 

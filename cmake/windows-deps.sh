@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Builds libpng and FreeType for the Windows cross-build: static mingw-w64 libraries from Debian's
+# own source packages (the versions the Linux build links, with Debian's patches, security fixes
+# among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev). Installs them into a prefix
+# inside the build tree, where cmake/mingw64.cmake finds them.
+#
+#   bash cmake/windows-deps.sh [PREFIX]      (default: build/winprefix)
+#
+# A PREFIX other than the default is given to CMake as -DGLYPH_WINDOWS_PREFIX=PREFIX.
+# Returns at once when PREFIX already holds a build made by this script and toolchain file; to
+# rebuild, remove PREFIX. Only the machine's own Debian mirror is used, through a private apt
+# directory, so the system's package lists stay as they are.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+prefix=$(realpath -m "${1:-$root/build/winprefix}")
+work="$prefix-src"
+toolchain="$root/cmake/mingw64.cmake"
+stamp="$prefix/share/windows-deps.stamp"
+
+# A change to this script or the toolchain file means a different build.
+recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -d' ' -f1)
+if [ -f "$stamp" ] && [ "$(head -n1 "$stamp")" = "recipe $recipe" ]; then
+  echo "windows-deps: up to date in $prefix"
+  exit 0
+fi
+
+need() {  # command, the Debian package that has it
+  command -v "$1" >/dev/null || { echo "windows-deps: $1 is missing (apt install $2)" >&2; exit 1; }
+}
+need cmake cmake
+need ninja ninja-build
+need dpkg-source dpkg-dev
+need x86_64-w64-mingw32-gcc-posix g++-mingw-w64-x86-64-posix
+if [ ! -f /usr/x86_64-w64-mingw32/lib/libz.a ]; then
+  echo "windows-deps: the mingw-w64 zlib is missing (apt install libz-mingw-w64-dev)" >&2
+  exit 1
+fi
+
+rm -rf "$prefix" "$work"
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+
+# Source entries made from the machine's own main Debian entry: same mirror, suites and key. The
+# security archive is left out: its pool serves no source files from our mirror, and apt would
+# pick its newer version and fail.
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  awk -v RS= '!/security/ { print; exit }' /etc/apt/sources.list.d/debian.sources |
+    sed -e 's/^Types:.*/Types: deb-src/' >"$work/apt/src.sources"
+  source_list=/dev/null
+else
+  grep -m1 -E '^deb [^#]*debian' /etc/apt/sources.list | grep -v security |
+    sed -e 's/^deb /deb-src /' >"$work/apt/src.list"
+  source_list="$work/apt/src.list"
+fi
+apt=(-qq -o "Dir::Etc::SourceList=$source_list" -o "Dir::Etc::SourceParts=$work/apt"
+  -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+  -o APT::Sandbox::User=root)  # the private directory is not readable by apt's own user
+apt-get "${apt[@]}" update
+
+# The source version the Linux -dev package was built from when the mirror has it (security
+# updates are not there); otherwise the mirror's own, which must still be the same upstream
+# release as the Linux build's.
+fetch() {  # source package, the Linux -dev package built from it
+  local want have
+  want=$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)
+  have=$(apt-cache "${apt[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n1)
+  [ -n "$have" ] || { echo "windows-deps: the mirror has no source package $1" >&2; exit 1; }
+  if [ -n "$want" ] && apt-cache "${apt[@]}" showsrc "$1" | grep -qx "Version: $want"; then
+    have=$want
+  elif [ -n "$want" ] && [ "${want%-*}" != "${have%-*}" ]; then
+    echo "windows-deps: $1 $have on the mirror, but the Linux build has $want" >&2
+    exit 1
+  fi
+  (cd "$work" && apt-get "${apt[@]}" source --download-only "$1=$have" >/dev/null 2>&1) ||
+    { echo "windows-deps: could not download the source of $1 $have" >&2; exit 1; }
+  # dpkg-source applies Debian's patches. apt-get has checked every file against the signed index,
+  # so dpkg-source's own check, which would want the uploaders' keys, is skipped.
+  (cd "$work" && dpkg-source -q --no-check -x "$1_${have#*:}.dsc" "$1")
+  echo "$1 $have" >>"$work/versions"
+}
+fetch libpng1.6 libpng-dev
+fetch freetype libfreetype-dev
+
+configure() {  # source dir, build dir, options...
+  local src=$1 build=$2
+  shift 2
+  cmake -S "$src" -B "$build" -G Ninja --log-level=WARNING -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >/dev/null
+  cmake --build "$build" >/dev/null
+  cmake --install "$build" >/dev/null
+}
+configure "$work/libpng1.6" "$work/build-png" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+# Only zlib: bzip2, Brotli, HarfBuzz and PNG-in-fonts have no use for bitmap glyph imports.
+configure "$work/freetype" "$work/build-ft" \
+  -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON
+
+for f in lib/libpng16.a lib/libfreetype.a include/png.h include/freetype2/ft2build.h; do
+  [ -f "$prefix/$f" ] || { echo "windows-deps: $prefix/$f was not installed" >&2; exit 1; }
+done
+{ echo "recipe $recipe"; cat "$work/versions"; } >"$stamp"
+rm -rf "$work"
+echo "windows-deps: built $(tail -n +2 "$stamp" | paste -sd, | sed 's/,/, /g') in $prefix"

@@ -1,0 +1,156 @@
+// Placement of source glyphs into FON slots, and the font rebuilt around them.
+#include "kit/import.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+bool source_pixel(const SourceGlyph& g, std::int32_t r, std::int32_t c) {
+  const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
+  const std::size_t at = static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c / 8);
+  return at < g.bits.size() && (g.bits[at] & fon::pixel_mask(c)) != 0;
+}
+
+// The last row of a drawn glyph with ink, or -1.
+std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
+  const std::int32_t h = font.header.height;
+  if (!fon::is_drawn(g, h)) return -1;
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(g.width));
+  // Only the bits within the width carry ink.
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((g.width - 1) % 8) + 1));
+  for (std::int32_t j = h - 1; j >= 0; --j) {
+    const std::uint8_t* row = font.block.data() + fon::pixel_byte(g, j, 0);
+    for (std::size_t b = 0; b + 1 < stride; ++b) {
+      if (row[b] != 0) return j;
+    }
+    if ((row[stride - 1] & last_mask) != 0) return j;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index) {
+  const std::size_t count = font.glyphs.size();
+  if (h_index && *h_index < count) {
+    const std::int32_t row = last_ink_row(font, font.glyphs[*h_index]);
+    if (row >= 0) return row;
+  }
+  std::vector<std::uint32_t> ends(static_cast<std::size_t>(std::max(font.header.height, 0)));
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    const std::int32_t row = last_ink_row(font, g);
+    if (row >= 0) ++ends[static_cast<std::size_t>(row)];
+  }
+  std::optional<std::int32_t> best;
+  for (std::size_t j = 0; j < ends.size(); ++j) {
+    if (ends[j] > 0 && (!best || ends[j] >= ends[static_cast<std::size_t>(*best)])) {
+      best = static_cast<std::int32_t>(j);
+    }
+  }
+  return best;
+}
+
+std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
+  const std::int64_t spare = std::int64_t{height} - metrics.ascent - metrics.descent;
+  const std::int64_t row = std::int64_t{metrics.ascent} - 1 + (spare > 0 ? spare / 2 : 0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, height - 1));
+}
+
+PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                        WidthMode mode) {
+  PlacedGlyph out;
+  // The columns of the source that hold ink.
+  std::int32_t first = glyph.width;
+  std::int32_t last = -1;
+  for (std::int32_t r = 0; r < glyph.rows; ++r) {
+    for (std::int32_t c = 0; c < glyph.width; ++c) {
+      if (source_pixel(glyph, r, c)) {
+        first = std::min(first, c);
+        last = std::max(last, c);
+      }
+    }
+  }
+  // Column x of the slot shows source column x + shift.
+  std::int32_t shift = 0;
+  if (mode == WidthMode::bitmap && last >= 0) {
+    out.width = last - first + 1;
+    shift = first;
+  } else {
+    out.width = std::clamp(glyph.advance, 0, kMaxSourceSide);
+    shift = -glyph.left;
+  }
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
+  out.bits.assign(stride * static_cast<std::size_t>(height), 0);
+  // Source row r lands on row baseline - top + 1 + r.
+  const std::int64_t row0 = std::int64_t{baseline} - glyph.top + 1;
+  for (std::int32_t r = 0; r < glyph.rows; ++r) {
+    const std::int64_t j = row0 + r;
+    for (std::int32_t c = 0; c < glyph.width; ++c) {
+      if (!source_pixel(glyph, r, c)) continue;
+      const std::int64_t k = std::int64_t{c} - shift;
+      if (j < 0 || j >= height || k < 0 || k >= out.width) {
+        out.cut = true;
+        continue;
+      }
+      out.bits[static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(k / 8)] |=
+          fon::pixel_mask(static_cast<std::int32_t>(k));
+    }
+  }
+  return out;
+}
+
+BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,
+                        fon::Font& out) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  out = {};
+  out.header = font.header;
+  out.header.table_ref = out.header.block_ref = 0;
+  if (!out.glyphs.resize_zeroed(count)) return BuildError::no_memory;
+
+  // Sizes first, so the block is allocated once at its final size.
+  std::int64_t total = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t width = font.glyphs[i].width;
+    if (next < replacements.size() && replacements[next].index == i) {
+      width = replacements[next++].glyph.width;
+    }
+    out.glyphs[i] = {width, static_cast<std::int32_t>(total)};
+    if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    if (total > fon::kMaxBlockSize) return BuildError::too_large;
+  }
+  if (!out.block.resize_zeroed(static_cast<std::size_t>(total))) return BuildError::no_memory;
+
+  next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = out.glyphs[i];
+    if (!fon::is_drawn(g, h)) {
+      if (next < replacements.size() && replacements[next].index == i) ++next;
+      continue;
+    }
+    const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
+    if (next < replacements.size() && replacements[next].index == i) {
+      const std::vector<std::uint8_t>& bits = replacements[next++].glyph.bits;
+      std::memcpy(out.block.data() + g.offset, bits.data(), std::min(size, bits.size()));
+    } else {
+      std::memcpy(out.block.data() + g.offset, font.block.data() + font.glyphs[i].offset, size);
+    }
+  }
+  return BuildError::none;
+}
+
+BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                      fon::Font& out) {
+  out = {};
+  out.header = {count, height, spacing, 0, 0};
+  if (count < 0 || !out.glyphs.resize_zeroed(static_cast<std::size_t>(count))) {
+    return BuildError::no_memory;
+  }
+  return BuildError::none;
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+// Putting source glyphs into the slots of a FON font: the baseline to stand them on, cutting or
+// placing each bitmap to the font's height, and the font rebuilt around the new glyphs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fonfile/fon.h"
+#include "kit/import_glyph.h"
+
+namespace kit {
+
+// Where an existing font's glyphs stand: the last ink row of its capital "H" (h_index, when the
+// map has one and that glyph has ink), else the row where the most glyphs' ink ends, the lower
+// row on a tie. nullopt when the font has no ink at all.
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index);
+
+// For a font without ink: the source's ascent fills the rows down to the baseline, and what is
+// left of the height beyond ascent plus descent is shared above and below.
+std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height);
+
+enum class WidthMode {
+  advance,  // the slot is the glyph's advance wide, the bitmap placed at its bearing
+  bitmap,   // the slot is as wide as the ink; a glyph without ink keeps its advance
+};
+
+// A glyph cut to a slot: width columns by the font's height, rows of fon::row_size(width).
+struct PlacedGlyph {
+  std::int32_t width = 0;
+  std::vector<std::uint8_t> bits;
+  bool cut = false;  // some ink fell outside the slot
+};
+
+// The baseline row is the row just above the baseline: the source's row top - 1 lands on it.
+// The caller keeps the width within kMaxSourceSide (the sources refuse larger glyphs).
+PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                        WidthMode mode);
+
+struct Replacement {
+  std::uint32_t index = 0;
+  PlacedGlyph glyph;
+};
+
+enum class BuildError {
+  none,
+  too_large,  // the bitmap block would pass 32-bit sizes
+  no_memory,
+};
+
+// A new font with the glyphs of font, replacements (sorted by index, each index below the count)
+// taking their slots; the offsets are chained again.
+[[nodiscard]] BuildError rebuild_font(const fon::Font& font,
+                                      std::span<const Replacement> replacements, fon::Font& out);
+
+// An empty font: count glyphs of width 0.
+[[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                                    fon::Font& out);
+
+}  // namespace kit

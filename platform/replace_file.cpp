@@ -10,6 +10,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// windows.h names a function of its own ReplaceFile, as a macro.
+#undef ReplaceFile
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -14,5 +14,8 @@ int run_show(const Args& args);
 int run_diff(const Args& args);
 int run_extract(const Args& args);
 int run_patch(const Args& args);
+int run_import(const Args& args);
+int run_new(const Args& args);
+int run_to_bdf(const Args& args);
 
 }  // namespace kit

@@ -19,9 +19,9 @@ struct FreetypeStateDeleter {
 
 struct FreetypeFont {
   std::unique_ptr<FreetypeState, FreetypeStateDeleter> state;
-  bool scalable = false;         // an outline font, rasterised at pixel_size
-  std::int32_t pixel_size = 0;   // the size rendered at, or the chosen strike's height
-  SourceMetrics metrics;         // ascent and descent at that size
+  bool scalable = false;        // an outline font, rasterised at pixel_size
+  std::int32_t pixel_size = 0;  // the size rendered at, or the chosen strike's height
+  SourceMetrics metrics;        // ascent and descent at that size
 };
 
 enum class FreetypeError {

@@ -29,6 +29,9 @@ constexpr std::array kCommands = {
     Command{"diff", kit::kDiffSummary, kit::kDiffUsage, kit::run_diff},
     Command{"extract", kit::kExtractSummary, kit::kExtractUsage, kit::run_extract},
     Command{"patch", kit::kPatchSummary, kit::kPatchUsage, kit::run_patch},
+    Command{"import", kit::kImportSummary, kit::kImportUsage, kit::run_import},
+    Command{"new", kit::kNewSummary, kit::kNewUsage, kit::run_new},
+    Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kit::run_to_bdf},
 };
 
 const Command* find_command(std::string_view name) {

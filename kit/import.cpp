@@ -179,8 +179,8 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t p, std::string
 
 bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes) {
   std::size_t p = 0;
-  while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t' || bytes[p] == '\r' ||
-                              bytes[p] == '\n')) {
+  while (p < bytes.size() &&
+         (bytes[p] == ' ' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n')) {
     ++p;
   }
   if (!starts_with(bytes, p, "STARTFONT")) return true;

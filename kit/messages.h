@@ -42,4 +42,43 @@ inline constexpr std::string_view kExtractUsage =
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
 inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
 
+// import, new and to-bdf (owner: the import helper).
+inline constexpr std::string_view kImportSummary =
+    "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
+inline constexpr std::string_view kImportUsage =
+    "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
+    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon";
+inline constexpr std::string_view kNewSummary = "make an empty font to import into";
+inline constexpr std::string_view kNewUsage =
+    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
+inline constexpr std::string_view kToBdfSummary = "write a font as BDF for bitmap font editors";
+inline constexpr std::string_view kToBdfUsage =
+    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf";
+// Usage errors.
+inline constexpr std::string_view kBadNumber = "%s takes a whole number in its range";
+inline constexpr std::string_view kNeedsOption = "%s is needed";
+inline constexpr std::string_view kBadWidthMode =
+    "--width takes 'bitmap' (the default is the advance)";
+inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
+// Failures; the first placeholder is the file.
+inline constexpr std::string_view kNotAFon = "%s: not a FON font (%s)";
+inline constexpr std::string_view kFontTooLarge =
+    "%s: the font would pass the FON format's 32-bit sizes";
+inline constexpr std::string_view kNoMemory = "out of memory";
+inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows to write";
+inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
+inline constexpr std::string_view kHexLine = "%s:%s: %s";
+inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read";
+inline constexpr std::string_view kFreetypeFailed = "%s: FreeType: %s";
+inline constexpr std::string_view kBitmapClaims =
+    "%s: a glyph claims a bitmap larger than the file can hold";
+inline constexpr std::string_view kNoStrike = "%s: a bitmap font without a strike";
+inline constexpr std::string_view kGlyphFailed = "%s: %s: %s";
+inline constexpr std::string_view kGlyphTooLarge = "the glyph is larger than 4096 pixels";
+// Results.
+inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
+inline constexpr std::string_view kMissingGlyph = "not in %s: ";
+inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
+inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
+
 }  // namespace kit

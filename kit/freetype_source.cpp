@@ -72,7 +72,9 @@ void* ft_realloc(FT_Memory, long, long size, void* block) {
 
 FreetypeResult freetype_failed(FT_Error error) {
   if (FT_ERROR_BASE(error) == FT_Err_Out_Of_Memory) return {FreetypeError::no_memory, {}};
-  if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format) return {FreetypeError::not_a_font, {}};
+  if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format) {
+    return {FreetypeError::not_a_font, error_text(error)};
+  }
   return {FreetypeError::freetype, error_text(error)};
 }
 

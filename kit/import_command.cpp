@@ -183,9 +183,8 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
     case FreetypeError::none:
       return 0;
     case FreetypeError::not_a_font:
-      return fail_line(fill(kNotASourceFont, path));
     case FreetypeError::freetype:
-      return fail_line(fill(kFreetypeFailed, path, r.detail));
+      return fail_line(fill(kNotASourceFont, path, r.detail));
     case FreetypeError::bitmap_claims:
       return fail_line(fill(kBitmapClaims, path));
     case FreetypeError::too_large:
@@ -313,6 +312,11 @@ int run_import(const Args& args) {
     baseline = *b;
   } else {
     baseline = source_baseline(source.metrics, height);
+  }
+  if (!source.is_hex) {
+    print(fill(source.ft.scalable ? kSizeChosen : kStrikeChosen,
+               std::to_string(source.ft.pixel_size)) +
+          "\n");
   }
   print(fill(kBaselineChosen, std::to_string(baseline)) + "\n");
 

@@ -68,8 +68,7 @@ inline constexpr std::string_view kNoMemory = "out of memory";
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows to write";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
-inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read";
-inline constexpr std::string_view kFreetypeFailed = "%s: FreeType: %s";
+inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBitmapClaims =
     "%s: a glyph claims a bitmap larger than the file can hold";
 inline constexpr std::string_view kNoStrike = "%s: a bitmap font without a strike";
@@ -77,6 +76,8 @@ inline constexpr std::string_view kGlyphFailed = "%s: %s: %s";
 inline constexpr std::string_view kGlyphTooLarge = "the glyph is larger than 4096 pixels";
 // Results.
 inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
+inline constexpr std::string_view kSizeChosen = "Size: %s px";
+inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
 inline constexpr std::string_view kMissingGlyph = "not in %s: ";
 inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
 inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";

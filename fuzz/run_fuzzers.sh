@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzz target from its seed corpus for SECONDS each (60 by
-# default), as many at once as there are cores (at most all four). Fails on any finding; the
+# default), as many at once as there are cores (at most one per target). Fails on any finding; the
 # input that caused it is left in build/fuzz/findings/.
 #   bash fuzz/run_fuzzers.sh [SECONDS]
 set -euo pipefail
@@ -16,10 +16,13 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput)
+targets=(load read roundtrip textinput hex bdf_import)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
-  cp "$build/fuzz/corpus/$t"/* "$work/$t/"
+  # Generated seeds, or the committed ones of the import targets.
+  seeds="$build/fuzz/corpus/$t"
+  [ -d "fuzz/seeds/$t" ] && seeds="fuzz/seeds/$t"
+  cp "$seeds"/* "$work/$t/"
 done
 
 cores=$(nproc)

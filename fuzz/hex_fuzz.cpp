@@ -1,0 +1,65 @@
+// Reads bytes as a .hex font. What reads must be sorted, each code point once, of a width the
+// format has; written out again as .hex lines it must read back the same; and every glyph must
+// place into a 16-row slot pixel for pixel.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fonfile/byte_source.h"
+#include "fuzz/fuzz_support.h"
+#include "kit/hex_font.h"
+#include "kit/import.h"
+
+namespace {
+
+std::string write_hex(const kit::HexFont& font) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const kit::HexGlyph& g : font.glyphs.span()) {
+    for (int shift = 20; shift >= 0; shift -= 4) out += digits[(g.code >> shift) & 0xF];
+    out += ':';
+    for (int i = 0; i < g.width / 8 * kit::kHexRows; ++i) {
+      out += digits[g.bits[static_cast<std::size_t>(i)] >> 4];
+      out += digits[g.bits[static_cast<std::size_t>(i)] & 0xF];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::ChoppedReader reader{{data, size}};
+  fon::ByteSource src = fuzz::chopped_source(reader);
+  kit::HexFont font;
+  if (kit::read_hex_font(src, font).error != kit::HexError::none) return 0;
+
+  const auto glyphs = font.glyphs.span();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const kit::HexGlyph& g = glyphs[i];
+    if (g.code > 0x10FFFF || (i > 0 && glyphs[i - 1].code >= g.code)) std::abort();
+    if (g.width != 8 && g.width != 16 && g.width != 24 && g.width != 32) std::abort();
+    if (kit::find_hex_glyph(font, g.code) != &g) std::abort();
+    kit::SourceGlyph source;
+    kit::to_source_glyph(g, source);
+    const kit::PlacedGlyph placed =
+        kit::place_glyph(source, kit::kHexRows, kit::kHexAscent - 1, kit::WidthMode::advance);
+    if (placed.cut || placed.width != g.width || placed.bits != source.bits) std::abort();
+  }
+
+  const std::string again = write_hex(font);
+  fon::MemoryReader mem{{reinterpret_cast<const std::uint8_t*>(again.data()), again.size()}};
+  fon::ByteSource src2 = fon::memory_source(mem);
+  kit::HexFont back;
+  if (kit::read_hex_font(src2, back).error != kit::HexError::none) std::abort();
+  if (back.glyphs.size() != glyphs.size()) std::abort();
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (back.glyphs[i].code != glyphs[i].code || back.glyphs[i].width != glyphs[i].width ||
+        back.glyphs[i].bits != glyphs[i].bits) {
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -223,7 +223,8 @@ FreetypeResult load_freetype_glyph(FreetypeFont& font, char32_t code, SourceGlyp
   out.advance = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
   const std::size_t stride = static_cast<std::size_t>((out.width + 7) / 8);
   out.bits.assign(stride * bm.rows, 0);
-  if (bm.rows == 0 || bm.width == 0) return {};
+  // A BDF glyph without a BITMAP line has its size but no rows: it is blank.
+  if (bm.rows == 0 || bm.width == 0 || bm.buffer == nullptr) return {};
 
   if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
     const unsigned pitch = static_cast<unsigned>(bm.pitch < 0 ? -bm.pitch : bm.pitch);

@@ -2,6 +2,7 @@
 #include "kit/hex_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kit {
@@ -11,11 +12,20 @@ namespace {
 constexpr std::size_t kMaxLine = 6 + 1 + 128 + 1;
 // Comment lines may be longer; they are skipped without being held.
 
+// The value of each hex digit, -1 for every other byte.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = 0; c < 10; ++c) t[static_cast<std::size_t>('0' + c)] = static_cast<std::int8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t[static_cast<std::size_t>('A' + c)] = t[static_cast<std::size_t>('a' + c)] =
+        static_cast<std::int8_t>(10 + c);
+  }
+  return t;
+}();
+
 int hex_digit(std::uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return kHexValue[c];
 }
 
 bool is_blank(std::uint8_t c) {
@@ -81,26 +91,51 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
     return HexError::none;
   };
 
+  auto take_line = [&](const std::uint8_t* p, std::size_t n) -> HexError {
+    bool parsed = false;
+    if (n > 0 && p[0] == '#') return HexError::none;
+    if (n > kMaxLine) return HexError::line_too_long;
+    if (HexError e = parse_line(p, n, glyph, parsed); e != HexError::none) return e;
+    glyph.line = line_no;
+    if (parsed && !out.glyphs.push_back(glyph)) return HexError::no_memory;
+    return HexError::none;
+  };
+
   for (;;) {
     const std::ptrdiff_t got = src.read(src.ctx, chunk, sizeof chunk);
     if (got < 0) return {HexError::read_failed, line_no};
     if (got == 0) break;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(got); ++k) {
-      const std::uint8_t c = chunk[k];
-      if (c == '\n') {
-        if (HexError e = finish_line(); e != HexError::none) return {e, line_no};
-        line_len = 0;
-        overlong = comment = false;
+    const std::uint8_t* p = chunk;
+    const std::uint8_t* const end = chunk + got;
+    while (p < end) {
+      const auto* eol =
+          static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (eol != nullptr && line_len == 0 && !overlong && !comment) {
+        // The whole line is in the chunk: parsed where it lies.
+        if (HexError e = take_line(p, static_cast<std::size_t>(eol - p)); e != HexError::none) {
+          return {e, line_no};
+        }
         ++line_no;
+        p = eol + 1;
         continue;
       }
-      if (line_len == 0 && !overlong && c == '#') comment = true;
-      if (comment || overlong) continue;
-      if (line_len == kMaxLine) {
-        overlong = true;
-        continue;
+      // A line across chunks: held in line, up to what a glyph line can be.
+      const std::uint8_t* const stop = eol != nullptr ? eol : end;
+      for (; p < stop; ++p) {
+        if (line_len == 0 && !overlong && *p == '#') comment = true;
+        if (comment || overlong) continue;
+        if (line_len == kMaxLine) {
+          overlong = true;
+          continue;
+        }
+        line[line_len++] = *p;
       }
-      line[line_len++] = c;
+      if (eol == nullptr) break;
+      if (HexError e = finish_line(); e != HexError::none) return {e, line_no};
+      line_len = 0;
+      overlong = comment = false;
+      ++line_no;
+      p = eol + 1;
     }
   }
   if (line_len > 0 || overlong || comment) {

@@ -2,17 +2,20 @@
 #include "kit/import.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 namespace kit {
 namespace {
 
-bool source_pixel(const SourceGlyph& g, std::int32_t r, std::int32_t c) {
-  const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
-  const std::size_t at = static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c / 8);
-  return at < g.bits.size() && (g.bits[at] & fon::pixel_mask(c)) != 0;
-}
+// Set bits of each byte value; a table, since a portable build has no popcount instruction.
+constexpr std::array<std::uint8_t, 256> kBitCount = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(std::popcount(v));
+  return t;
+}();
 
 // The last row of a drawn glyph with ink, or -1.
 std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
@@ -63,43 +66,93 @@ std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
 PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                         WidthMode mode) {
   PlacedGlyph out;
-  // The columns of the source that hold ink.
-  std::int32_t first = glyph.width;
-  std::int32_t last = -1;
-  for (std::int32_t r = 0; r < glyph.rows; ++r) {
-    for (std::int32_t c = 0; c < glyph.width; ++c) {
-      if (source_pixel(glyph, r, c)) {
-        first = std::min(first, c);
-        last = std::max(last, c);
-      }
-    }
+  const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
+  // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
+  // program wrote) is copied as it is: whole bytes, every row on its own row, nothing to cut.
+  if (mode == WidthMode::advance && glyph.left == 0 && glyph.top == baseline + 1 &&
+      glyph.rows == height && glyph.advance == glyph.width && glyph.width % 8 == 0 &&
+      glyph.width <= kMaxSourceSide &&
+      glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
+    out.width = glyph.width;
+    out.bits = glyph.bits;
+    return out;
   }
+  const std::size_t src_rows = src_stride == 0
+                                   ? 0
+                                   : std::min<std::size_t>(static_cast<std::size_t>(glyph.rows),
+                                                           glyph.bits.size() / src_stride);
+  // Bits past the width in a row's last byte are no ink.
+  const auto src_last_mask =
+      glyph.width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((glyph.width - 1) % 8) + 1)) : 0;
+  auto src_byte = [&](std::size_t r, std::size_t b) -> std::uint8_t {
+    const std::uint8_t v = glyph.bits[r * src_stride + b];
+    return b + 1 == src_stride ? static_cast<std::uint8_t>(v & src_last_mask) : v;
+  };
+
+  // The columns that hold ink, from all rows ORed together.
+  std::int32_t first = -1;
+  std::int32_t last = -1;
+  std::uint64_t ink = 0;
+  for (std::size_t b = 0; b < src_stride; ++b) {
+    std::uint8_t any = 0;
+    for (std::size_t r = 0; r < src_rows; ++r) {
+      const std::uint8_t v = src_byte(r, b);
+      any |= v;
+      ink += kBitCount[v];
+    }
+    if (any == 0) continue;
+    const auto base = static_cast<std::int32_t>(b * 8);
+    if (first < 0) first = base + std::countl_zero(any);
+    last = base + 7 - std::countr_zero(any);
+  }
+
   // Column x of the slot shows source column x + shift.
-  std::int32_t shift = 0;
-  if (mode == WidthMode::bitmap && last >= 0) {
+  std::int64_t shift = 0;
+  if (mode == WidthMode::bitmap && first >= 0) {
     out.width = last - first + 1;
     shift = first;
   } else {
     out.width = std::clamp(glyph.advance, 0, kMaxSourceSide);
-    shift = -glyph.left;
+    shift = -std::int64_t{glyph.left};
   }
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
   out.bits.assign(stride * static_cast<std::size_t>(height), 0);
-  // Source row r lands on row baseline - top + 1 + r.
-  const std::int64_t row0 = std::int64_t{baseline} - glyph.top + 1;
-  for (std::int32_t r = 0; r < glyph.rows; ++r) {
-    const std::int64_t j = row0 + r;
-    for (std::int32_t c = 0; c < glyph.width; ++c) {
-      if (!source_pixel(glyph, r, c)) continue;
-      const std::int64_t k = std::int64_t{c} - shift;
-      if (j < 0 || j >= height || k < 0 || k >= out.width) {
-        out.cut = true;
-        continue;
-      }
-      out.bits[static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(k / 8)] |=
-          fon::pixel_mask(static_cast<std::int32_t>(k));
-    }
+  if (ink == 0 || stride == 0) {
+    out.cut = ink != 0;
+    return out;
   }
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((out.width - 1) % 8) + 1));
+
+  // Source row r lands on row baseline - top + 1 + r; each source byte lands on one or two
+  // bytes of the slot's row, shifted by the column offset.
+  const std::int64_t row0 = std::int64_t{baseline} - glyph.top + 1;
+  std::uint64_t placed = 0;
+  for (std::size_t r = 0; r < src_rows; ++r) {
+    const std::int64_t j = row0 + static_cast<std::int64_t>(r);
+    if (j < 0 || j >= height) continue;
+    std::uint8_t* row = out.bits.data() + static_cast<std::size_t>(j) * stride;
+    auto put = [&](std::int64_t at, unsigned v) {
+      if (at >= 0 && at < static_cast<std::int64_t>(stride)) {
+        row[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>(v);
+      }
+    };
+    for (std::size_t b = 0; b < src_stride; ++b) {
+      const unsigned v = src_byte(r, b);
+      if (v == 0) continue;
+      const std::int64_t t0 = static_cast<std::int64_t>(b) * 8 - shift;
+      if (t0 >= 0) {
+        const auto off = static_cast<unsigned>(t0 % 8);
+        put(t0 / 8, v >> off);
+        if (off != 0) put(t0 / 8 + 1, (v << (8 - off)) & 0xFF);
+      } else if (t0 > -8) {
+        put(0, (v << static_cast<unsigned>(-t0)) & 0xFF);
+      }
+    }
+    row[stride - 1] &= last_mask;
+    for (std::size_t b = 0; b < stride; ++b) placed += kBitCount[row[b]];
+  }
+  // Every ink pixel lands on its own slot pixel, so a lost pixel shows in the count.
+  out.cut = placed != ink;
   return out;
 }
 

@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "fonfile/load.h"
+#include "kit/output.h"
+
 namespace kit {
 
 // The whole program. Failures are one line on standard error, "glyphkit: " and the message.
@@ -20,6 +23,43 @@ inline constexpr std::string_view kSeeHelp = " (see 'glyphkit help %s')";
 inline constexpr std::string_view kCannotOpen = "cannot open %s";
 inline constexpr std::string_view kCannotWrite = "cannot write the output";
 
+// Reading and writing fonts, for every subcommand: "FILE: " and the line.
+constexpr std::string_view load_message(fon::LoadError e) {
+  using fon::LoadError;
+  switch (e) {
+    case LoadError::none:
+      return {};
+    case LoadError::header_short:
+      return "not a FON file: shorter than the 20-byte header";
+    case LoadError::invalid_count:
+      return "invalid number of glyphs (below 1)";
+    case LoadError::table_alloc:
+      return "cannot hold the glyph table (too many glyphs, or no memory)";
+    case LoadError::table_short:
+      return "the glyph table ends early";
+    case LoadError::block_alloc:
+      return "cannot hold the bitmap block (negative or beyond 2 GB, or no memory)";
+    case LoadError::block_short:
+      return "the bitmap block ends early";
+    case LoadError::bitmap_outside:
+      return "a glyph's bitmap lies outside the bitmap block";
+  }
+  return {};
+}
+
+// With the path of the font being written; the font there is left as it was.
+constexpr std::string_view write_message(WriteError e) {
+  switch (e) {
+    case WriteError::none:
+      return {};
+    case WriteError::cannot_create:
+      return "cannot create %s";
+    case WriteError::cannot_write:
+      return "cannot write %s; it was left as it was";
+  }
+  return {};
+}
+
 // check (owner: the check helper).
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
@@ -30,17 +70,25 @@ inline constexpr std::string_view kShowSummary = "set a text in a font on the te
 inline constexpr std::string_view kShowUsage =
     "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon";
+inline constexpr std::string_view kShowArgs = "expected a font and a text";
+inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
+inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
+inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
 inline constexpr std::string_view kDiffUsage = "Usage: glyphkit diff [--map MAP] A.fon B.fon";
+inline constexpr std::string_view kDiffArgs = "expected two fonts";
 
 // extract and patch.
 inline constexpr std::string_view kExtractSummary = "write a partial listing of some glyphs";
 inline constexpr std::string_view kExtractUsage =
-    "Usage: glyphkit extract [--map MAP] [-o PART.txt] FONT.fon RANGE...";
+    "Usage: glyphkit extract [--map MAP] FONT.fon RANGE... > PART.txt";
+inline constexpr std::string_view kExtractArgs = "expected a font and at least one range";
 inline constexpr std::string_view kPatchSummary = "put the glyphs of a partial listing back";
 inline constexpr std::string_view kPatchUsage = "Usage: glyphkit patch FONT.fon PART.txt [OUT.fon]";
+inline constexpr std::string_view kPatchArgs =
+    "expected a font, a partial listing and maybe an output font";
 
 // import, new and to-bdf (owner: the import helper).
 inline constexpr std::string_view kImportSummary =

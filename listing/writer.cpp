@@ -175,10 +175,16 @@ bool write_listing(const fon::Font& font, TextSink& s) {
   *p++ = '\n';
   s.len = static_cast<std::size_t>(p - s.storage.data());
 
+  if (!font.glyphs.empty()) write_sections(font, 0, font.glyphs.size() - 1, s);
+  return s.ok;
+}
+
+bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, TextSink& s) {
+  const fon::FonHeader& h = font.header;
   const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
-  for (std::size_t i = 0; i < glyphs.size() && s.ok; ++i) {
+  for (std::size_t i = first; i <= last && i < glyphs.size() && s.ok; ++i) {
     const fon::GlyphInfo g = glyphs[i];
-    p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
+    char* p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
                          h.count);
     s.len = static_cast<std::size_t>(p - s.storage.data());
     put_bitmap(s, font, g);

@@ -26,6 +26,9 @@ char* put_key_value(char* p, std::string_view key, std::int32_t value);
 // width rounded up to a multiple of 8. Returns p + width.
 char* put_pixels(char* p, const std::uint8_t* row, std::size_t width);
 
+// Writes the sections of glyphs first to last (inclusive, inside the table) as the listing has
+// them. Stops early once the sink fails; the result is the sink's state.
+bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, TextSink& sink);
 // Writes the header lines and every glyph section after the banner. Stops early once the sink
 // fails; the result is the sink's state.
 bool write_listing(const fon::Font& font, TextSink& sink);

@@ -43,7 +43,11 @@ TEST(GlyphkitProgram, DispatchHelpAndVersion) {
        "",
        "glyphkit: unknown command 'nope' (see 'glyphkit help help')\n"},
       {"--help after a command", {"diff", "a.fon", "--help"}, 0, "Usage: glyphkit diff ", ""},
-      {"--help after -- is an argument", {"patch", "--", "--help"}, 255, "", nullptr},
+      {"--help after -- is an argument",
+       {"patch", "--", "--help", "p.txt"},
+       255,
+       "",
+       "glyphkit: cannot open --help\n"},
       {"version", {"--version"}, 0, "glyphkit 1.0.0\n", ""},
   };
   for (const ProgramCase& c : cases) {

@@ -1,0 +1,370 @@
+// The kit's subcommands end to end, through the built glyphkit: exact output, status and files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <span>
+#include <sstream>
+
+#include "tests/support.h"
+
+namespace {
+
+using testing_support::glyphkit;
+using testing_support::kFailure;
+using testing_support::read_file;
+using testing_support::run;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+
+const std::string kExample = GLYPH_EXAMPLE_FON;
+
+std::string example_listing() {
+  return read_file(GLYPH_EXAMPLE_LISTING).second;
+}
+
+// The sections of glyphs first to last as the full listing has them.
+std::string sections(int first, int last) {
+  const std::string full = example_listing();
+  const std::size_t from = full.find("Glyph " + std::to_string(first) + " (");
+  const std::size_t to = full.find("Glyph " + std::to_string(last + 1) + " (");
+  return full.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// A listing without its offset lines, which move when a bitmap grows.
+std::string without_offsets(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string line;
+  std::string out;
+  while (std::getline(in, line)) {
+    if (line.rfind("Offset", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+void run_cases(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run(glyphkit(), c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Extract, Cases) {
+  ScratchDir dir;
+  const std::string short_font = dir.file("short.fon").string();
+  write_file(short_font, "FON");
+  const std::string map = dir.file("map.txt").string();
+  write_file(map, "0x41 U+0416\n0x42 U+0417\n");
+  const std::string title =
+      "Partial listing of 3 glyphs (65-67) of a font of 91 glyphs, to be put "
+      "back with glyphkit patch\nHeight: 8\n\n";
+  const std::string usage = " (see 'glyphkit help extract')\n";
+  const Case cases[] = {
+      {"a character range", {"extract", kExample, "A-C"}, 0, title + sections(65, 67), ""},
+      {"indices, merged",
+       {"extract", kExample, "0x41", "66-67,65"},
+       0,
+       title + sections(65, 67),
+       ""},
+      {"through a map",
+       {"extract", "--map", map, kExample, "\u0416"},
+       0,
+       "Partial listing of 1 glyphs (65) of a font of 91 glyphs, to be put back with glyphkit "
+       "patch\nHeight: 8\n\n" +
+           sections(65, 65),
+       ""},
+      {"the last glyphs",
+       {"extract", kExample, "89-90"},
+       0,
+       "Partial listing of 2 glyphs (89-90) of a font of 91 glyphs, to be put back with glyphkit "
+       "patch\nHeight: 8\n\n" +
+           sections(89, 90),
+       ""},
+      {"no range",
+       {"extract", kExample},
+       1,
+       "",
+       "glyphkit: expected a font and at least one range" + usage},
+      {"a bad range",
+       {"extract", kExample, "Z-A"},
+       1,
+       "",
+       "glyphkit: the range runs backwards: 'Z-A'" + usage},
+      {"an unknown option",
+       {"extract", "--mapp", "1252", kExample, "A"},
+       1,
+       "",
+       "glyphkit: unknown option '--mapp'" + usage},
+      {"outside the font",
+       {"extract", kExample, "A", "80-100"},
+       kFailure,
+       "",
+       "glyphkit: " + kExample + ": glyph 91 is outside the font, which has 91 glyphs (0 to 90)\n"},
+      {"a bad map",
+       {"extract", "--map", "1255", kExample, "A"},
+       kFailure,
+       "",
+       "glyphkit: unknown map '1255': the built-in maps are unicode, 1250, 1251, 1252, 1253, 1254, "
+       "437 and 866\n"},
+      {"a missing font",
+       {"extract", dir.file("none.fon").string(), "A"},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+      {"a bad font",
+       {"extract", short_font, "A"},
+       kFailure,
+       "",
+       "glyphkit: " + short_font + ": not a FON file: shorter than the 20-byte header\n"},
+  };
+  run_cases(cases);
+}
+
+TEST(Patch, PutsGlyphsBackAndRefuses) {
+  ScratchDir dir;
+  const std::string font = dir.file("font.fon").string();
+  const std::string out = dir.file("out.fon").string();
+  const std::string part = dir.file("part.txt").string();
+  const std::string original = read_file(kExample).second;
+  write_file(font, original);
+
+  // As extracted: nothing changes, byte for byte.
+  RunResult r = run(glyphkit(), {"extract", font, "A-Z"});
+  ASSERT_EQ(r.status, 0);
+  write_file(part, r.out);
+  r = run(glyphkit(), {"patch", font, part, out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + ": 0 glyphs changed, 26 as they were\n");
+  EXPECT_EQ(read_file(out).second, original);
+
+  // A wider 'A' in place of the font itself: the listing shows it, and glyphs after it moved.
+  std::string text = read_file(part).second;
+  const std::string a_rows = ".###.\n#...#\n#...#\n#####\n#...#\n#...#\n#...#\n.....\n";
+  const std::string wide_rows =
+      ".#######.\n#.......#\n#.......#\n#########\n#.......#\n#.......#\n"
+      "#.......#\n.........\n";
+  text.replace(text.find(a_rows), a_rows.size(), wide_rows);
+  text.replace(text.find("Width: 5"), 8, "Width: 9");
+  write_file(part, text);
+  r = run(glyphkit(), {"patch", font, part});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, font + ": 1 glyph changed, 25 as they were\n");
+  r = run(testing_support::glyphpeek(), {font});
+  std::string expected = example_listing();
+  expected.replace(expected.find(a_rows), a_rows.size(), wide_rows);
+  expected.replace(expected.find("Width: 5", expected.find("Glyph 65 (")), 8, "Width: 9");
+  EXPECT_EQ(without_offsets(r.out), without_offsets(expected));
+  const std::string patched = read_file(font).second;
+
+  // Refusals leave the font as it was.
+  const std::string wrong_height = dir.file("height.txt").string();
+  write_file(wrong_height, "Title\nHeight: 9\nGlyph 65\nWidth: 0\n");
+  const std::string outside = dir.file("outside.txt").string();
+  write_file(outside, "Height: 8\nGlyph 91\nWidth: 0\n");
+  const std::string usage = " (see 'glyphkit help patch')\n";
+  const Case cases[] = {
+      {"a height that is not the font's",
+       {"patch", font, wrong_height},
+       kFailure,
+       "",
+       "glyphkit: " + wrong_height + ":2: the height is 9, the font's is 8\n"},
+      {"a glyph outside the font",
+       {"patch", font, outside},
+       kFailure,
+       "",
+       "glyphkit: " + outside +
+           ":2: glyph 91 is outside the font, which has 91 glyphs (0 to 90)\n"},
+      {"a missing listing",
+       {"patch", font, dir.file("none.txt").string()},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.txt").string() + "\n"},
+      {"an output that is a directory",
+       {"patch", font, part, dir.path.string()},
+       kFailure,
+       "",
+       "glyphkit: cannot create " + dir.path.string() + "\n"},
+      {"too few arguments",
+       {"patch", font},
+       1,
+       "",
+       "glyphkit: expected a font, a partial listing and maybe an output font" + usage},
+      {"too many arguments",
+       {"patch", font, part, out, out},
+       1,
+       "",
+       "glyphkit: expected a font, a partial listing and maybe an output font" + usage},
+  };
+  run_cases(cases);
+  EXPECT_EQ(read_file(font).second, patched);
+}
+
+}  // namespace
+
+namespace {
+
+// Glyph 65 ('A') is "#." "##" ".#", glyph 66 ('B') "#" "." "#"; the rest are empty. Glyph 67 is
+// past the end.
+std::string small_font(std::int32_t spacing) {
+  std::vector<testing_support::Glyph> glyphs(65, {0, 0});
+  glyphs.push_back({2, 0});
+  glyphs.push_back({1, 3});
+  return testing_support::to_string(
+      testing_support::fon_bytes(67, 3, spacing, glyphs, {0x80, 0xC0, 0x40, 0x80, 0x00, 0x80}));
+}
+
+TEST(Show, Cases) {
+  ScratchDir dir;
+  const std::string font = dir.file("small.fon").string();
+  write_file(font, small_font(1));
+  const std::string tight = dir.file("tight.fon").string();
+  write_file(tight, small_font(-1));
+  const std::string map = dir.file("map.txt").string();
+  write_file(map, "0x41 U+0416\n");
+  const std::string usage = " (see 'glyphkit help show')\n";
+  const Case cases[] = {
+      {"half blocks", {"show", font, "AB"}, 0, "\u2588\u2584 \u2580\n \u2580 \u2580\n", ""},
+      {"ascii", {"show", "--ascii", font, "AB"}, 0, "#..#\n##..\n.#.#\n", ""},
+      {"negative spacing overlaps", {"show", "--ascii", tight, "AB"}, 0, "##\n##\n.#\n", ""},
+      {"a glyph outside the font is a box",
+       {"show", "--ascii", font, "ACC"},
+       0,
+       "#..###.###\n##.#.#.#.#\n.#.###.###\n",
+       "glyphkit: 'C' stands for glyph 67, which the font does not have; shown as a box\n"},
+      {"through a map",
+       {"show", "--ascii", "--map", map, font, "\u0416A"},
+       0,
+       "#..###\n##.#.#\n.#.###\n",
+       "glyphkit: the map has no glyph for 'A'; shown as a box\n"},
+      {"one glyph",
+       {"show", "--glyph", "B", "--ascii", font},
+       0,
+       "glyph 66 ('B'): width 1, height 3\n##\n..\n##\n",
+       ""},
+      {"one glyph enlarged",
+       {"show", "--glyph", "65", font},
+       0,
+       "glyph 65 ('A'): width 2, height 3\n\u2588\u2588  \n\u2588\u2588\u2588\u2588\n  "
+       "\u2588\u2588\n",
+       ""},
+      {"no text", {"show", font}, 1, "", "glyphkit: expected a font and a text" + usage},
+      {"a text with --glyph",
+       {"show", "--glyph", "A", font, "A"},
+       1,
+       "",
+       "glyphkit: expected a font and no text with --glyph" + usage},
+      {"not a glyph",
+       {"show", "--glyph", "AB", font},
+       1,
+       "",
+       "glyphkit: not a glyph index or character: 'AB'" + usage},
+      {"a glyph outside the font",
+       {"show", "--glyph", "67", font},
+       kFailure,
+       "",
+       "glyphkit: " + font + ": glyph 67 is outside the font, which has 67 glyphs (0 to 66)\n"},
+      {"a missing font",
+       {"show", dir.file("none.fon").string(), "A"},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+#ifndef _WIN32
+      // Windows passes the command line as UTF-16, which holds no broken UTF-8.
+      {"a text that is not UTF-8",
+       {"show", font, "A\xFF"},
+       1,
+       "",
+       "glyphkit: the text is not UTF-8" + usage},
+#endif
+  };
+  run_cases(cases);
+}
+
+}  // namespace
+
+namespace {
+
+// Glyphs 0 and 1 of height `height`: glyph 0 width 3 with rows a, glyph 1 width 2 with rows b;
+// a third glyph when `extra`.
+std::string pair_font(std::int32_t height, std::int32_t spacing, testing_support::Bytes a,
+                      testing_support::Bytes b, bool extra = false) {
+  std::vector<testing_support::Glyph> glyphs = {{3, 0}, {2, height}};
+  if (extra) glyphs.push_back({0, 2 * height});
+  testing_support::Bytes block = a;
+  block.insert(block.end(), b.begin(), b.end());
+  return testing_support::to_string(testing_support::fon_bytes(
+      static_cast<std::int32_t>(glyphs.size()), height, spacing, glyphs, block));
+}
+
+TEST(Diff, Cases) {
+  ScratchDir dir;
+  const auto file = [&](const std::string& name, const std::string& bytes) {
+    write_file(dir.file(name), bytes);
+    return dir.file(name).string();
+  };
+  const std::string base = file("base.fon", pair_font(2, 1, {0xA0, 0x40}, {0xC0, 0x40}));
+  const std::string same = file("padding.fon", pair_font(2, 1, {0xB0, 0x41}, {0xC0, 0x40}));
+  const std::string pixels = file("pixels.fon", pair_font(2, 1, {0xA0, 0x60}, {0xC0, 0x40}));
+  const std::string header =
+      file("header.fon", pair_font(3, 0, {0xA0, 0x40, 0}, {0xC0, 0x40, 0}, true));
+  const std::string taller =
+      file("taller.fon", pair_font(3, 1, {0xA0, 0x40, 0x20}, {0xC0, 0x40, 0}));
+  const std::string usage = " (see 'glyphkit help diff')\n";
+  const Case cases[] = {
+      {"the same file", {"diff", base, base}, 0, "the fonts draw the same\n", ""},
+      {"padding bits do not count", {"diff", base, same}, 0, "the fonts draw the same\n", ""},
+      {"a pixel",
+       {"diff", base, pixels},
+       1,
+       "glyph 0 (U+0000): width 3\n"
+       "#.#   #.#\n"
+       ".#.   .##\n"
+       "the fonts differ: 0 header values, 1 glyph\n",
+       ""},
+      {"header values and a glyph more; blank rows do not count",
+       {"diff", base, header},
+       1,
+       "Number of glyphs: 2 / 3\n"
+       "Height: 2 / 3\n"
+       "Spacing: 1 / 0\n"
+       "glyph 2: only in the second font\n"
+       "the fonts differ: 3 header values, 0 glyphs\n",
+       ""},
+      {"a row only one font has",
+       {"diff", "--map", "1252", taller, base},
+       1,
+       "Height: 3 / 2\n"
+       "glyph 0 (U+0000): width 3\n"
+       "#.#   #.#\n"
+       ".#.   .#.\n"
+       "..#\n"
+       "the fonts differ: 1 header value, 1 glyph\n",
+       ""},
+      {"one font", {"diff", base}, 1, "", "glyphkit: expected two fonts" + usage},
+      {"a missing font",
+       {"diff", base, dir.file("none.fon").string()},
+       kFailure,
+       "",
+       "glyphkit: cannot open " + dir.file("none.fon").string() + "\n"},
+      {"a bad font",
+       {"diff", file("bad.fon", "x"), base},
+       kFailure,
+       "",
+       "glyphkit: " + dir.file("bad.fon").string() +
+           ": not a FON file: shorter than the 20-byte header\n"},
+  };
+  run_cases(cases);
+}
+
+}  // namespace

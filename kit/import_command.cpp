@@ -8,16 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "fonfile/load.h"
 #include "fonfile/save.h"
 #include "kit/bdf_writer.h"
 #include "kit/charmap.h"
 #include "kit/commands.h"
+#include "kit/font_file.h"
 #include "kit/freetype_source.h"
 #include "kit/hex_font.h"
 #include "kit/import.h"
 #include "kit/messages.h"
 #include "kit/options.h"
+#include "kit/output.h"
 #include "kit/ranges.h"
 #include "kit/report.h"
 #include "platform/console.h"
@@ -66,41 +67,14 @@ std::optional<std::int64_t> parse_number(std::string_view text, std::int64_t lo,
   return value;
 }
 
-std::string_view load_error_text(fon::LoadError e) {
-  switch (e) {
-    case fon::LoadError::none:
-      return "no error";
-    case fon::LoadError::header_short:
-      return "shorter than its header";
-    case fon::LoadError::invalid_count:
-      return "its glyph count is below 1";
-    case fon::LoadError::table_alloc:
-      return "its glyph table is too large";
-    case fon::LoadError::table_short:
-      return "its glyph table is cut short";
-    case fon::LoadError::block_alloc:
-      return "its bitmap block is too large";
-    case fon::LoadError::block_short:
-      return "its bitmap block is cut short";
-    case fon::LoadError::bitmap_outside:
-      return "a glyph's bitmap lies outside the block";
-  }
-  return "unreadable";
-}
-
 // Loads a FON font; on failure prints its line and returns false.
 bool load_fon(const std::string& path, fon::Font& font) {
-  platform::File file = platform::open_for_reading(path);
-  if (!file) return fail(kCannotOpen, path), false;
-  fon::ByteSource src = platform::file_source(file.f);
-  if (fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
-    fail_line(fill(kNotAFon, path, load_error_text(e)));
-    return false;
-  }
+  std::string error;
+  if (!read_font(path, font, error)) return fail_line(error), false;
   return true;
 }
 
-// Writes through sink_writer into path atomically; on failure prints its line.
+// Writes through write into path atomically; on failure prints its line.
 template <class Write>
 int write_output(const std::string& path, Write write) {
   platform::ReplaceFile out;
@@ -111,9 +85,15 @@ int write_output(const std::string& path, Write write) {
 }
 
 int save_fon(const std::string& path, const fon::Font& font) {
-  return write_output(path, [&](fon::ByteSink& sink) {
-    return fon::save_font(sink, font) == fon::SaveError::none;
-  });
+  switch (write_font(path, font)) {
+    case WriteError::none:
+      return 0;
+    case WriteError::cannot_create:
+      return fail(kCannotOpen, path);
+    case WriteError::cannot_write:
+      return fail(kCannotWrite);
+  }
+  return -1;
 }
 
 int build_failed(BuildError e, const std::string& path) {

@@ -109,7 +109,6 @@ inline constexpr std::string_view kBadWidthMode =
     "--width takes 'bitmap' (the default is the advance)";
 inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
 // Failures; the first placeholder is the file.
-inline constexpr std::string_view kNotAFon = "%s: not a FON font (%s)";
 inline constexpr std::string_view kFontTooLarge =
     "%s: the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kNoMemory = "out of memory";

@@ -426,7 +426,7 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       {{"import", dir.file("s.bdf").string(), dir.file("s.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("s.bdf").string() +
-           ": not a FON font (its glyph table is too large)\n"},
+           ": cannot hold the glyph table (too many glyphs, or no memory)\n"},
       {{"new", o, "--count", "0", "--height", "4"},
        1,
        "glyphkit: --count takes a whole number in its range (see 'glyphkit help new')\n"},

@@ -68,7 +68,7 @@ int reported(const std::string& out, const std::string& key) {
   return n;
 }
 
-// --- FreeType's own view, independent of glyphkit's source file ---------------------------------
+// --- FreeType's own view, independent of glyphkit's source file --------------------------------
 
 struct FreeType {
   FT_Library library = nullptr;
@@ -237,7 +237,7 @@ TEST(ImportBdf, TheWrittenBdfOpensInFreetypeAsTheFontIs) {
   }
 }
 
-// --- Imports from the fonts Debian installs ------------------------------------------------------
+// --- Imports from the fonts Debian installs -------------------------------------------------
 
 TEST(ImportFonts, LatinCyrillicAndGreekFromDejaVuAsFreetypeRendersThem) {
   SKIP_UNLESS_INSTALLED(kDejaVu, "fonts-dejavu-core");
@@ -328,8 +328,42 @@ TEST(ImportFonts, HexGlyphsFromUnifont) {
   EXPECT_EQ(checked, 3);
 }
 
-// --- Options
-// --------------------------------------------------------------------------------------
+// DejaVu Sans with the outline of 'A' broken: its first contour ends past the points there are.
+TEST(ImportFonts, AGlyphFreetypeCannotLoadNamesTheFileAndTheGlyph) {
+  SKIP_UNLESS_INSTALLED(kDejaVu, "fonts-dejavu-core");
+  Bytes font = to_bytes(read_file(kDejaVu).second);
+  auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(font[at] << 8 | font[at + 1]); };
+  auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  std::size_t head = 0, loca = 0, glyf = 0;
+  for (std::size_t i = 0; i < u16(4); ++i) {
+    const std::string tag(font.begin() + 12 + 16 * i, font.begin() + 16 + 16 * i);
+    const std::size_t offset = u32(12 + 16 * i + 8);
+    if (tag == "head") head = offset;
+    if (tag == "loca") loca = offset;
+    if (tag == "glyf") glyf = offset;
+  }
+  ASSERT_TRUE(head != 0 && loca != 0 && glyf != 0);
+  FT_UInt index = 0;
+  {
+    FreeType ft(kDejaVu);
+    index = FT_Get_Char_Index(ft.face, 'A');
+  }
+  const std::size_t at =
+      glyf + (u16(head + 50) == 0 ? u16(loca + 2 * index) * 2 : u32(loca + 4 * index));
+  font[at + 10] = font[at + 11] = 0xFF;  // the end point of the first contour
+
+  ScratchDir dir;
+  write_file(dir.file("broken.ttf"), to_string(font));
+  ASSERT_EQ(kit({"new", dir.file("e.fon").string(), "--count", "128", "--height", "12"}).status, 0);
+  const RunResult r = kit({"import", dir.file("e.fon").string(), dir.file("broken.ttf").string(),
+                           dir.file("o.fon").string(), "--range", "A-C"});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, "glyphkit: " + dir.file("broken.ttf").string() +
+                       ": glyph 65 ('A'): FreeType: invalid outline\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("o.fon")));
+}
+
+// --- Options -----------------------------------------------------------------------------------
 
 // A BDF of height 4 with glyphs for 'A' (3 wide, advance 4) and 'B'.
 const char kSmallBdf[] =

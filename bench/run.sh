@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
-# directory, times both tools against cat of the same listing and prints the table, then runs
-# the inner-loop benchmark.
+# directory, times both tools against cat of the same listing and prints the table, times
+# glyphkit's diff and extract against glyphpeek, then runs the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
@@ -38,6 +38,8 @@ cmake --preset release -DGLYPH_BENCHMARKS=ON >/dev/null
 cmake --build --preset release
 
 python3 bench/bench.py --bin build/release "${args[@]}"
+echo
+python3 bench/kit_bench.py --bin build/release "${args[@]}"
 
 if [ -x build/release/bench/inner_loops ]; then
   echo

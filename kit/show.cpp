@@ -177,9 +177,20 @@ int run_show(const Args& args) {
     return 0;
   }
 
-  Canvas canvas;
+  // Each line of the text is set on lines of its own.
+  std::vector<Canvas> canvases;
   std::vector<Missing> missing;
-  if (!set_text(font, map, text, canvas, missing)) return fail(kShowTooWide);
+  std::int64_t pixels = 0;
+  for (auto first = text.begin();;) {
+    const auto last = std::find(first, text.end(), U'\n');
+    Canvas canvas;
+    if (!set_text(font, map, {first, last}, canvas, missing)) return fail(kShowTooWide);
+    pixels += canvas.width * canvas.height;
+    if (pixels > kMaxCanvas) return fail(kShowTooWide);
+    canvases.push_back(std::move(canvas));
+    if (last == text.end()) break;
+    first = last + 1;
+  }
   for (const Missing& m : missing) {
     std::string line(kProgramName);
     line += ": ";
@@ -191,7 +202,7 @@ int run_show(const Args& args) {
     }
     print_error(line);
   }
-  print(render(canvas, ascii));
+  for (const Canvas& canvas : canvases) print(render(canvas, ascii));
   return 0;
 }
 

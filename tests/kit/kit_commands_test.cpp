@@ -236,6 +236,7 @@ TEST(Show, Cases) {
   const Case cases[] = {
       {"half blocks", {"show", font, "AB"}, 0, "\u2588\u2584 \u2580\n \u2580 \u2580\n", ""},
       {"ascii", {"show", "--ascii", font, "AB"}, 0, "#..#\n##..\n.#.#\n", ""},
+      {"two lines", {"show", "--ascii", font, "A\nB"}, 0, "#.\n##\n.#\n#\n.\n#\n", ""},
       {"negative spacing overlaps", {"show", "--ascii", tight, "AB"}, 0, "##\n##\n.#\n", ""},
       {"a glyph outside the font is a box",
        {"show", "--ascii", font, "ACC"},

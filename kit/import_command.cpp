@@ -74,26 +74,23 @@ bool load_fon(const std::string& path, fon::Font& font) {
   return true;
 }
 
-// Writes through write into path atomically; on failure prints its line.
+// Writes the BDF text into path atomically, failing as a font write fails; prints the failure.
 template <class Write>
 int write_output(const std::string& path, Write write) {
   platform::ReplaceFile out;
-  if (!platform::open_replace(path, out)) return fail(kCannotOpen, path);
-  fon::ByteSink sink = platform::file_sink(out.file.f);
-  if (!write(sink) || !platform::commit_replace(out)) return fail(kCannotWrite);
-  return 0;
+  WriteError e = WriteError::none;
+  if (path.empty() || !platform::open_replace(path, out)) {
+    e = WriteError::cannot_create;
+  } else {
+    fon::ByteSink sink = platform::file_sink(out.file.f);
+    if (!write(sink) || !platform::commit_replace(out)) e = WriteError::cannot_write;
+  }
+  return e == WriteError::none ? 0 : fail(write_message(e), path);
 }
 
 int save_fon(const std::string& path, const fon::Font& font) {
-  switch (write_font(path, font)) {
-    case WriteError::none:
-      return 0;
-    case WriteError::cannot_create:
-      return fail(kCannotOpen, path);
-    case WriteError::cannot_write:
-      return fail(kCannotWrite);
-  }
-  return -1;
+  const WriteError e = write_font(path, font);
+  return e == WriteError::none ? 0 : fail(write_message(e), path);
 }
 
 int build_failed(BuildError e, const std::string& path) {
@@ -242,7 +239,7 @@ int run_import(const Args& args) {
   Options options;
   std::string error;
   if (!parse_options(args, kImportOptions, options, error)) return usage_error("import", error);
-  if (options.positional.size() != 3) return usage_error("import", std::string(kImportUsage));
+  if (options.positional.size() != 3) return usage_error("import", std::string(kImportArgs));
   const std::string& font_path = options.positional[0];
   const std::string& source_path = options.positional[1];
   const std::string& out_path = options.positional[2];
@@ -351,7 +348,7 @@ int run_new(const Args& args) {
   Options options;
   std::string error;
   if (!parse_options(args, kNewOptions, options, error)) return usage_error("new", error);
-  if (options.positional.size() != 1) return usage_error("new", std::string(kNewUsage));
+  if (options.positional.size() != 1) return usage_error("new", std::string(kNewArgs));
   const auto count_text = option_value(options, "count");
   const auto height_text = option_value(options, "height");
   if (!count_text) return usage_error("new", fill(kNeedsOption, "--count"));
@@ -380,7 +377,7 @@ int run_to_bdf(const Args& args) {
   Options options;
   std::string error;
   if (!parse_options(args, kToBdfOptions, options, error)) return usage_error("to-bdf", error);
-  if (options.positional.size() != 2) return usage_error("to-bdf", std::string(kToBdfUsage));
+  if (options.positional.size() != 2) return usage_error("to-bdf", std::string(kToBdfArgs));
   const std::string& font_path = options.positional[0];
   CharMap map;
   if (!load_map_option(options, map)) return -1;

@@ -103,6 +103,10 @@ inline constexpr std::string_view kToBdfSummary = "write a font as BDF for bitma
 inline constexpr std::string_view kToBdfUsage =
     "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf";
 // Usage errors.
+inline constexpr std::string_view kImportArgs =
+    "expected the font, the source font and the font to write";
+inline constexpr std::string_view kNewArgs = "expected the font to write";
+inline constexpr std::string_view kToBdfArgs = "expected the font and the BDF file to write";
 inline constexpr std::string_view kBadNumber = "%s takes a whole number in its range";
 inline constexpr std::string_view kNeedsOption = "%s is needed";
 inline constexpr std::string_view kBadWidthMode =

@@ -429,9 +429,8 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   const Case cases[] = {
       {{"import", f, dir.file("s.bdf").string()},
        1,
-       "glyphkit: Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline "
-       "ROW]\n                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon "
-       "(see 'glyphkit help import')\n"},
+       "glyphkit: expected the font, the source font and the font to write (see 'glyphkit help "
+       "import')\n"},
       {{"import", f, dir.file("s.bdf").string(), o, "--width", "ink"},
        1,
        "glyphkit: --width takes 'bitmap' (the default is the advance) (see 'glyphkit help "
@@ -470,8 +469,7 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
        "glyphkit: --spacing takes a whole number in its range (see 'glyphkit help new')\n"},
       {{"to-bdf", f},
        1,
-       "glyphkit: Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf (see 'glyphkit help "
-       "to-bdf')\n"},
+       "glyphkit: expected the font and the BDF file to write (see 'glyphkit help to-bdf')\n"},
   };
   for (const Case& c : cases) {
     const RunResult r = kit(c.args);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,7 @@ constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{256} << 20;
 
 // The message with its placeholders replaced by a, b and c in turn; text put in is never
 // searched again, so a path with a '%' in it stays as it is.
-std::string fill(std::string_view message, std::string_view a, std::string_view b = {},
-                 std::string_view c = {}) {
-  const std::string_view args[] = {a, b, c};
+std::string fill(std::string_view message, std::initializer_list<std::string_view> args) {
   std::string line;
   for (const std::string_view arg : args) {
     const platform::MessageParts parts = platform::split_message(message);
@@ -45,6 +44,10 @@ std::string fill(std::string_view message, std::string_view a, std::string_view 
     message = parts.after;
   }
   return line.append(message);
+}
+std::string fill(std::string_view message, std::string_view a, std::string_view b = {},
+                 std::string_view c = {}) {
+  return fill(message, {a, b, c});
 }
 
 int fail_line(const std::string& line) {
@@ -275,6 +278,11 @@ int run_import(const Args& args) {
   if (!load_fon(font_path, font)) return -1;
   const std::int32_t height = font.header.height;
   const auto count = static_cast<std::uint32_t>(font.header.count);
+  if (!ranges.empty() && ranges.back().last >= count) {
+    const std::uint32_t outside = std::max(ranges.back().first, count);
+    return fail_line(fill(kOutsideFont, {font_path, std::to_string(outside), std::to_string(count),
+                                         std::to_string(count - 1)}));
+  }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
   }
@@ -303,7 +311,7 @@ int run_import(const Args& args) {
     targets = mapped_indices(map, count);
   } else {
     for (const Range& r : ranges) {
-      for (std::uint64_t i = r.first; i <= r.last && i < count; ++i) {
+      for (std::uint64_t i = r.first; i <= r.last; ++i) {
         if (to_char(map, static_cast<std::uint32_t>(i))) {
           targets.push_back(static_cast<std::uint32_t>(i));
         }

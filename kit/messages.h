@@ -116,6 +116,8 @@ inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row
 inline constexpr std::string_view kFontTooLarge =
     "%s: the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kNoMemory = "out of memory";
+inline constexpr std::string_view kOutsideFont =
+    "%s: glyph %s is outside the font, which has %s glyphs (0 to %s)";
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows to write";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";

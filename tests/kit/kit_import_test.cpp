@@ -460,6 +460,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
        kFailure,
        "glyphkit: " + dir.file("s.bdf").string() +
            ": cannot hold the glyph table (too many glyphs, or no memory)\n"},
+      {{"import", f, dir.file("s.bdf").string(), o, "--range", "A-B"},
+       kFailure,
+       "glyphkit: " + f + ": glyph 65 is outside the font, which has 2 glyphs (0 to 1)\n"},
       {{"new", o, "--count", "0", "--height", "4"},
        1,
        "glyphkit: --count takes a whole number in its range (see 'glyphkit help new')\n"},

@@ -328,6 +328,27 @@ TEST(ImportFonts, HexGlyphsFromUnifont) {
   EXPECT_EQ(checked, 3);
 }
 
+// Unifont comes as OpenType outlines too (fonts-unifont); rendered by FreeType at 16 px they must
+// give exactly the bitmaps the .hex file holds, two readers checking each other.
+TEST(ImportFonts, UnifontOpenTypeOutlinesGiveItsHexBitmaps) {
+  const std::string otf = "/usr/share/fonts/opentype/unifont/unifont.otf";
+  SKIP_UNLESS_INSTALLED(kUnifont, "unifont");
+  SKIP_UNLESS_INSTALLED(otf, "fonts-unifont");
+  ScratchDir dir;
+  const std::string empty = dir.file("e.fon").string();
+  ASSERT_EQ(kit({"new", empty, "--count", "1200", "--height", "16"}).status, 0);
+  const std::string range = "0x20-0x7E,0x391-0x3A9,0x410-0x44F";
+  const RunResult from_otf =
+      kit({"import", empty, otf, dir.file("a.fon").string(), "--range", range});
+  const RunResult from_hex =
+      kit({"import", empty, kUnifont, dir.file("b.fon").string(), "--range", range});
+  ASSERT_EQ(from_otf.status, 0) << from_otf.err;
+  ASSERT_EQ(from_hex.status, 0) << from_hex.err;
+  EXPECT_EQ(reported(from_otf.out, "Size"), 16);
+  EXPECT_EQ(from_hex.err + from_otf.err, "");
+  EXPECT_EQ(read_file(dir.file("a.fon")).second, read_file(dir.file("b.fon")).second);
+}
+
 // DejaVu Sans with the outline of 'A' broken: its first contour ends past the points there are.
 TEST(ImportFonts, AGlyphFreetypeCannotLoadNamesTheFileAndTheGlyph) {
   SKIP_UNLESS_INSTALLED(kDejaVu, "fonts-dejavu-core");

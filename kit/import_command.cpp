@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -278,6 +277,7 @@ int run_import(const Args& args) {
   if (!load_fon(font_path, font)) return -1;
   const std::int32_t height = font.header.height;
   const auto count = static_cast<std::uint32_t>(font.header.count);
+  if (height < 1) return fail_line(fill(kNoRows, font_path));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
     return fail_line(fill(kOutsideFont, {font_path, std::to_string(outside), std::to_string(count),
@@ -399,7 +399,15 @@ int run_to_bdf(const Args& args) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (const auto c = to_char(map, static_cast<std::uint32_t>(i))) codes[i] = *c;
   }
-  const std::string family = std::filesystem::path(font_path).stem().string();
+  // The file's name without folder and extension, cut by hand: std::filesystem would read the
+  // UTF-8 path in the ANSI code page on Windows.
+  std::string_view family = font_path;
+  if (const std::size_t slash = family.find_last_of("/\\"); slash != std::string_view::npos) {
+    family.remove_prefix(slash + 1);
+  }
+  if (const std::size_t dot = family.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    family = family.substr(0, dot);
+  }
   const BdfInfo info{family, baseline, codes};
   return write_output(options.positional[1],
                       [&](fon::ByteSink& sink) { return write_bdf(font, info, sink); });

@@ -118,7 +118,7 @@ inline constexpr std::string_view kFontTooLarge =
 inline constexpr std::string_view kNoMemory = "out of memory";
 inline constexpr std::string_view kOutsideFont =
     "%s: glyph %s is outside the font, which has %s glyphs (0 to %s)";
-inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows to write";
+inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";

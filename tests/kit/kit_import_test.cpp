@@ -431,6 +431,7 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   ScratchDir dir;
   write_file(dir.file("s.bdf"), kSmallBdf);
   write_file(dir.file("f.fon"), to_string(fon_bytes(2, 4, 0, {{0, 0}, {0, 0}}, {})));
+  write_file(dir.file("flat.fon"), to_string(fon_bytes(2, 0, 0, {{0, 0}, {0, 0}}, {})));
   write_file(dir.file("bad.hex"), "0041:" + std::string(32, '0') + "\n0042:00\n");
   write_file(dir.file("text.ttf"), "not a font at all\n");
   // A glyph claiming a 100,000-pixel-wide bitmap, refused before FreeType allocates it.
@@ -484,6 +485,14 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       {{"import", f, dir.file("s.bdf").string(), o, "--range", "A-B"},
        kFailure,
        "glyphkit: " + f + ": glyph 65 is outside the font, which has 2 glyphs (0 to 1)\n"},
+      {{"import", dir.file("flat.fon").string(), dir.file("s.bdf").string(), o},
+       kFailure,
+       "glyphkit: " + dir.file("flat.fon").string() +
+           ": a font of height 0 has no rows for glyphs\n"},
+      {{"to-bdf", dir.file("flat.fon").string(), o},
+       kFailure,
+       "glyphkit: " + dir.file("flat.fon").string() +
+           ": a font of height 0 has no rows for glyphs\n"},
       {{"new", o, "--count", "0", "--height", "4"},
        1,
        "glyphkit: --count takes a whole number in its range (see 'glyphkit help new')\n"},

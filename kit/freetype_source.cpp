@@ -145,13 +145,16 @@ FreetypeResult choose_strike(FT_Face face, std::int32_t height, std::int32_t siz
   for (int i = 0; i < face->num_fixed_sizes; ++i) {
     const FT_Short h = face->available_sizes[i].height;
     if (size > 0) {
-      if (h == size) best = i;
+      // The strike nearest the size asked for, the shorter of two as near.
+      const auto off = [size](FT_Short x) { return x > size ? x - size : size - x; };
+      const FT_Short b = best < 0 ? 0 : face->available_sizes[best].height;
+      if (best < 0 || off(h) < off(b) || (off(h) == off(b) && h < b)) best = i;
       continue;
     }
     if (h <= height && (best < 0 || h > face->available_sizes[best].height)) best = i;
   }
   if (best < 0) {
-    // Nothing fits (or nothing has the size asked for): the shortest strike, cut to the height.
+    // Nothing fits: the shortest strike, cut to the height.
     best = 0;
     for (int i = 1; i < face->num_fixed_sizes; ++i) {
       if (face->available_sizes[i].height < face->available_sizes[best].height) best = i;

@@ -41,7 +41,8 @@ struct FreetypeResult {
 
 // Opens the font held in bytes (which it keeps). An outline font is set to size pixels when size
 // is above 0, else to the largest pixel size whose ascent plus descent fits height; a bitmap font
-// takes the strike whose height is size, else the tallest that fits height, else the shortest.
+// takes the strike whose height is nearest size when size is above 0, else the tallest that fits
+// height, else the shortest.
 [[nodiscard]] FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes,
                                                 std::int32_t height, std::int32_t size,
                                                 FreetypeFont& out);

@@ -348,6 +348,7 @@ int run_import(const Args& args) {
     missing.append(fill(kMissingCount, std::to_string(missing_count))).append("\n");
     print_error(missing);
   }
+  print(fill(kImportedCount, std::to_string(replacements.size()), out_path) + "\n");
   if (cut_count > 0) print(fill(kCutCount, std::to_string(cut_count)) + "\n");
   return 0;
 }

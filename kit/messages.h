@@ -133,6 +133,7 @@ inline constexpr std::string_view kSizeChosen = "Size: %s px";
 inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
 inline constexpr std::string_view kMissingGlyph = "not in %s: ";
 inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
+inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
 inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
 
 }  // namespace kit

@@ -32,7 +32,10 @@ echo "Fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time"
 run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
-  case $t in read | textinput) dict=(-dict=fuzz/listing.dict) ;; esac
+  case $t in
+    read | textinput) dict=(-dict=fuzz/listing.dict) ;;
+    bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
+  esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
   if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

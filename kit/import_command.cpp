@@ -116,30 +116,6 @@ bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes) {
   }
 }
 
-std::string_view hex_error_text(HexError e) {
-  switch (e) {
-    case HexError::none:
-      return "no error";
-    case HexError::read_failed:
-      return "cannot be read";
-    case HexError::no_memory:
-      return "out of memory";
-    case HexError::line_too_long:
-      return "longer than a glyph line";
-    case HexError::bad_code:
-      return "no code point up to 10FFFF before ':'";
-    case HexError::no_colon:
-      return "no ':' after the code point";
-    case HexError::bad_bitmap:
-      return "the bitmap holds a character that is no hex digit";
-    case HexError::bad_length:
-      return "the bitmap is not 32, 64, 96 or 128 hex digits";
-    case HexError::duplicate_code:
-      return "a code point given a second time";
-  }
-  return "unreadable";
-}
-
 // A source font, whichever reader holds it.
 struct Source {
   std::string path;
@@ -187,7 +163,7 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
     if (r.error != HexError::none) {
-      return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_error_text(r.error)));
+      return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
     }
     out.metrics = {kHexAscent, kHexDescent};
     return 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "kit/hex_font.h"
 #include "kit/output.h"
 
 namespace kit {
@@ -121,6 +122,30 @@ inline constexpr std::string_view kOutsideFont =
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
+// What is wrong with a line of a .hex font, after its path and line number.
+constexpr std::string_view hex_message(HexError e) {
+  switch (e) {
+    case HexError::none:
+      return "no error";
+    case HexError::read_failed:
+      return "cannot be read";
+    case HexError::no_memory:
+      return "out of memory";
+    case HexError::line_too_long:
+      return "longer than a glyph line";
+    case HexError::bad_code:
+      return "no code point up to 10FFFF before ':'";
+    case HexError::no_colon:
+      return "no ':' after the code point";
+    case HexError::bad_bitmap:
+      return "the bitmap holds a character that is no hex digit";
+    case HexError::bad_length:
+      return "the bitmap is not 32, 64, 96 or 128 hex digits";
+    case HexError::duplicate_code:
+      return "a code point given a second time";
+  }
+  return "unreadable";
+}
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBitmapClaims =
     "%s: a glyph claims a bitmap larger than the file can hold";

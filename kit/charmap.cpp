@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "kit/messages.h"
 #include "kit/utf8.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace kit {
@@ -110,14 +112,11 @@ bool parse_map(std::string_view text, std::string_view name, CharMap& out, std::
     const std::string_view char_text = trim(line.substr(gap));
     Pair p{0, 0, line_no};
     if (!parse_index(index_text, p.index)) {
-      error = line_error(name, line_no,
-                         "expected a glyph index (65 or 0x41), found " + found(index_text));
+      error = line_error(name, line_no, platform::fill_message(kMapBadIndex, found(index_text)));
       return false;
     }
     if (!parse_code_point(char_text, p.c)) {
-      error =
-          line_error(name, line_no,
-                     "expected a character (U+0041) after the index, found " + found(char_text));
+      error = line_error(name, line_no, platform::fill_message(kMapBadChar, found(char_text)));
       return false;
     }
     pairs.push_back(p);
@@ -129,8 +128,8 @@ bool parse_map(std::string_view text, std::string_view name, CharMap& out, std::
   if (twice != pairs.end()) {
     const Pair& later = twice[1];
     error = line_error(name, later.line,
-                       "glyph index " + std::to_string(later.index) +
-                           " is already mapped on line " + std::to_string(twice->line));
+                       platform::fill_message(kMapTwice, std::to_string(later.index)) +
+                           " on line " + std::to_string(twice->line));
     return false;
   }
   out = CharMap{};
@@ -165,19 +164,18 @@ bool load_map(std::string_view spec, CharMap& out, std::string& error) {
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), codepage);
   if (ec == std::errc() && end == number.data() + number.size()) {
     if (std::find(std::begin(kCodePages), std::end(kCodePages), codepage) == std::end(kCodePages)) {
-      error = "unknown map '" + std::string(spec) +
-              "': the built-in maps are unicode, 1250, 1251, 1252, 1253, 1254, 437 and 866";
+      error = platform::fill_message(kMapUnknown, spec);
       return false;
     }
     if (!codepage_map(codepage, out)) {
-      error = "this system cannot decode code page " + std::to_string(codepage);
+      error = platform::fill_message(kMapNoCodePage, std::to_string(codepage));
       return false;
     }
     return true;
   }
   std::string text;
   if (!read_whole(std::string(spec), text)) {
-    error = "cannot read the map " + std::string(spec);
+    error = platform::fill_message(kMapCannotRead, spec);
     return false;
   }
   return parse_map(text, spec, out, error);

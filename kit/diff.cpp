@@ -52,9 +52,12 @@ void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, s
               : ": width " + std::to_string(ga.width) + " / " + std::to_string(gb.width);
   head += '\n';
   put(out, head);
-  const std::int64_t wa = std::max(ga.width, 0);
-  const std::int64_t wb = std::max(gb.width, 0);
-  const std::int64_t rows = std::max({a.header.height, b.header.height, 0});
+  // Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
+  const std::int32_t ha = fon::is_drawn(ga, a.header.height) ? a.header.height : 0;
+  const std::int32_t hb = fon::is_drawn(gb, b.header.height) ? b.header.height : 0;
+  const std::int64_t rows = std::max(ha, hb);
+  const std::int64_t wa = ha > 0 ? ga.width : 0;
+  const std::int64_t wb = hb > 0 ? gb.width : 0;
   std::string line;
   for (std::int64_t j = 0; j < rows; ++j) {
     line.clear();

@@ -49,8 +49,7 @@ int run_extract(const Args& args) {
   const auto count = static_cast<std::uint32_t>(font.header.count);
   if (ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail(path + ": glyph " + std::to_string(outside) + " is outside the font, which has " +
-                std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
+    return fail(file_at(path, 0) + outside_message(outside, font.header.count));
   }
   listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
   write_partial(font, ranges, out);
@@ -74,9 +73,15 @@ int run_patch(const Args& args) {
   std::vector<char> text;
   if (!read_whole_file(part_path, text, error)) return fail(error);
   Partial part;
-  if (!read_partial(text, part_path, part, error)) return fail(error);
+  PartialFailure part_failure;
+  if (read_partial(text, part, part_failure) != PartialError::none) {
+    return fail(partial_message(part_path, part_failure, part.height));
+  }
   PatchResult result;
-  if (!patch_font(bytes, font, part, font_path, part_path, result, error)) return fail(error);
+  PatchFailure patch_failure;
+  if (patch_font(bytes, font, part, result, patch_failure) != PatchError::none) {
+    return fail(patch_message(font_path, part_path, patch_failure, part, font));
+  }
   if (const WriteError e = write_font_bytes(out_path, result.bytes); e != WriteError::none) {
     return fail(write_message(e), out_path);
   }

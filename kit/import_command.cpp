@@ -256,8 +256,7 @@ int run_import(const Args& args) {
   if (height < 1) return fail_line(fill(kNoRows, font_path));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail_line(fill(kOutsideFont, {font_path, std::to_string(outside), std::to_string(count),
-                                         std::to_string(count - 1)}));
+    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count));
   }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));

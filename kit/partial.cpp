@@ -83,15 +83,6 @@ struct LineCounter {
   }
 };
 
-std::string at_line(std::string_view name, std::size_t line, std::string_view what) {
-  return std::string(name) + ":" + std::to_string(line) + ": " + std::string(what);
-}
-
-std::string glyph_at(std::string_view name, std::size_t line, std::uint32_t index,
-                     std::string_view what) {
-  return at_line(name, line, "glyph " + std::to_string(index) + ": " + std::string(what));
-}
-
 }  // namespace
 
 bool write_partial(const fon::Font& font, std::span<const Range> ranges, listing::TextSink& sink) {
@@ -105,32 +96,36 @@ bool write_partial(const fon::Font& font, std::span<const Range> ranges, listing
   return sink.ok;
 }
 
-bool read_partial(std::span<const char> whole, std::string_view name, Partial& out,
-                  std::string& error) {
+PartialError read_partial(std::span<const char> whole, Partial& out, PartialFailure& failure) {
   using listing::ReadError;
   using listing::ReadStatus;
   out = Partial{};
+  failure = PartialFailure{};
+  // Records the failure and returns it.
+  const auto fail = [&](PartialError e, std::size_t line = 0, std::uint32_t index = 0) {
+    failure.error = e;
+    failure.line = line;
+    failure.index = index;
+    return e;
+  };
   // The text ends at a Ctrl-Z, as it does for the reader.
   const std::span<const char> text = whole.first(
       static_cast<std::size_t>(std::find(whole.begin(), whole.end(), '\x1A') - whole.begin()));
   CountingSource counting{text};
   listing::TextInput in;
   if (!listing::open_text_input(in, fon::ByteSource{&counting, read_counting, text.size()})) {
-    error = std::string(name) + ": not enough memory to read it";
-    return false;
+    return fail(PartialError::no_memory);
   }
   LineCounter lines{counting, in};
 
   std::string_view after;
   if (listing::find_key(in, listing::kHeightKey, after) != ReadStatus::ok) {
-    error = std::string(name) + ": no 'Height:' line";
-    return false;
+    return fail(PartialError::no_height);
   }
   out.height_line = lines.line_of(after);
   const std::optional<std::int32_t> height = listing::read_number(after);
   if (!height || *height < 1) {
-    error = at_line(name, out.height_line, "invalid height");
-    return false;
+    return fail(PartialError::invalid_height, out.height_line);
   }
   out.height = *height;
 
@@ -139,65 +134,47 @@ bool read_partial(std::span<const char> whole, std::string_view name, Partial& o
     const ReadStatus st = listing::find_key(in, listing::kGlyphMarker, after);
     if (st == ReadStatus::end) break;
     if (st == ReadStatus::error) {
-      error = std::string(name) + ": cannot be read";
-      return false;
+      return fail(PartialError::read_failed);
     }
     // Only "Glyph" and a number marks a section; any other "Glyph " is text.
     if (after.empty() || after[0] < '0' || after[0] > '9') continue;
     PartialGlyph glyph{0, lines.line_of(after)};
     const auto [end, ec] = std::from_chars(after.data(), after.data() + after.size(), glyph.index);
     if (ec != std::errc()) {
-      error = at_line(name, glyph.line, "the glyph index is too large");
-      return false;
+      return fail(PartialError::index_too_large, glyph.line);
     }
 
     const ReadStatus ws = listing::find_key(in, listing::kWidthKey, after);
     if (ws != ReadStatus::ok) {
-      error = glyph_at(name, glyph.line, glyph.index, "no 'Width:' line follows");
-      return false;
+      return fail(PartialError::no_width, glyph.line, glyph.index);
     }
     const std::size_t width_line = lines.line_of(after);
     const std::optional<std::int32_t> width = listing::read_number(after);
     if (!width || *width < 0) {
-      error = glyph_at(name, width_line, glyph.index, "invalid width");
-      return false;
+      return fail(PartialError::invalid_width, width_line, glyph.index);
     }
     const fon::GlyphInfo g{*width, static_cast<std::int32_t>(block_end)};
     const std::int64_t bitmap_end = fon::bitmap_end(g, out.height);
     if (bitmap_end > fon::kMaxBlockSize) {
-      error = glyph_at(name, width_line, glyph.index, "too large");
-      return false;
+      return fail(PartialError::too_large, width_line, glyph.index);
     }
-    if (!out.info.push_back(g)) {
-      error = std::string(name) + ": not enough memory to read it";
-      return false;
-    }
+    if (!out.info.push_back(g)) return fail(PartialError::no_memory);
     out.glyphs.push_back(glyph);
     if (g.width != 0) {
       const ReadError pe =
           listing::read_pixels(in, g, out.height, static_cast<std::size_t>(bitmap_end), out.block);
       if (pe == ReadError::unexpected_eof) {
-        error = glyph_at(name, glyph.line, glyph.index,
-                         "the text ends before its " + std::to_string(g.width) + " x " +
-                             std::to_string(out.height) + " pixels");
-        return false;
+        failure.width = g.width;
+        return fail(PartialError::pixels_short, glyph.line, glyph.index);
       }
-      if (pe != ReadError::none) {
-        error =
-            std::string(name) +
-            (pe == ReadError::read_failed ? ": cannot be read" : ": not enough memory to read it");
-        return false;
-      }
+      if (pe == ReadError::read_failed) return fail(PartialError::read_failed);
+      if (pe != ReadError::none) return fail(PartialError::no_memory);
     }
     block_end = bitmap_end;
   }
-  if (out.glyphs.empty()) {
-    error = std::string(name) + ": no glyph sections ('Glyph N' lines)";
-    return false;
-  }
+  if (out.glyphs.empty()) return fail(PartialError::no_sections);
   if (!out.block.resize_zeroed(static_cast<std::size_t>(block_end))) {
-    error = std::string(name) + ": not enough memory to read it";
-    return false;
+    return fail(PartialError::no_memory);
   }
 
   // A glyph given twice is a mistake either way it is resolved.
@@ -208,11 +185,10 @@ bool read_partial(std::span<const char> whole, std::string_view name, Partial& o
       std::adjacent_find(sorted.begin(), sorted.end(),
                          [](const auto& a, const auto& b) { return a.index == b.index; });
   if (twice != sorted.end()) {
-    error = glyph_at(name, twice[1].line, twice[1].index,
-                     "given again (first on line " + std::to_string(twice->line) + ")");
-    return false;
+    failure.first_line = twice->line;
+    return fail(PartialError::repeated, twice[1].line, twice[1].index);
   }
-  return true;
+  return PartialError::none;
 }
 
 }  // namespace kit

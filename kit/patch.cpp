@@ -69,31 +69,19 @@ bool chained(const fon::Font& font) {
   return at == static_cast<std::int64_t>(font.block.size());
 }
 
-std::string at_line(std::string_view name, std::size_t line, const std::string& what) {
-  return std::string(name) + ":" + std::to_string(line) + ": " + what;
-}
-
 }  // namespace
 
-bool patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font, const Partial& part,
-                std::string_view font_name, std::string_view part_name, PatchResult& out,
-                std::string& error) {
+PatchError patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font,
+                      const Partial& part, PatchResult& out, PatchFailure& failure) {
+  const auto fail = [&](PatchError e, std::size_t line = 0, std::uint32_t index = 0) {
+    failure = {e, line, index};
+    return e;
+  };
   const std::int32_t h = font.header.height;
-  if (part.height != h) {
-    error = at_line(
-        part_name, part.height_line,
-        "the height is " + std::to_string(part.height) + ", the font's is " + std::to_string(h));
-    return false;
-  }
+  if (part.height != h) return fail(PatchError::height_differs, part.height_line);
   const auto count = static_cast<std::size_t>(font.header.count);
   for (const PartialGlyph& g : part.glyphs) {
-    if (g.index >= count) {
-      error =
-          at_line(part_name, g.line,
-                  "glyph " + std::to_string(g.index) + " is outside the font, which has " +
-                      std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
-      return false;
-    }
+    if (g.index >= count) return fail(PatchError::outside, g.line, g.index);
   }
 
   // What each glyph becomes; unchanged glyphs are left out, so their bytes stay as they are.
@@ -130,16 +118,10 @@ bool patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font, cons
             part.block.data() + c.from.offset, static_cast<std::size_t>(size));
       }
     }
-    return true;
+    return PatchError::none;
   }
 
-  if (!chained(font)) {
-    error = std::string(font_name) +
-            ": a patched glyph changes the size of its bitmap or shares it, and this font's "
-            "bitmaps do not lie one after the other, so they cannot be moved; put the glyph "
-            "back with glyphpeek and glyphpack instead";
-    return false;
-  }
+  if (!chained(font)) return fail(PatchError::cannot_move);
   // Re-laid in glyph order: the header and whatever follows the block are kept as they are.
   std::vector<fon::GlyphInfo> glyphs(font.glyphs.data(), font.glyphs.data() + count);
   std::vector<const std::uint8_t*> sources(count, nullptr);
@@ -152,10 +134,7 @@ bool patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font, cons
   for (fon::GlyphInfo& g : glyphs) {
     g.offset = static_cast<std::int32_t>(block_size);
     block_size = fon::bitmap_end(g, h);
-    if (block_size > fon::kMaxBlockSize) {
-      error = std::string(part_name) + ": the patched font's bitmaps would exceed 2 GB";
-      return false;
-    }
+    if (block_size > fon::kMaxBlockSize) return fail(PatchError::too_large);
   }
   const std::size_t old_end = block_at + font.block.size();
   out.bytes.resize(block_at + static_cast<std::size_t>(block_size));
@@ -170,7 +149,7 @@ bool patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font, cons
   }
   out.bytes.insert(out.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(old_end),
                    bytes.end());
-  return true;
+  return PatchError::none;
 }
 
 }  // namespace kit

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "fonfile/fon.h"
@@ -21,10 +19,23 @@ struct PatchResult {
   std::size_t unchanged = 0;
 };
 
-// Patches the font file bytes (which decode to font) with part; part_name and font_name are what
-// errors call the two files. On failure error is the one line to print.
-[[nodiscard]] bool patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font,
-                              const Partial& part, std::string_view font_name,
-                              std::string_view part_name, PatchResult& out, std::string& error);
+// Every way a patch can be refused; kit/messages.h gives each its line.
+enum class PatchError {
+  none,
+  height_differs,  // the partial listing's height is not the font's
+  outside,         // a glyph beyond the font's count
+  cannot_move,     // a bitmap changes size, and the font's bitmaps are not chained
+  too_large,       // the patched block would exceed 32-bit sizes
+};
+
+struct PatchFailure {
+  PatchError error = PatchError::none;
+  std::size_t line = 0;  // in the partial listing
+  std::uint32_t index = 0;
+};
+
+// Patches the font file bytes (which decode to font) with part.
+[[nodiscard]] PatchError patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font,
+                                    const Partial& part, PatchResult& out, PatchFailure& failure);
 
 }  // namespace kit

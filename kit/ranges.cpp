@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "kit/messages.h"
 #include "kit/utf8.h"
+#include "platform/console.h"
 
 namespace kit {
 
@@ -60,15 +62,15 @@ bool parse_token(std::string_view token, const CharMap& map, std::vector<Range>&
   End first;
   End last;
   if (!parse_end(a, first) || !parse_end(b, last)) {
-    error = "not a glyph, character or range: " + describe(token);
+    error = platform::fill_message(kRangeBad, describe(token));
     return false;
   }
   if (first.is_char != last.is_char) {
-    error = "a range runs from index to index or from character to character: " + describe(token);
+    error = platform::fill_message(kRangeMixed, describe(token));
     return false;
   }
   if (first.value > last.value) {
-    error = "the range runs backwards: " + describe(token);
+    error = platform::fill_message(kRangeBackwards, describe(token));
     return false;
   }
   if (!first.is_char) {
@@ -77,7 +79,7 @@ bool parse_token(std::string_view token, const CharMap& map, std::vector<Range>&
   }
   for (const End& e : {first, last}) {
     if (!to_index(map, e.value)) {
-      error = "the map has no glyph for " + char_label(e.value);
+      error = platform::fill_message(kNoGlyphFor, char_label(e.value));
       return false;
     }
   }
@@ -107,20 +109,20 @@ bool parse_ranges(std::span<const std::string> args, const CharMap& map, std::ve
       std::size_t comma = rest.size() > 1 ? rest.find(',', 1) : std::string_view::npos;
       const std::string_view token = rest.substr(0, comma);
       if (token.empty()) {
-        error = "an empty range in " + describe(arg);
+        error = platform::fill_message(kRangeEmpty, describe(arg));
         return false;
       }
       if (!parse_token(token, map, ranges, error)) return false;
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
       if (rest.empty()) {
-        error = "an empty range in " + describe(arg);
+        error = platform::fill_message(kRangeEmpty, describe(arg));
         return false;
       }
     }
   }
   if (ranges.empty()) {
-    error = "no glyphs named";
+    error = kRangeNone;
     return false;
   }
   std::sort(ranges.begin(), ranges.end(),
@@ -141,7 +143,7 @@ bool parse_glyph(std::string_view text, const CharMap& map, std::uint32_t& out,
                  std::string& error) {
   End e;
   if (!parse_end(text, e)) {
-    error = "not a glyph index or character: " + describe(text);
+    error = platform::fill_message(kGlyphBad, describe(text));
     return false;
   }
   if (!e.is_char) {
@@ -150,7 +152,7 @@ bool parse_glyph(std::string_view text, const CharMap& map, std::uint32_t& out,
   }
   const std::optional<std::uint32_t> index = to_index(map, e.value);
   if (!index) {
-    error = "the map has no glyph for " + char_label(e.value);
+    error = platform::fill_message(kNoGlyphFor, char_label(e.value));
     return false;
   }
   out = *index;

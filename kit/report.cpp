@@ -24,9 +24,13 @@ void print_error(std::string_view text) {
 }
 
 int fail(std::string_view message, std::string_view arg) {
-  std::string line(kProgramName);
-  line.append(": ").append(platform::fill_message(message, arg)).append("\n");
-  print_error(line);
+  return fail(platform::fill_message(message, arg));
+}
+
+int fail(std::string_view line) {
+  std::string text(kProgramName);
+  text.append(": ").append(line).append("\n");
+  print_error(text);
   return -1;
 }
 

@@ -12,7 +12,9 @@ bool print(std::string_view text);
 void print_error(std::string_view text);
 
 // Prints "glyphkit: " and the message, its placeholder filled with arg, and returns -1.
-int fail(std::string_view message, std::string_view arg = {});
+int fail(std::string_view message, std::string_view arg);
+// Prints "glyphkit: " and the line as it is (a path in it may hold a '%'), and returns -1.
+int fail(std::string_view line);
 // Prints "glyphkit: " and the line, and the pointer to the command's help; returns 1.
 int usage_error(std::string_view command, std::string_view line);
 

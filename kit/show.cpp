@@ -10,6 +10,7 @@
 #include "kit/ranges.h"
 #include "kit/report.h"
 #include "kit/utf8.h"
+#include "platform/console.h"
 
 namespace kit {
 
@@ -165,10 +166,13 @@ int run_show(const Args& args) {
   if (glyph) {
     const auto count = static_cast<std::uint32_t>(font.header.count);
     if (index >= count) {
-      return fail(path + ": glyph " + std::to_string(index) + " is outside the font, which has " +
-                  std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")");
+      return fail(file_at(path, 0) + outside_message(index, font.header.count));
     }
     const fon::GlyphInfo g = font.glyphs[index];
+    if (fon::is_drawn(g, font.header.height) &&
+        std::int64_t{g.width} * font.header.height * 4 > kMaxCanvas) {
+      return fail(kShowTooWide);
+    }
     print(glyph_label(map, index) + ": width " + std::to_string(g.width) + ", height " +
           std::to_string(font.header.height) + "\n");
     // Twice the size: in half blocks a pixel is two cells across and one line down, in '#' and
@@ -195,10 +199,10 @@ int run_show(const Args& args) {
     std::string line(kProgramName);
     line += ": ";
     if (m.in_map) {
-      line += char_label(m.c) + " stands for glyph " + std::to_string(m.index) +
-              ", which the font does not have; shown as a box\n";
+      line += char_label(m.c) + platform::fill_message(kNotInFont, std::to_string(m.index)) +
+              std::string(kShownAsBox);
     } else {
-      line += "the map has no glyph for " + char_label(m.c) + "; shown as a box\n";
+      line += platform::fill_message(kNoGlyphFor, char_label(m.c)) + std::string(kShownAsBox);
     }
     print_error(line);
   }

@@ -45,8 +45,8 @@ bool codepage_table(std::uint32_t codepage, std::array<char32_t, 256>& out) {
       out[b] = kNoCodePoint;
       continue;
     }
-    out[b] = static_cast<char32_t>(wide[0] | wide[1] << 8 | wide[2] << 16 |
-                                   static_cast<std::uint32_t>(wide[3]) << 24);
+    out[b] = std::uint32_t{wide[0]} | std::uint32_t{wide[1]} << 8 | std::uint32_t{wide[2]} << 16 |
+             std::uint32_t{wide[3]} << 24;
   }
   iconv_close(cd);
   return true;

@@ -321,6 +321,12 @@ TEST(Diff, Cases) {
       file("header.fon", pair_font(3, 0, {0xA0, 0x40, 0}, {0xC0, 0x40, 0}, true));
   const std::string taller =
       file("taller.fon", pair_font(3, 1, {0xA0, 0x40, 0x20}, {0xC0, 0x40, 0}));
+  const std::string tall_empty =
+      file("tall.fon",
+           testing_support::to_string(testing_support::fon_bytes(1, 1000000000, 0, {{0, 0}}, {})));
+  const std::string one_pixel =
+      file("pixel.fon",
+           testing_support::to_string(testing_support::fon_bytes(1, 1, 0, {{1, 0}}, {0x80})));
   const std::string usage = " (see 'glyphkit help diff')\n";
   const Case cases[] = {
       {"the same file", {"diff", base, base}, 0, "the fonts draw the same\n", ""},
@@ -350,6 +356,15 @@ TEST(Diff, Cases) {
        "#.#   #.#\n"
        ".#.   .#.\n"
        "..#\n"
+       "the fonts differ: 1 header value, 1 glyph\n",
+       ""},
+      // A header may claim any height; only the rows of drawn glyphs are drawn.
+      {"a height no glyph draws",
+       {"diff", tall_empty, one_pixel},
+       1,
+       "Height: 1000000000 / 1\n"
+       "glyph 0 (U+0000): width 0 / 1\n"
+       "   #\n"
        "the fonts differ: 1 header value, 1 glyph\n",
        ""},
       {"one font", {"diff", base}, 1, "", "glyphkit: expected two fonts" + usage},

@@ -73,7 +73,7 @@ TEST(ImportManPage, ExplainsEveryLine) {
       kit::kNoMemory,       kit::kNoRows,         kit::kSourceTooLarge,  kit::kHexLine,
       kit::kNotASourceFont, kit::kBitmapClaims,   kit::kNoStrike,        kit::kGlyphFailed,
       kit::kGlyphTooLarge,  kit::kBaselineChosen, kit::kSizeChosen,      kit::kStrikeChosen,
-      kit::kMissingCount,   kit::kImportedCount,  kit::kCutCount,        kit::kOutsideFont,
+      kit::kMissingCount,   kit::kImportedCount,  kit::kCutCount,
   };
   for (int i = 1; i <= static_cast<int>(kit::HexError::duplicate_code); ++i) {
     messages.push_back(kit::hex_message(static_cast<kit::HexError>(i)));

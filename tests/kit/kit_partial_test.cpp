@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fonfile/load.h"
+#include "kit/messages.h"
 #include "kit/partial.h"
 #include "kit/patch.h"
 #include "tests/fon_bytes.h"
@@ -81,10 +82,16 @@ TEST(Partial, ExtractWritesTheFullListingsSections) {
                 "\n");
 }
 
+// The line glyphkit prints for the text, or empty when it reads.
+std::string read_error(const std::string& text, kit::Partial& part) {
+  kit::PartialFailure failure;
+  if (kit::read_partial(text, part, failure) == kit::PartialError::none) return {};
+  return kit::partial_message("p.txt", failure, part.height);
+}
+
 kit::Partial read_ok(const std::string& text) {
   kit::Partial part;
-  std::string error;
-  EXPECT_TRUE(kit::read_partial(text, "p.txt", part, error)) << error;
+  EXPECT_EQ(read_error(text, part), "");
   return part;
 }
 
@@ -122,9 +129,7 @@ TEST(Partial, LinesAreCountedAcrossLargeTexts) {
   text += "Glyph 7\nWidth: 1\n#\n";
   text += "Glyph 7\nWidth: 1\n#\n";
   kit::Partial part;
-  std::string error;
-  EXPECT_FALSE(kit::read_partial(text, "p.txt", part, error));
-  EXPECT_EQ(error, "p.txt:100005: glyph 7: given again (first on line 100002)");
+  EXPECT_EQ(read_error(text, part), "p.txt:100005: glyph 7: given again (first on line 100002)");
 }
 
 TEST(Partial, RefusesWithTheLine) {
@@ -148,9 +153,7 @@ TEST(Partial, RefusesWithTheLine) {
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
     kit::Partial part;
-    std::string error;
-    EXPECT_FALSE(kit::read_partial(text, "p.txt", part, error));
-    EXPECT_EQ(error, message);
+    EXPECT_EQ(read_error(text, part), message);
   }
 }
 
@@ -164,7 +167,9 @@ Patched patch(const Bytes& bytes, const std::string& part_text) {
   const fon::Font font = load(bytes);
   const kit::Partial part = read_ok(part_text);
   Patched p;
-  p.ok = kit::patch_font(bytes, font, part, "f.fon", "p.txt", p.result, p.error);
+  kit::PatchFailure failure;
+  p.ok = kit::patch_font(bytes, font, part, p.result, failure) == kit::PatchError::none;
+  if (!p.ok) p.error = kit::patch_message("f.fon", "p.txt", failure, part, font);
   return p;
 }
 

@@ -165,6 +165,21 @@ const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code) {
   return it != all.end() && it->code == code ? &*it : nullptr;
 }
 
+const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& hint) {
+  std::span<const HexGlyph> all = font.glyphs.span();
+  if (hint > all.size() || (hint > 0 && all[hint - 1].code >= code)) hint = 0;
+  // A few steps on from the hint, then a search of what is left.
+  for (int step = 0; step < 4 && hint < all.size(); ++step, ++hint) {
+    if (all[hint].code >= code) return all[hint].code == code ? &all[hint++] : nullptr;
+  }
+  auto it = std::lower_bound(all.begin() + static_cast<std::ptrdiff_t>(hint), all.end(), code,
+                             [](const HexGlyph& g, char32_t c) { return g.code < c; });
+  hint = static_cast<std::size_t>(it - all.begin());
+  if (it == all.end() || it->code != code) return nullptr;
+  ++hint;
+  return &*it;
+}
+
 void to_source_glyph(const HexGlyph& glyph, SourceGlyph& out) {
   out.width = glyph.width;
   out.rows = kHexRows;

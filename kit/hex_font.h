@@ -52,8 +52,10 @@ struct HexResult {
 // line longer than a glyph line is refused without being held.
 [[nodiscard]] HexResult read_hex_font(fon::ByteSource& src, HexFont& out);
 
-// The glyph for code, or nullptr.
+// The glyph for code, or nullptr. With a hint (0 at first), lookups of rising code points walk
+// on from the last one found instead of searching the whole font each time.
 const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code);
+const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& hint);
 
 // The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent.
 void to_source_glyph(const HexGlyph& glyph, SourceGlyph& out);

@@ -121,6 +121,7 @@ struct Source {
   std::string path;
   bool is_hex = false;
   HexFont hex;
+  std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
   FreetypeFont ft;
   SourceMetrics metrics;
 };
@@ -180,7 +181,7 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
 int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t c,
                SourceGlyph& out) {
   if (source.is_hex) {
-    const HexGlyph* g = find_hex_glyph(source.hex, c);
+    const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
     if (g == nullptr) return 0;
     to_source_glyph(*g, out);
     return 1;
@@ -295,6 +296,7 @@ int run_import(const Args& args) {
   }
 
   std::vector<Replacement> replacements;
+  replacements.reserve(targets.size());
   std::string missing;
   std::uint64_t missing_count = 0;
   std::uint64_t cut_count = 0;

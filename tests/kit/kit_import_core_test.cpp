@@ -85,6 +85,25 @@ TEST(HexFont, ReadsGlyphsOfEveryWidthAndSkipsWhatIsNoGlyph) {
   EXPECT_EQ(g.bits[9], 0x7E);
 }
 
+TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
+  std::string text;
+  for (const char* code : {"0003", "0004", "0005", "0009", "0020", "0021", "0100", "4E00"}) {
+    text += std::string(code) + ":" + kA8 + "\n";
+  }
+  kit::HexFont font;
+  ASSERT_EQ(read_hex(text, font).error, kit::HexError::none);
+  // Rising, with gaps and misses; then falling; then a jump back to the start.
+  std::vector<char32_t> codes;
+  for (char32_t c = 0; c < 0x30; ++c) codes.push_back(c);
+  codes.insert(codes.end(),
+               {0xFF, 0x100, 0x4DFF, 0x4E00, 0x4E01, 0x21, 0x20, 0x5, 0x3, 0x4E00, 0x3});
+  std::size_t hint = 0;
+  for (const char32_t c : codes) {
+    EXPECT_EQ(kit::find_hex_glyph(font, c, hint), kit::find_hex_glyph(font, c))
+        << static_cast<std::uint32_t>(c);
+  }
+}
+
 TEST(HexFont, RefusesBadLinesNamingTheLine) {
   struct Case {
     std::string text;

@@ -1,6 +1,6 @@
 // Reads bytes as a .hex font. What reads must be sorted, each code point once, of a width the
-// format has; written out again as .hex lines it must read back the same; and every glyph must
-// place into a 16-row slot pixel for pixel.
+// format has, found alike by plain and hinted lookups; written out again as .hex lines it must read
+// back the same; and every glyph must place into a 16-row slot pixel for pixel.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kit::PlacedGlyph placed =
         kit::place_glyph(source, kit::kHexRows, kit::kHexAscent - 1, kit::WidthMode::advance);
     if (placed.cut || placed.width != g.width || placed.bits != source.bits) std::abort();
+  }
+
+  // Hinted lookups, rising and then falling, find what plain ones find.
+  std::size_t hint = 0;
+  for (std::size_t k = 0; k < 2 * glyphs.size(); ++k) {
+    const std::size_t i = k < glyphs.size() ? k : 2 * glyphs.size() - 1 - k;
+    for (const char32_t c : {glyphs[i].code, static_cast<char32_t>(glyphs[i].code + 1)}) {
+      if (kit::find_hex_glyph(font, c, hint) != kit::find_hex_glyph(font, c)) std::abort();
+    }
   }
 
   const std::string again = write_hex(font);

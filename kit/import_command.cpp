@@ -1,14 +1,13 @@
 // import, new and to-bdf: files in, the import cores, one font out, replaced atomically.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fonfile/save.h"
 #include "kit/bdf_writer.h"
 #include "kit/charmap.h"
 #include "kit/commands.h"

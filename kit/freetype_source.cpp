@@ -193,9 +193,9 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
     st.face = nullptr;
     return freetype_failed(e);
   }
-  if (FT_Select_Charmap(st.face, FT_ENCODING_UNICODE) != 0) {
-    // Fonts without a Unicode map (some FNT files) are looked up through their only map.
-    if (st.face->num_charmaps > 0) static_cast<void>(FT_Set_Charmap(st.face, st.face->charmaps[0]));
+  out.unicode = FT_Select_Charmap(st.face, FT_ENCODING_UNICODE) == 0;
+  if (!out.unicode && st.face->num_charmaps > 0) {
+    static_cast<void>(FT_Set_Charmap(st.face, st.face->charmaps[0]));
   }
   out.scalable = FT_IS_SCALABLE(st.face);
   return out.scalable ? choose_outline_size(st.face, height, size, out)
@@ -206,6 +206,7 @@ FreetypeResult load_freetype_glyph(FreetypeFont& font, char32_t code, SourceGlyp
                                    bool& found) {
   found = false;
   FT_Face face = font.state->face;
+  if (!font.unicode && code >= 0x80) return {};
   const FT_UInt index = FT_Get_Char_Index(face, code);
   if (index == 0) return {};
   // Hinted for monochrome and rendered to 1 bit; a bitmap font's strike comes as it is.

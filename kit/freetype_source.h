@@ -19,7 +19,10 @@ struct FreetypeStateDeleter {
 
 struct FreetypeFont {
   std::unique_ptr<FreetypeState, FreetypeStateDeleter> state;
-  bool scalable = false;        // an outline font, rasterised at pixel_size
+  bool scalable = false;  // an outline font, rasterised at pixel_size
+  // Without a Unicode map (a PCF in KOI8-R, an FNT in a code page) only the ASCII characters,
+  // which those encodings share with Unicode, can be looked up.
+  bool unicode = false;
   std::int32_t pixel_size = 0;  // the size rendered at, or the chosen strike's height
   SourceMetrics metrics;        // ascent and descent at that size
 };
@@ -47,7 +50,8 @@ struct FreetypeResult {
                                                 std::int32_t height, std::int32_t size,
                                                 FreetypeFont& out);
 
-// The glyph for a Unicode code point; found is false when the font has none.
+// The glyph for a Unicode code point; found is false when the font has none, or cannot say which
+// glyph it is.
 [[nodiscard]] FreetypeResult load_freetype_glyph(FreetypeFont& font, char32_t code,
                                                  SourceGlyph& out, bool& found);
 

@@ -293,6 +293,25 @@ TEST(ImportFonts, PcfStrikeFromTerminus) {
   }
 }
 
+// A strike in KOI8-R has no Unicode map: its ASCII letters are its own, the rest it cannot name.
+TEST(ImportFonts, AFontWithoutAUnicodeMapGivesItsAsciiOnly) {
+  const std::string koi8 = "/usr/share/fonts/X11/misc/ter-u16n_koi8-r.pcf.gz";
+  SKIP_UNLESS_INSTALLED(koi8, "xfonts-terminus");
+  SKIP_UNLESS_INSTALLED(kTerminus, "xfonts-terminus");
+  ScratchDir dir;
+  const std::string empty = dir.file("e.fon").string();
+  ASSERT_EQ(kit({"new", empty, "--count", "1200", "--height", "16"}).status, 0);
+  const RunResult r =
+      kit({"import", empty, koi8, dir.file("k.fon").string(), "--range", "A-C,0x416"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "not in " + koi8 + ": glyph 1046 ('\xD0\x96')\n1 glyphs not in the source\n");
+  ASSERT_EQ(kit({"import", empty, kTerminus, dir.file("u.fon").string(), "--range", "A-C"}).status,
+            0);
+  const fon::Font k = load(dir.file("k.fon"));
+  const fon::Font u = load(dir.file("u.fon"));
+  for (const char32_t c : {U'A', U'B', U'C'}) EXPECT_EQ(draw(k, c), draw(u, c));
+}
+
 TEST(ImportFonts, HexGlyphsFromUnifont) {
   SKIP_UNLESS_INSTALLED(kUnifont, "unifont");
   ScratchDir dir;

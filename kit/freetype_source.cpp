@@ -4,7 +4,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
 #include FT_BITMAP_H
+#include FT_FONT_FORMATS_H
 #include FT_GZIP_H
 #include FT_SYSTEM_H
 #include FT_TYPES_H
@@ -196,6 +198,16 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
   out.unicode = FT_Select_Charmap(st.face, FT_ENCODING_UNICODE) == 0;
   if (!out.unicode && st.face->num_charmaps > 0) {
     static_cast<void>(FT_Set_Charmap(st.face, st.face->charmaps[0]));
+    // A BDF or PCF font that names no charset at all is taken at its word: its encodings are
+    // code points, as in most hand-made BDF files. One that names another charset is not.
+    const std::string_view format = FT_Get_Font_Format(st.face);
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    if ((format == "BDF" || format == "PCF") &&
+        (FT_Get_BDF_Charset_ID(st.face, &encoding, &registry) != 0 || registry == nullptr ||
+         *registry == '\0')) {
+      out.unicode = true;
+    }
   }
   out.scalable = FT_IS_SCALABLE(st.face);
   return out.scalable ? choose_outline_size(st.face, height, size, out)

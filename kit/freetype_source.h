@@ -20,8 +20,9 @@ struct FreetypeStateDeleter {
 struct FreetypeFont {
   std::unique_ptr<FreetypeState, FreetypeStateDeleter> state;
   bool scalable = false;  // an outline font, rasterised at pixel_size
-  // Without a Unicode map (a PCF in KOI8-R, an FNT in a code page) only the ASCII characters,
-  // which those encodings share with Unicode, can be looked up.
+  // The font's character codes are Unicode code points. Without a Unicode map (a PCF in
+  // KOI8-R, an FNT in a code page) only the ASCII characters, which those encodings share with
+  // Unicode, can be looked up.
   bool unicode = false;
   std::int32_t pixel_size = 0;  // the size rendered at, or the chosen strike's height
   SourceMetrics metrics;        // ascent and descent at that size

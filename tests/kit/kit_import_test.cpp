@@ -310,6 +310,17 @@ TEST(ImportFonts, AFontWithoutAUnicodeMapGivesItsAsciiOnly) {
   const fon::Font k = load(dir.file("k.fon"));
   const fon::Font u = load(dir.file("u.fon"));
   for (const char32_t c : {U'A', U'B', U'C'}) EXPECT_EQ(draw(k, c), draw(u, c));
+
+  // A BDF that names no charset numbers its glyphs by code point.
+  write_file(dir.file("plain.bdf"),
+             "STARTFONT 2.1\nFONT plain\nSIZE 2 72 72\nFONTBOUNDINGBOX 2 2 0 0\nCHARS 1\n"
+             "STARTCHAR zhe\nENCODING 1046\nSWIDTH 1000 0\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n"
+             "80\n40\nENDCHAR\nENDFONT\n");
+  const RunResult plain = kit({"import", empty, dir.file("plain.bdf").string(),
+                               dir.file("p.fon").string(), "--range", "0x416"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(load(dir.file("p.fon")).glyphs[0x416].width, 2);
 }
 
 TEST(ImportFonts, HexGlyphsFromUnifont) {

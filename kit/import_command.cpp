@@ -372,9 +372,16 @@ int run_to_bdf(const Args& args) {
   const std::int32_t baseline =
       font_baseline(font, to_index(map, U'H')).value_or(font.header.height - 1);
   print(fill(kBaselineChosen, std::to_string(baseline)) + "\n");
+  // A character the map gives several indices belongs to the lowest; the others are written
+  // unencoded, as a BDF reader would make them.
   std::vector<std::int64_t> codes(font.glyphs.size(), -1);
+  std::vector<bool> taken(0x110000);
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (const auto c = to_char(map, static_cast<std::uint32_t>(i))) codes[i] = *c;
+    const auto c = to_char(map, static_cast<std::uint32_t>(i));
+    if (c && *c < taken.size() && !taken[*c]) {
+      taken[*c] = true;
+      codes[i] = *c;
+    }
   }
   // The file's name without folder and extension, cut by hand: std::filesystem would read the
   // UTF-8 path in the ANSI code page on Windows.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,9 +145,9 @@ TEST(ImportBdf, ToBdfThenImportIntoNewGivesTheSameFont) {
 }
 
 // What FreeType's BDF reader would correct in a font, and report as it does so: the glyph
-// count, the header's box against the union of the glyphs' boxes, SWIDTH against the one it
-// computes from DWIDTH, rows and columns against BBX. A font it reads without a correction opens
-// without a warning.
+// count, an encoding given twice, the header's box against the union of the glyphs' boxes, SWIDTH
+// against the one it computes from DWIDTH, rows and columns against BBX. A font it reads without a
+// correction opens without a warning.
 std::vector<std::string> bdf_corrections(const std::string& text) {
   std::vector<std::string> found;
   std::istringstream in(text);
@@ -157,6 +158,7 @@ std::vector<std::string> bdf_corrections(const std::string& text) {
   bool ascent = false, descent = false;
   long width = 0, rows_expected = 0, rows_seen = 0, dwidth = -1, swidth = -1;
   bool in_bitmap = false;
+  std::set<long> seen;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string key;
@@ -184,6 +186,12 @@ std::vector<std::string> bdf_corrections(const std::string& text) {
     if (key == "FONT_ASCENT") ascent = true;
     if (key == "FONT_DESCENT") descent = true;
     if (key == "CHARS") words >> chars;
+    if (key == "ENCODING") {
+      long code = -1;
+      words >> code;
+      if (code >= 0 && !seen.insert(code).second)
+        found.push_back("ENCODING " + std::to_string(code));
+    }
     if (key == "STARTCHAR") ++glyphs, dwidth = swidth = -1;
     if (key == "SWIDTH") words >> swidth;
     if (key == "DWIDTH") words >> dwidth;
@@ -208,6 +216,20 @@ std::vector<std::string> bdf_corrections(const std::string& text) {
     if (box[1] != max_as + max_ds) found.push_back("box height");
   }
   return found;
+}
+
+TEST(ImportBdf, ACharacterAtTwoIndicesIsEncodedOnceAtTheLower) {
+  ScratchDir dir;
+  write_file(dir.file("a.fon"),
+             to_string(fon_bytes(3, 1, 0, {{1, 0}, {1, 1}, {1, 2}}, {0x80, 0x00, 0x80})));
+  write_file(dir.file("twice.map"), "0 U+0041\n1 U+0042\n2 U+0041\n");
+  const RunResult r = kit({"to-bdf", dir.file("a.fon").string(), dir.file("a.bdf").string(),
+                           "--map", dir.file("twice.map").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bdf = read_file(dir.file("a.bdf")).second;
+  EXPECT_EQ(bdf_corrections(bdf), std::vector<std::string>{});
+  EXPECT_NE(bdf.find("STARTCHAR uni0041\nENCODING 65\n"), std::string::npos);
+  EXPECT_NE(bdf.find("STARTCHAR index2\nENCODING -1 2\n"), std::string::npos);
 }
 
 TEST(ImportBdf, TheWrittenBdfOpensInFreetypeAsTheFontIs) {

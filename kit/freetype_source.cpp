@@ -8,10 +8,12 @@
 #include FT_BITMAP_H
 #include FT_FONT_FORMATS_H
 #include FT_GZIP_H
+#include FT_WINFONTS_H
 #include FT_SYSTEM_H
 #include FT_TYPES_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -114,6 +116,40 @@ FreetypeResult unpack_gzip(std::vector<std::uint8_t>& bytes) {
   return result;
 }
 
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The code page a BDF or PCF charset names: Microsoft CP1250 to CP1254, IBM CP437 and CP866.
+std::uint32_t bdf_codepage(std::string_view registry, std::string_view encoding) {
+  if (!same_text(registry, "microsoft") && !same_text(registry, "ibm")) return 0;
+  for (const std::uint32_t cp : {1250u, 1251u, 1252u, 1253u, 1254u, 437u, 866u}) {
+    if (same_text(encoding, "cp" + std::to_string(cp))) return cp;
+  }
+  return 0;
+}
+
+// The code page of a Windows font charset.
+std::uint32_t fnt_codepage(FT_Byte charset) {
+  switch (charset) {
+    case FT_WinFNT_ID_CP1252:
+      return 1252;
+    case FT_WinFNT_ID_CP1250:
+      return 1250;
+    case FT_WinFNT_ID_CP1251:
+      return 1251;
+    case FT_WinFNT_ID_CP1253:
+      return 1253;
+    case FT_WinFNT_ID_CP1254:
+      return 1254;
+    default:
+      return 0;
+  }
+}
+
 FreetypeResult choose_outline_size(FT_Face face, std::int32_t height, std::int32_t size,
                                    FreetypeFont& out) {
   auto set = [face](std::int32_t px) {
@@ -203,10 +239,16 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
     const std::string_view format = FT_Get_Font_Format(st.face);
     const char* encoding = nullptr;
     const char* registry = nullptr;
-    if ((format == "BDF" || format == "PCF") &&
-        (FT_Get_BDF_Charset_ID(st.face, &encoding, &registry) != 0 || registry == nullptr ||
-         *registry == '\0')) {
-      out.unicode = true;
+    if (format == "BDF" || format == "PCF") {
+      if (FT_Get_BDF_Charset_ID(st.face, &encoding, &registry) != 0 || registry == nullptr ||
+          *registry == '\0') {
+        out.unicode = true;
+      } else {
+        out.codepage = bdf_codepage(registry, encoding == nullptr ? "" : encoding);
+      }
+    } else if (format == "Windows FNT") {
+      FT_WinFNT_HeaderRec header;
+      if (FT_Get_WinFNT_Header(st.face, &header) == 0) out.codepage = fnt_codepage(header.charset);
     }
   }
   out.scalable = FT_IS_SCALABLE(st.face);
@@ -214,11 +256,10 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
                       : choose_strike(st.face, height, size, out);
 }
 
-FreetypeResult load_freetype_glyph(FreetypeFont& font, char32_t code, SourceGlyph& out,
+FreetypeResult load_freetype_glyph(FreetypeFont& font, std::uint32_t code, SourceGlyph& out,
                                    bool& found) {
   found = false;
   FT_Face face = font.state->face;
-  if (!font.unicode && code >= 0x80) return {};
   const FT_UInt index = FT_Get_Char_Index(face, code);
   if (index == 0) return {};
   // Hinted for monochrome and rendered to 1 bit; a bitmap font's strike comes as it is.

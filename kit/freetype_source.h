@@ -20,10 +20,11 @@ struct FreetypeStateDeleter {
 struct FreetypeFont {
   std::unique_ptr<FreetypeState, FreetypeStateDeleter> state;
   bool scalable = false;  // an outline font, rasterised at pixel_size
-  // The font's character codes are Unicode code points. Without a Unicode map (a PCF in
-  // KOI8-R, an FNT in a code page) only the ASCII characters, which those encodings share with
-  // Unicode, can be looked up.
+  // The font's character codes are Unicode code points. Otherwise they are bytes of the Windows
+  // or DOS code page named here (a PCF in Microsoft CP1251, an FNT of a Windows charset), or, when
+  // that is 0 (KOI8-R, say), of a charset of which only ASCII is known to be Unicode's.
   bool unicode = false;
+  std::uint32_t codepage = 0;
   std::int32_t pixel_size = 0;  // the size rendered at, or the chosen strike's height
   SourceMetrics metrics;        // ascent and descent at that size
 };
@@ -51,9 +52,9 @@ struct FreetypeResult {
                                                 std::int32_t height, std::int32_t size,
                                                 FreetypeFont& out);
 
-// The glyph for a Unicode code point; found is false when the font has none, or cannot say which
-// glyph it is.
-[[nodiscard]] FreetypeResult load_freetype_glyph(FreetypeFont& font, char32_t code,
+// The glyph for a character code of the font (see unicode and codepage); found is false when the
+// font has none.
+[[nodiscard]] FreetypeResult load_freetype_glyph(FreetypeFont& font, std::uint32_t code,
                                                  SourceGlyph& out, bool& found);
 
 }  // namespace kit

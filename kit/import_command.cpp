@@ -122,6 +122,7 @@ struct Source {
   HexFont hex;
   std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
   FreetypeFont ft;
+  CharMap codepage;  // the code page a font without a Unicode map names
   SourceMetrics metrics;
 };
 
@@ -172,6 +173,9 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
   if (!read_whole(path, bytes)) return -1;
   const FreetypeResult r = open_freetype_font(std::move(bytes), height, size, out.ft);
   if (r.error != FreetypeError::none) return freetype_failure(path, r);
+  if (!out.ft.unicode && out.ft.codepage != 0 && !codepage_map(out.ft.codepage, out.codepage)) {
+    out.ft.codepage = 0;  // the system has no converter for it: ASCII alone, then
+  }
   out.metrics = out.ft.metrics;
   return 0;
 }
@@ -185,8 +189,20 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
     to_source_glyph(*g, out);
     return 1;
   }
+  // A font in a code page is looked up by the byte the code page has for c; in an unknown
+  // charset only ASCII is known to be the same.
+  std::uint32_t code = c;
+  if (!source.ft.unicode) {
+    if (source.ft.codepage != 0) {
+      const std::optional<std::uint32_t> byte = to_index(source.codepage, c);
+      if (!byte) return 0;
+      code = *byte;
+    } else if (c >= 0x80) {
+      return 0;
+    }
+  }
   bool found = false;
-  const FreetypeResult r = load_freetype_glyph(source.ft, c, out, found);
+  const FreetypeResult r = load_freetype_glyph(source.ft, code, out, found);
   if (r.error == FreetypeError::none) return found ? 1 : 0;
   if (r.error == FreetypeError::no_memory) return fail(kNoMemory);
   const std::string why =

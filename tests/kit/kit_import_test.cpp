@@ -315,34 +315,107 @@ TEST(ImportFonts, PcfStrikeFromTerminus) {
   }
 }
 
-// A strike in KOI8-R has no Unicode map: its ASCII letters are its own, the rest it cannot name.
-TEST(ImportFonts, AFontWithoutAUnicodeMapGivesItsAsciiOnly) {
+// A Windows FNT font (version 2) of height 4 in the given charset: 'A' 3 wide and, at byte 0xC6,
+// a glyph 2 wide; every other code between them empty. Columns of 8 pixels are stored one after
+// the other, each top to bottom.
+std::string fnt_font(std::uint8_t charset) {
+  const int first = 0x41, last = 0xC6, height = 4;
+  const std::size_t table = 118, entries = last - first + 2;
+  const std::size_t bits = table + 4 * entries;
+  std::string out(bits, '\0');
+  auto put16 = [&](std::size_t at, std::size_t v) {
+    out[at] = static_cast<char>(v & 0xFF);
+    out[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto put32 = [&](std::size_t at, std::size_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  const std::string a = "\x40\xA0\xE0\xA0", zhe = "\x80\x40\x40\x80";
+  for (std::size_t i = 0; i < entries; ++i) {
+    const int code = first + static_cast<int>(i);
+    put16(table + 4 * i, code == 'A' ? 3 : code == 0xC6 ? 2 : 0);
+    put16(table + 4 * i + 2, out.size());
+    if (code == 'A') out += a;
+    if (code == 0xC6) out += zhe;
+  }
+  const std::size_t face = out.size();
+  out += std::string("Test") + '\0' + std::string(40, '\0');  // past the 148-byte header frame
+  put16(0, 0x200);
+  put32(2, out.size());
+  put16(66 + 2, 4);                      // points
+  put16(66 + 4, 72), put16(66 + 6, 72);  // resolutions
+  put16(66 + 8, 3);                      // ascent
+  put16(66 + 17, 400);                   // weight
+  out[66 + 19] = static_cast<char>(charset);
+  put16(66 + 22, height);                // pixel height
+  put16(66 + 25, 3), put16(66 + 27, 3);  // average and largest width
+  out[66 + 29] = static_cast<char>(first), out[66 + 30] = static_cast<char>(last);
+  put32(66 + 39, face);                 // face name
+  put32(66 + 47, table + 4 * entries);  // bits offset
+  return out;
+}
+
+// Fonts in other charsets than Unicode: one in a code page is read through it, one in another
+// charset gives its ASCII letters only, and a BDF that names no charset is read by code point.
+TEST(ImportFonts, FontsInOtherCharsets) {
+  const std::string cp1251 = "/usr/share/fonts/X11/misc/ter-u16n_cp1251.pcf.gz";
   const std::string koi8 = "/usr/share/fonts/X11/misc/ter-u16n_koi8-r.pcf.gz";
-  SKIP_UNLESS_INSTALLED(koi8, "xfonts-terminus");
-  SKIP_UNLESS_INSTALLED(kTerminus, "xfonts-terminus");
   ScratchDir dir;
   const std::string empty = dir.file("e.fon").string();
   ASSERT_EQ(kit({"new", empty, "--count", "1200", "--height", "16"}).status, 0);
-  const RunResult r =
-      kit({"import", empty, koi8, dir.file("k.fon").string(), "--range", "A-C,0x416"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "not in " + koi8 + ": glyph 1046 ('\xD0\x96')\n1 glyphs not in the source\n");
-  ASSERT_EQ(kit({"import", empty, kTerminus, dir.file("u.fon").string(), "--range", "A-C"}).status,
-            0);
-  const fon::Font k = load(dir.file("k.fon"));
-  const fon::Font u = load(dir.file("u.fon"));
-  for (const char32_t c : {U'A', U'B', U'C'}) EXPECT_EQ(draw(k, c), draw(u, c));
+  const std::string short_empty = dir.file("e4.fon").string();
+  ASSERT_EQ(kit({"new", short_empty, "--count", "1200", "--height", "4"}).status, 0);
+  auto import = [&](const std::string& source, const std::string& out, const std::string& range) {
+    const bool strike_of_4 = source.ends_with(".fnt");
+    return kit({"import", strike_of_4 ? short_empty : empty, source, dir.file(out).string(),
+                "--range", range});
+  };
 
-  // A BDF that names no charset numbers its glyphs by code point.
+  // A Windows FNT in Cyrillic (charset 204, code page 1251): 0xC6 is Ж.
+  write_file(dir.file("cyr.fnt"), fnt_font(204));
+  RunResult r = import(dir.file("cyr.fnt").string(), "f.fon", "A,0x416");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 2\n2 glyphs imported into " +
+                       dir.file("f.fon").string() + "\n");
+  fon::Font f = load(dir.file("f.fon"));
+  EXPECT_EQ(draw(f, 'A'), ".#.\n#.#\n###\n#.#\n");
+  EXPECT_EQ(draw(f, 0x416), "#.\n.#\n.#\n#.\n");
+  // The same font said to be in some other charset gives its 'A' alone.
+  write_file(dir.file("other.fnt"), fnt_font(222));
+  r = import(dir.file("other.fnt").string(), "o.fon", "A,0x416");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("1 glyphs not in the source"), std::string::npos) << r.err;
+
+  // The BDF that names no charset.
   write_file(dir.file("plain.bdf"),
              "STARTFONT 2.1\nFONT plain\nSIZE 2 72 72\nFONTBOUNDINGBOX 2 2 0 0\nCHARS 1\n"
              "STARTCHAR zhe\nENCODING 1046\nSWIDTH 1000 0\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n"
              "80\n40\nENDCHAR\nENDFONT\n");
-  const RunResult plain = kit({"import", empty, dir.file("plain.bdf").string(),
-                               dir.file("p.fon").string(), "--range", "0x416"});
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(plain.err, "");
+  r = import(dir.file("plain.bdf").string(), "p.fon", "0x416");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(load(dir.file("p.fon")).glyphs[0x416].width, 2);
+
+  if (!std::filesystem::exists(cp1251) || !std::filesystem::exists(koi8) ||
+      !std::filesystem::exists(kTerminus)) {
+    GTEST_SKIP() << "Terminus is missing: install the Debian package xfonts-terminus";
+  }
+  const std::string range = "A-C,0x410-0x44F";
+  ASSERT_EQ(import(kTerminus, "u.fon", range).status, 0);
+  ASSERT_EQ(import(cp1251, "w.fon", range).status, 0);
+  r = import(koi8, "k.fon", range);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("\n64 glyphs not in the source\n"), std::string::npos) << r.err;
+  const fon::Font u = load(dir.file("u.fon"));
+  const fon::Font w = load(dir.file("w.fon"));
+  const fon::Font k = load(dir.file("k.fon"));
+  for (const char32_t c : {U'A', U'B', U'C', U'Ж', U'я'}) {
+    EXPECT_EQ(draw(w, c), draw(u, c)) << static_cast<std::uint32_t>(c);
+  }
+  for (const char32_t c : {U'A', U'B', U'C'}) EXPECT_EQ(draw(k, c), draw(u, c));
+  EXPECT_EQ(k.glyphs[0x416].width, 0);
 }
 
 TEST(ImportFonts, HexGlyphsFromUnifont) {

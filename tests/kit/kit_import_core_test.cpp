@@ -2,6 +2,7 @@
 // of a font, rebuilding a font around new glyphs, and the BDF writer.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -190,6 +191,80 @@ TEST(PlaceGlyph, InkWidthCropsToTheInkAndABlankGlyphKeepsItsAdvance) {
   EXPECT_EQ(draw(p, 2), "..........#...\n..............\n");
   g.bits = {0x00, 0x00};
   EXPECT_EQ(kit::place_glyph(g, 2, 0, kit::WidthMode::bitmap).width, 14);
+}
+
+// The placement a pixel at a time, as the rules say it, against the one that works a byte at a
+// time: random glyphs, bearings, tops, advances, heights and baselines, both width modes.
+TEST(PlaceGlyph, AgreesWithPlacingEachPixelByItself) {
+  std::mt19937 rng(13);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 3000; ++n) {
+    kit::SourceGlyph g;
+    g.width = pick(0, 40);
+    g.rows = pick(0, 20);
+    g.left = pick(-12, 12);
+    g.top = pick(-4, 26);
+    g.advance = pick(0, 44);
+    g.bits.resize(static_cast<std::size_t>((g.width + 7) / 8 * g.rows));
+    // Sparse or dense ink, padding bits set too: they are no ink.
+    const int density = pick(0, 3);
+    for (std::uint8_t& b : g.bits) {
+      for (int k = 0; k < 8; ++k) {
+        if (pick(0, 3) < density) b = static_cast<std::uint8_t>(b | 0x80 >> k);
+      }
+    }
+    const std::int32_t height = pick(1, 20);
+    const std::int32_t baseline = pick(0, height - 1);
+    if (n % 8 == 0) {
+      // A glyph that is its slot already, as a .hex glyph in a font of its height.
+      g.width = g.advance = 8 * pick(0, 4);
+      g.left = 0;
+      g.rows = height;
+      g.top = baseline + 1;
+      g.bits.assign(static_cast<std::size_t>(g.width / 8 * height), 0);
+      for (std::uint8_t& b : g.bits) b = static_cast<std::uint8_t>(pick(0, 255));
+    }
+    const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
+    auto ink = [&](int r, int c) {
+      return (g.bits[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c / 8)] &
+              fon::pixel_mask(c)) != 0;
+    };
+    for (const kit::WidthMode mode : {kit::WidthMode::advance, kit::WidthMode::bitmap}) {
+      int first = g.width, last = -1;
+      for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.width; ++c) {
+          if (ink(r, c)) first = std::min(first, c), last = std::max(last, c);
+        }
+      }
+      const bool crop = mode == kit::WidthMode::bitmap && last >= 0;
+      const int width = crop ? last - first + 1 : g.advance;
+      const int shift = crop ? first : -g.left;
+      std::string want;
+      for (int j = 0; j < height; ++j) {
+        for (int k = 0; k < width; ++k) {
+          const int r = j - (baseline - g.top + 1), c = k + shift;
+          want += r >= 0 && r < g.rows && c >= 0 && c < g.width && ink(r, c) ? '#' : '.';
+        }
+        want += '\n';
+      }
+      bool lost = false;
+      for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.width; ++c) {
+          const int j = r + baseline - g.top + 1, k = c - shift;
+          if (ink(r, c) && (j < 0 || j >= height || k < 0 || k >= width)) lost = true;
+        }
+      }
+      const kit::PlacedGlyph p = kit::place_glyph(g, height, baseline, mode);
+      ASSERT_EQ(p.width, width) << n;
+      ASSERT_EQ(draw(p, height), want) << n;
+      ASSERT_EQ(p.cut, lost) << n;
+      // The bits past the width are clear, as a FON file has them.
+      const auto row = static_cast<std::size_t>(fon::row_size(width));
+      for (std::int32_t j = 0; j < height && width % 8 != 0; ++j) {
+        ASSERT_EQ(p.bits[static_cast<std::size_t>(j) * row + row - 1] & (0xFF >> (width % 8)), 0);
+      }
+    }
+  }
 }
 
 // --- The baseline ------------------------------------------------------------------------------

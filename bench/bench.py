@@ -25,6 +25,8 @@ MB = 1000 * 1000
 TARGET_RATIO = {"glyphpeek": 3.0, "glyphpack": 5.0}
 TARGET_RSS_SLACK = 16 * MIB
 TARGET_FONTS = ("a-16px", "d-200mb")
+# glyphkit's subcommands against the tool whose work they build on, on font a; baseline, target.
+KIT_TARGET = {"glyphkit check": ("glyphpack", 2.0)}
 
 
 def run_once(argv, stdout_path):
@@ -83,6 +85,7 @@ def main():
 
     peek = os.path.join(args.bin, "glyphpeek")
     pack = os.path.join(args.bin, "glyphpack")
+    kit = os.path.join(args.bin, "kit", "glyphkit")
     cat = shutil.which("cat")
     # Memory-backed where the system has it: replacing a file on ext4 starts its writeback at the
     # rename, a disk cost that would hide the tools' own.
@@ -108,7 +111,12 @@ def main():
                   file=sys.stderr, flush=True)
             for tool, argv in (("glyphpeek", [peek, fon]), ("glyphpack", [pack, txt, out])):
                 r = compare(argv, [cat, txt], args.runs, args.warmup)
-                r.update(font=name, tool=tool, fon=fon_size, txt=txt_size)
+                r.update(font=name, tool=tool, fon=fon_size, txt=txt_size, base_name="cat")
+                rows.append(r)
+            if os.access(kit, os.X_OK):
+                r = compare([kit, "check", txt], [pack, txt, out], args.runs, args.warmup)
+                r.update(font=name, tool="glyphkit check", fon=fon_size, txt=txt_size,
+                         base_name="glyphpack")
                 rows.append(r)
             for path in (fon, txt, out):
                 if not args.keep:
@@ -118,12 +126,15 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
 
     print(f"{args.runs} runs each after {args.warmup} warm-up, seed {args.seed}, files in {work}; "
-          "baseline: cat LISTING > /dev/null; MB/s is listing text per second")
+          "baseline: cat LISTING > /dev/null, for glyphkit the tool it builds on; MB/s is listing "
+          "text per second")
     print()
-    print("| font | tool | median wall | cat | ratio | MB/s | peak RSS | FON | listing | RSS - FON |")
+    print("| font | tool | median wall | baseline | ratio | MB/s | peak RSS | FON | listing "
+          "| RSS - FON |")
     print("|---|---|--:|--:|--:|--:|--:|--:|--:|--:|")
     for r in rows:
-        print(f"| {r['font']} | {r['tool']} | {r['wall'] * 1000:.0f} ms | {r['base'] * 1000:.0f} ms "
+        print(f"| {r['font']} | {r['tool']} | {r['wall'] * 1000:.0f} ms "
+              f"| {r['base_name']} {r['base'] * 1000:.0f} ms "
               f"| {r['ratio']:.2f}x | {r['txt'] / MB / r['wall']:.0f} "
               f"| {r['rss'] / MIB:.1f} MiB | {r['fon'] / MIB:.1f} MiB | {r['txt'] / MB:.1f} MB "
               f"| {(r['rss'] - r['fon']) / MIB:+.1f} MiB |")
@@ -139,6 +150,11 @@ def main():
                              f"RSS {r['rss'] / MIB:.1f} MiB (target <= "
                              f"{(r['fon'] + TARGET_RSS_SLACK) / MIB:.1f}) "
                              f"{'met' if ok else 'MISSED'}")
+    for tool, (base, limit) in KIT_TARGET.items():
+        r = by.get((TARGET_FONTS[0], tool))
+        if r:
+            notes.append(f"{TARGET_FONTS[0]} {tool}: ratio to {base} {r['ratio']:.2f}x "
+                         f"(target <= {limit:g}x) {'met' if r['ratio'] <= limit else 'MISSED'}")
     for tool in TARGET_RATIO:
         a, d = by.get((TARGET_FONTS[0], tool)), by.get((TARGET_FONTS[1], tool))
         if a and d:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
 # directory, times both tools against cat of the same listing and prints the table, times
-# glyphkit's diff and extract against glyphpeek, then runs the inner-loop benchmark.
+# glyphkit's subcommands against the tools they build on, then runs the one-long-line case and
+# the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
@@ -40,6 +41,14 @@ cmake --build --preset release
 python3 bench/bench.py --bin build/release "${args[@]}"
 echo
 python3 bench/kit_bench.py --bin build/release "${args[@]}"
+
+# A note of one long line against the same bytes in 64-character lines.
+echo
+if [ $smoke -eq 1 ]; then
+  python3 bench/long_lines.py --bin build/release --mb 1 --runs 1
+else
+  python3 bench/long_lines.py --bin build/release
+fi
 
 if [ -x build/release/bench/inner_loops ]; then
   echo

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds libpng and FreeType for the Windows cross-build: static mingw-w64 libraries from Debian's
-# own source packages (the versions the Linux build links, with Debian's patches, security fixes
-# among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev). Installs them into a prefix
-# inside the build tree, where cmake/mingw64.cmake finds them.
+# own source packages (the upstream releases the Linux build links, with Debian's patches, security
+# fixes among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev). Installs them into a
+# prefix inside the build tree, where cmake/mingw64.cmake finds them.
 #
 #   bash cmake/windows-deps.sh [PREFIX]      (default: build/winprefix)
 #
@@ -37,46 +37,58 @@ if [ ! -f /usr/x86_64-w64-mingw32/lib/libz.a ]; then
   exit 1
 fi
 
+# The prefix is replaced as a whole, so it must be one this script made, or empty. The stamp marks
+# it as ours from the start, so a run that was stopped half-way is simply redone.
+if [ -d "$prefix" ] && [ ! -f "$stamp" ] && [ -n "$(ls -A "$prefix")" ]; then
+  echo "windows-deps: $prefix holds files not made by this script; give an empty prefix" >&2
+  exit 1
+fi
 rm -rf "$prefix" "$work"
+mkdir -p "$prefix/share"
+echo "recipe unfinished" >"$stamp"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
 
-# Source entries made from the machine's own main Debian entry: same mirror, suites and key. The
-# security archive is left out: its pool serves no source files from our mirror, and apt would
-# pick its newer version and fail.
+# Source entries made from the machine's own Debian entries: same mirror, suites and keys.
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-  awk -v RS= '!/security/ { print; exit }' /etc/apt/sources.list.d/debian.sources |
-    sed -e 's/^Types:.*/Types: deb-src/' >"$work/apt/src.sources"
+  sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+    >"$work/apt/src.sources"
   source_list=/dev/null
 else
-  grep -m1 -E '^deb [^#]*debian' /etc/apt/sources.list | grep -v security |
-    sed -e 's/^deb /deb-src /' >"$work/apt/src.list"
+  sed -n -e 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/apt/src.list"
   source_list="$work/apt/src.list"
+fi
+if ! grep -qs deb-src "$work"/apt/src.*; then
+  echo "windows-deps: no Debian entry found in /etc/apt to take the sources from" >&2
+  exit 1
 fi
 apt=(-qq -o "Dir::Etc::SourceList=$source_list" -o "Dir::Etc::SourceParts=$work/apt"
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
   -o APT::Sandbox::User=root)  # the private directory is not readable by apt's own user
 apt-get "${apt[@]}" update
 
-# The source version the Linux -dev package was built from when the mirror has it (security
-# updates are not there); otherwise the mirror's own, which must still be the same upstream
-# release as the Linux build's.
+# The source the Linux -dev package was built from, or else the newest of the same upstream
+# release that the mirror serves: a mirror may list the security suite's sources but answer 404
+# for their files, and then an older revision from the main suites is taken.
 fetch() {  # source package, the Linux -dev package built from it
-  local want have
+  local want versions v got=""
   want=$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)
-  have=$(apt-cache "${apt[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -V | tail -n1)
-  [ -n "$have" ] || { echo "windows-deps: the mirror has no source package $1" >&2; exit 1; }
-  if [ -n "$want" ] && apt-cache "${apt[@]}" showsrc "$1" | grep -qx "Version: $want"; then
-    have=$want
-  elif [ -n "$want" ] && [ "${want%-*}" != "${have%-*}" ]; then
-    echo "windows-deps: $1 $have on the mirror, but the Linux build has $want" >&2
+  versions=$(apt-cache "${apt[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -urV)
+  [ -z "$want" ] || versions=$(printf '%s\n' "$want" "$versions" | awk -v up="${want%-*}" \
+    'index($0, up "-") == 1 && !seen[$0]++')
+  for v in $versions; do
+    if (cd "$work" && apt-get "${apt[@]}" source --download-only "$1=$v" >/dev/null 2>&1); then
+      got=$v
+      break
+    fi
+  done
+  if [ -z "$got" ]; then
+    echo "windows-deps: could not download the source of $1 ${want:-(any version)}" >&2
     exit 1
   fi
-  (cd "$work" && apt-get "${apt[@]}" source --download-only "$1=$have" >/dev/null 2>&1) ||
-    { echo "windows-deps: could not download the source of $1 $have" >&2; exit 1; }
   # dpkg-source applies Debian's patches. apt-get has checked every file against the signed index,
   # so dpkg-source's own check, which would want the uploaders' keys, is skipped.
-  (cd "$work" && dpkg-source -q --no-check -x "$1_${have#*:}.dsc" "$1")
-  echo "$1 $have" >>"$work/versions"
+  (cd "$work" && dpkg-source -q --no-check -x "$1_${got#*:}.dsc" "$1")
+  echo "$1 $got" >>"$work/versions"
 }
 fetch libpng1.6 libpng-dev
 fetch freetype libfreetype-dev

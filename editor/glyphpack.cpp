@@ -14,24 +14,40 @@
 
 namespace {
 
+// Standard output is informational: the font is written or refused on its own merits, and a
+// message that cannot be written there is given on standard error instead.
+bool g_out_ok = true;
+
 void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) g_out_ok = false;
 }
 
-void print_line(std::string_view message, std::string_view arg = {}) {
-  print(platform::fill_message(message, arg));
+void print_error(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+// Ends the run with `line`, the last line printed (empty after a success).
+int finish(int status, std::string_view line = {}) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) g_out_ok = false;
+  if (!g_out_ok) print_error(line.empty() ? editor::kCannotWrite : line);
+  return status;
+}
+
+int print_line_and_finish(int status, std::string_view message, std::string_view arg = {}) {
+  const std::string line = platform::fill_message(message, arg);
+  print(line);
   print("\n");
+  return finish(status, line);
 }
 
 template <typename Error>
 int fail(Error e) {
-  print_line(editor::message(e));
-  return -1;
+  return print_line_and_finish(-1, editor::message(e));
 }
 
 int fail_to_open(std::string_view path) {
-  print_line(editor::kCannotOpen, path);
-  return -1;
+  return print_line_and_finish(-1, editor::kCannotOpen, path);
 }
 
 }  // namespace
@@ -39,10 +55,10 @@ int fail_to_open(std::string_view path) {
 int main(int argc, char** argv) {
   using listing::ReadError;
   const platform::Args args = platform::command_line(argc, argv);
+  platform::ignore_broken_pipe();
   print(editor::kBanner);
   if (args.size() < 3) {
-    print_line(editor::kUsage, args.empty() ? "glyphpack" : args[0]);
-    return 1;
+    return print_line_and_finish(1, editor::kUsage, args.empty() ? "glyphpack" : args[0]);
   }
   const std::string& listing_path = args[1];
   const std::string& fon_path = args[2];
@@ -69,22 +85,27 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform::ReplaceFile out;
-  if (!platform::open_replace(fon_path, out)) return fail_to_open(fon_path);
+  platform::AtomicFile out;
+  if (const platform::ReplaceError e = platform::open_atomic(fon_path, out, listing_file.f);
+      e != platform::ReplaceError::none) {
+    const int status = fail_to_open(fon_path);
+    if (const std::string_view reason = editor::message(e); !reason.empty()) print_error(reason);
+    return status;
+  }
   fon::ByteSink sink = platform::file_sink(out.file.f);
   if (!fon::save_header(sink, font.header)) return fail(fon::SaveError::header);
 
   if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return fail(e);
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
-  print_line(editor::kBlockSizeLine, std::to_string(size));
+  print(platform::fill_message(editor::kBlockSizeLine, std::to_string(size)));
+  print("\n");
   if (ReadError e = listing::finish_block(font); e != ReadError::none) return fail(e);
-  // The listing is closed first: a file still open cannot be replaced on every system, and the
-  // listing may be the very file being replaced.
+  // The listing is closed first: a file still open cannot be replaced on every system.
   listing_file.close();
 
   if (!fon::save_table(sink, font.glyphs.span())) return fail(fon::SaveError::table);
-  if (!fon::save_block(sink, font.block.span()) || !platform::commit_replace(out)) {
+  if (!fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
     return fail(fon::SaveError::block);
   }
-  return 0;
+  return finish(0);
 }

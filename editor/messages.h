@@ -5,6 +5,7 @@
 
 #include "fonfile/save.h"
 #include "listing/reader.h"
+#include "platform/replace_file.h"
 
 namespace editor {
 
@@ -19,6 +20,24 @@ inline constexpr std::string_view kUsage = "Usage: %s file.txt file.fon";
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
+// On standard error when standard output could not be written and the run had no error line
+// of its own to give there instead.
+inline constexpr std::string_view kCannotWrite = "Warning: Unable to write output";
+
+// The reason, on standard error, why the font was refused (after its create-failure line).
+constexpr std::string_view message(platform::ReplaceError e) {
+  using platform::ReplaceError;
+  switch (e) {
+    case ReplaceError::none:
+    case ReplaceError::cannot_create:
+      return {};
+    case ReplaceError::same_file:
+      return "the listing and the font are the same file";
+    case ReplaceError::read_only:
+      return "the font is read-only";
+  }
+  return {};
+}
 
 // The line for a failure to read the listing into a font.
 constexpr std::string_view message(listing::ReadError e) {

@@ -79,6 +79,9 @@ LoadError load_font(ByteSource& src, Font& font) {
   }
 
   for (const GlyphInfo& g : font.glyphs.span()) {
+    // Each row of such a glyph would list as an empty line, up to 2^31 - 1 of them from 8 bytes
+    // of table, and the listing could not be packed back.
+    if (g.width < 0 && h.height > 0) return LoadError::invalid_width;
     if (is_drawn(g, h.height) && (g.offset < 0 || bitmap_end(g, h.height) > size)) {
       return LoadError::bitmap_outside;
     }

@@ -16,6 +16,7 @@ enum class LoadError {
   block_alloc,     // block size below 0 or beyond 32-bit sizes, or no memory
   block_short,     // fewer than block size bytes
   bitmap_outside,  // a drawn glyph's bitmap does not lie inside the block
+  invalid_width,   // a negative width in a font of positive height: no listing has it
 };
 
 // Reads header, table and block. Memory follows what the input supplies, never what the header

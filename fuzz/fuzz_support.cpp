@@ -1,6 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "listing/listing.h"
@@ -80,6 +82,24 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
   }
   if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return e;
   return listing::finish_block(font);
+}
+
+void check_failed(const char* file, int line, const char* condition) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+  std::abort();
+}
+
+bool same_font(const fon::FonHeader& a_header, std::span<const fon::GlyphInfo> a_glyphs,
+               std::span<const std::uint8_t> a_block, const fon::FonHeader& b_header,
+               std::span<const fon::GlyphInfo> b_glyphs, std::span<const std::uint8_t> b_block) {
+  const auto same_glyph = [](fon::GlyphInfo x, fon::GlyphInfo y) {
+    return x.width == y.width && x.offset == y.offset;
+  };
+  return a_header.count == b_header.count && a_header.height == b_header.height &&
+         a_header.spacing == b_header.spacing &&
+         std::equal(a_glyphs.begin(), a_glyphs.end(), b_glyphs.begin(), b_glyphs.end(),
+                    same_glyph) &&
+         std::equal(a_block.begin(), a_block.end(), b_block.begin(), b_block.end());
 }
 
 bool offsets_chained(const fon::Font& font) {

@@ -14,6 +14,20 @@
 
 namespace fuzz {
 
+// Stops the run with the place and the condition that failed, so a finding says what broke.
+[[noreturn]] void check_failed(const char* file, int line, const char* condition);
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : ::fuzz::check_failed(__FILE__, __LINE__, #condition))
+
+// True when the two hold the same header values (reference words aside), table and block.
+bool same_font(const fon::FonHeader& a_header, std::span<const fon::GlyphInfo> a_glyphs,
+               std::span<const std::uint8_t> a_block, const fon::FonHeader& b_header,
+               std::span<const fon::GlyphInfo> b_glyphs, std::span<const std::uint8_t> b_block);
+inline bool same_font(const fon::Font& a, const fon::Font& b) {
+  return same_font(a.header, a.glyphs.span(), a.block.span(), b.header, b.glyphs.span(),
+                   b.block.span());
+}
+
 // A source over the input that, depending on the input's length, hands it over whole like a
 // file, or in short reads like a pipe (a few bytes at a time, so text and records break across
 // reads everywhere), with or without a size hint.

@@ -3,7 +3,6 @@
 // back the same; and every glyph must place into a 16-row slot pixel for pixel.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fonfile/byte_source.h"
@@ -39,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto glyphs = font.glyphs.span();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const kit::HexGlyph& g = glyphs[i];
-    if (g.code > 0x10FFFF || (i > 0 && glyphs[i - 1].code >= g.code)) std::abort();
-    if (g.width != 8 && g.width != 16 && g.width != 24 && g.width != 32) std::abort();
-    if (kit::find_hex_glyph(font, g.code) != &g) std::abort();
+    FUZZ_CHECK(g.code <= 0x10FFFF && (i == 0 || glyphs[i - 1].code < g.code));
+    FUZZ_CHECK(g.width == 8 || g.width == 16 || g.width == 24 || g.width == 32);
+    FUZZ_CHECK(kit::find_hex_glyph(font, g.code) == &g);
     kit::SourceGlyph source;
     kit::to_source_glyph(g, source);
     const kit::PlacedGlyph placed =
         kit::place_glyph(source, kit::kHexRows, kit::kHexAscent - 1, kit::WidthMode::advance);
-    if (placed.cut || placed.width != g.width || placed.bits != source.bits) std::abort();
+    FUZZ_CHECK(!placed.cut && placed.width == g.width && placed.bits == source.bits);
   }
 
   // Hinted lookups, rising and then falling, find what plain ones find.
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < 2 * glyphs.size(); ++k) {
     const std::size_t i = k < glyphs.size() ? k : 2 * glyphs.size() - 1 - k;
     for (const char32_t c : {glyphs[i].code, static_cast<char32_t>(glyphs[i].code + 1)}) {
-      if (kit::find_hex_glyph(font, c, hint) != kit::find_hex_glyph(font, c)) std::abort();
+      FUZZ_CHECK(kit::find_hex_glyph(font, c, hint) == kit::find_hex_glyph(font, c));
     }
   }
 
@@ -62,13 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fon::MemoryReader mem{{reinterpret_cast<const std::uint8_t*>(again.data()), again.size()}};
   fon::ByteSource src2 = fon::memory_source(mem);
   kit::HexFont back;
-  if (kit::read_hex_font(src2, back).error != kit::HexError::none) std::abort();
-  if (back.glyphs.size() != glyphs.size()) std::abort();
+  FUZZ_CHECK(kit::read_hex_font(src2, back).error == kit::HexError::none);
+  FUZZ_CHECK(back.glyphs.size() == glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    if (back.glyphs[i].code != glyphs[i].code || back.glyphs[i].width != glyphs[i].width ||
-        back.glyphs[i].bits != glyphs[i].bits) {
-      std::abort();
-    }
+    FUZZ_CHECK(back.glyphs[i].code == glyphs[i].code && back.glyphs[i].width == glyphs[i].width &&
+               back.glyphs[i].bits == glyphs[i].bits);
   }
   return 0;
 }

@@ -2,7 +2,6 @@
 // listing a plain printf formatting of the font gives.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "fonfile/load.h"
 #include "fuzz/fuzz_support.h"
@@ -18,15 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A loaded font has exactly the block its last glyph calls for.
   const std::int64_t size_rule = fon::block_size(font.glyphs.span(), font.header.height);
-  if (font.glyphs.size() != static_cast<std::size_t>(font.header.count) ||
-      static_cast<std::int64_t>(font.block.size()) != size_rule) {
-    std::abort();
-  }
+  FUZZ_CHECK(font.glyphs.size() == static_cast<std::size_t>(font.header.count));
+  FUZZ_CHECK(static_cast<std::int64_t>(font.block.size()) == size_rule);
   // The listing is the one a plain printf formatting gives, banner first; a listing cut off at
   // the cap is a prefix of it.
   fuzz::CappedText out{{}, std::size_t{1} << 20};
   const bool whole = fuzz::print_listing(font, out);
   const std::string want = std::string(viewer::kBanner) + fuzz::reference_listing(font, out.cap);
-  if (whole ? out.text != want : want.compare(0, out.text.size(), out.text) != 0) std::abort();
+  FUZZ_CHECK(whole ? out.text == want : want.compare(0, out.text.size(), out.text) == 0);
   return 0;
 }

@@ -118,6 +118,21 @@ std::vector<std::pair<const char*, std::string>> listing_fixtures() {
        "Glyph 2\nWidth: 2147483647\n"},
       {"count_beyond_table",
        "Number of glyphs: 536870912\nHeight: 1\nSpacing: 0\nGlyph 0\nWidth: 0\n"},
+      // Mistakes glyphkit check explains.
+      {"missing_section_one",
+       "Number of glyphs: 11\nHeight: 1\nSpacing: 0\nGlyph 0 (0x00)\nWidth: 1\n#\n"
+       "Glyph 2 (0x02)\nWidth: 1\n.\nGlyph 10 (0x0A)\nWidth: 2\n#.\n"},
+      {"row_too_long_and_note",
+       "Number of glyphs: 2\nHeight: 2\nSpacing: 0\n\nGlyph 0 (0x00)\n================\n"
+       "Width: 2\nnote: the dot.\n#.#\n.#\n\n\nGlyph 1 (0x01)\nwidth: 1\nX\n@\n"
+       "Glyph 1 (0x01)\nWidth: 1\n#\n#\nGlyph 2\nWidth: 1\n#\n#\n"},
+      {"partial",
+       "Partial listing of 2 glyphs (1,5)\nHeight: 2\n\nGlyph 1 (0x01)\n================\n"
+       "Width: 3\nOffset: 0x00000000 (0)\n\n.#.\n##.\n\n\nglyph 5\nWidth: 2\n#.\n.#\n"
+       "Glyph 1\nWidth: 1\n#\n"},
+      {"keys_misplaced",
+       "\xEF\xBB\xBFHeight: 2\nNumber of glyphs: -1 Height: 1\nSpacing 0\nSpacing: 0x1\n"
+       "Glyph 0\nWidth: 4294967296\n\x1AGlyph 0\nWidth: 0"},
   };
 }
 
@@ -151,6 +166,7 @@ bool write_text_seed(const fs::path& out, const std::string& name, std::string_v
   static constexpr char kPatterns[] = {'\x00', '\xAA', '\xFF', '\xE4', '\x1B'};
   const std::string seed = kPatterns[n++ % std::size(kPatterns)] + std::string(text);
   return write_file(out / "read" / (name + ".txt"), text.data(), text.size()) &&
+         write_file(out / "check_listing" / (name + ".txt"), text.data(), text.size()) &&
          write_file(out / "textinput" / (name + ".txt"), seed.data(), seed.size());
 }
 
@@ -196,7 +212,8 @@ int main(int argc, char** argv) {
   const fs::path examples = argv[1];
   const fs::path out = argv[2];
   std::error_code ec;
-  for (const char* dir : {"load", "read", "roundtrip", "textinput", "read_large"}) {
+  for (const char* dir :
+       {"load", "read", "roundtrip", "textinput", "read_large", "check_listing", "check_fon"}) {
     fs::remove_all(out / dir, ec);
     fs::create_directories(out / dir, ec);
     if (ec) {
@@ -220,6 +237,7 @@ int main(int argc, char** argv) {
     const std::string fon_name = stem + ".fon";
     ok &= write_file(out / "load" / fon_name, f.bytes.data(), f.bytes.size());
     ok &= write_file(out / "roundtrip" / fon_name, f.bytes.data(), f.bytes.size());
+    ok &= write_file(out / "check_fon" / fon_name, f.bytes.data(), f.bytes.size());
     if (const std::string text = listing_of(f.bytes); !text.empty()) {
       ok &= write_text_seed(out, stem, text);
     }

@@ -3,8 +3,6 @@
 // it builds must be a well-formed font; and listing that font must read back the same.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/listing_model.h"
@@ -19,15 +17,6 @@ bool padding_clear(const fon::Font& font) {
   return clear;
 }
 
-bool same_font(const fon::Font& a, const fon::Font& b) {
-  return a.header.count == b.header.count && a.header.height == b.header.height &&
-         a.header.spacing == b.header.spacing && a.glyphs.size() == b.glyphs.size() &&
-         a.block.size() == b.block.size() &&
-         (a.glyphs.empty() || std::memcmp(a.glyphs.data(), b.glyphs.data(),
-                                          a.glyphs.size() * sizeof(fon::GlyphInfo)) == 0) &&
-         (a.block.empty() || std::memcmp(a.block.data(), b.block.data(), a.block.size()) == 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,33 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The fast reader and the plain model agree on the outcome and on everything they read.
   fuzz::ListingModel model({reinterpret_cast<const char*>(data), size});
-  if (model.run() != e) std::abort();
+  FUZZ_CHECK(model.run() == e);
   if (e != listing::ReadError::none) return 0;
-  if (model.header.count != font.header.count || model.header.height != font.header.height ||
-      model.header.spacing != font.header.spacing || model.glyphs.size() != font.glyphs.size() ||
-      model.block.size() != font.block.size() ||
-      std::memcmp(model.glyphs.data(), font.glyphs.data(),
-                  font.glyphs.size() * sizeof(fon::GlyphInfo)) != 0 ||
-      (!font.block.empty() &&
-       std::memcmp(model.block.data(), font.block.data(), font.block.size()) != 0)) {
-    std::abort();
-  }
+  FUZZ_CHECK(fuzz::same_font(model.header, model.glyphs, model.block, font.header,
+                             font.glyphs.span(), font.block.span()));
 
   const std::int64_t size_rule = fon::block_size(font.glyphs.span(), font.header.height);
-  if (font.glyphs.size() != static_cast<std::size_t>(font.header.count) ||
-      static_cast<std::int64_t>(font.block.size()) != size_rule || !fuzz::offsets_chained(font) ||
-      !padding_clear(font)) {
-    std::abort();
-  }
+  FUZZ_CHECK(font.glyphs.size() == static_cast<std::size_t>(font.header.count));
+  FUZZ_CHECK(static_cast<std::int64_t>(font.block.size()) == size_rule);
+  FUZZ_CHECK(fuzz::offsets_chained(font));
+  FUZZ_CHECK(padding_clear(font));
 
   // The viewer's listing of what was read gives it back unchanged.
   fuzz::CappedText listing{{}, std::size_t{4} << 20};
   if (!fuzz::print_listing(font, listing)) return 0;
   fon::Font again;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
-  if (fuzz::build_from_listing({text, listing.text.size()}, again) != listing::ReadError::none ||
-      !same_font(font, again)) {
-    std::abort();
-  }
+  FUZZ_CHECK(fuzz::build_from_listing({text, listing.text.size()}, again) ==
+             listing::ReadError::none);
+  FUZZ_CHECK(fuzz::same_font(font, again));
   return 0;
 }

@@ -4,8 +4,6 @@
 // which it writes as 0.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "fonfile/load.h"
 #include "fuzz/fuzz_support.h"
@@ -41,24 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fon::load_font(src, font) != fon::LoadError::none || !editor_could_write(font)) return 0;
 
   fuzz::CappedText listing{{}, std::size_t{64} << 20};
-  if (!fuzz::print_listing(font, listing)) std::abort();
+  FUZZ_CHECK(fuzz::print_listing(font, listing));
   fon::Font rebuilt;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
-  if (fuzz::build_from_listing({text, listing.text.size()}, rebuilt, true) !=
-      listing::ReadError::none) {
-    std::abort();
-  }
+  FUZZ_CHECK(fuzz::build_from_listing({text, listing.text.size()}, rebuilt, true) ==
+             listing::ReadError::none);
 
   clear_padding(font);
-  const bool same = rebuilt.header.count == font.header.count &&
-                    rebuilt.header.height == font.header.height &&
-                    rebuilt.header.spacing == font.header.spacing &&
-                    rebuilt.glyphs.size() == font.glyphs.size() &&
-                    std::memcmp(rebuilt.glyphs.data(), font.glyphs.data(),
-                                font.glyphs.size() * sizeof(fon::GlyphInfo)) == 0 &&
-                    rebuilt.block.size() == font.block.size() &&
-                    (font.block.empty() ||
-                     std::memcmp(rebuilt.block.data(), font.block.data(), font.block.size()) == 0);
-  if (!same) std::abort();
+  FUZZ_CHECK(fuzz::same_font(rebuilt, font));
   return 0;
 }

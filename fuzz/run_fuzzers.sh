@@ -16,13 +16,13 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput hex bdf_import)
+targets=(load read roundtrip textinput check_listing check_fon hex bdf_import)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.
-  seeds="$build/fuzz/corpus/$t"
-  [ -d "fuzz/seeds/$t" ] && seeds="fuzz/seeds/$t"
-  cp "$seeds"/* "$work/$t/"
+  if [ -d "fuzz/seeds/$t" ]; then cp fuzz/seeds/"$t"/* "$work/$t/"; else cp "$build/fuzz/corpus/$t"/* "$work/$t/"; fi
+  # The kept hostile inputs seed the run too.
+  if [ -d "fuzz/regressions/$t" ]; then cp fuzz/regressions/"$t"/* "$work/$t/"; fi
 done
 
 cores=$(nproc)
@@ -33,7 +33,7 @@ run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
   case $t in
-    read | textinput) dict=(-dict=fuzz/listing.dict) ;;
+    read | textinput | check_listing) dict=(-dict=fuzz/listing.dict) ;;
     bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
   esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway

@@ -46,14 +46,14 @@ void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src) {
         std::string_view want;
         st = listing::read_piece(in, got);
         ok = model.piece(want);
-        if (ok && st == listing::ReadStatus::ok && got != want) std::abort();
+        FUZZ_CHECK(!ok || st != listing::ReadStatus::ok || got == want);
         break;
       }
       case Op::character: {
         char c = 0;
         st = listing::read_char(in, c);
         ok = model.more();
-        if (ok && st == listing::ReadStatus::ok && c != model.text[model.pos++]) std::abort();
+        FUZZ_CHECK(!ok || st != listing::ReadStatus::ok || c == model.text[model.pos++]);
         break;
       }
       case Op::chars: {
@@ -63,25 +63,23 @@ void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src) {
         ok = model.more();
         if (ok && st == listing::ReadStatus::ok) {
           const std::size_t n = std::min(chars.size(), 1 + step * 37 % 300);
-          if (chars.empty() ||
-              chars.substr(0, n) != std::string_view(model.text).substr(model.pos, n)) {
-            std::abort();
-          }
+          FUZZ_CHECK(!chars.empty());
+          FUZZ_CHECK(chars.substr(0, n) == std::string_view(model.text).substr(model.pos, n));
           listing::consume(in, n);
           model.pos += n;
         }
         break;
       }
     }
-    if ((st == listing::ReadStatus::ok) != ok || in.eof != model.eof) std::abort();
+    FUZZ_CHECK((st == listing::ReadStatus::ok) == ok);
+    FUZZ_CHECK(in.eof == model.eof);
   }
   // Once set, the indication stays set for every kind of read.
   std::string_view piece;
   char c = 0;
-  if (listing::read_piece(in, piece) != listing::ReadStatus::end ||
-      listing::read_char(in, c) != listing::ReadStatus::end || !in.eof) {
-    std::abort();
-  }
+  FUZZ_CHECK(listing::read_piece(in, piece) == listing::ReadStatus::end);
+  FUZZ_CHECK(listing::read_char(in, c) == listing::ReadStatus::end);
+  FUZZ_CHECK(in.eof);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fonfile/save.h"
 #include "kit/bdf_writer.h"
 #include "kit/charmap.h"
 #include "kit/commands.h"
@@ -75,23 +76,30 @@ bool load_fon(const std::string& path, fon::Font& font) {
   return true;
 }
 
-// Writes the BDF text into path atomically, failing as a font write fails; prints the failure.
+// Writes into path atomically, failing as a font write fails; prints the failure. The file at
+// keep (the font read from) must not be the one replaced: a typo would lose it.
 template <class Write>
-int write_output(const std::string& path, Write write) {
-  platform::ReplaceFile out;
+int write_output(const std::string& path, const std::string& keep, Write write) {
+  const platform::File kept = platform::open_for_reading(keep);
+  platform::AtomicFile out;
   WriteError e = WriteError::none;
-  if (path.empty() || !platform::open_replace(path, out)) {
+  const platform::ReplaceError opened =
+      path.empty() ? platform::ReplaceError::cannot_create
+                   : platform::open_atomic(path, out, kept ? kept.f : nullptr);
+  if (opened == platform::ReplaceError::same_file) return fail_line(fill(kOutputIsInput, path));
+  if (opened != platform::ReplaceError::none) {
     e = WriteError::cannot_create;
   } else {
     fon::ByteSink sink = platform::file_sink(out.file.f);
-    if (!write(sink) || !platform::commit_replace(out)) e = WriteError::cannot_write;
+    if (!write(sink) || !platform::commit_atomic(out)) e = WriteError::cannot_write;
   }
   return e == WriteError::none ? 0 : fail(write_message(e), path);
 }
 
-int save_fon(const std::string& path, const fon::Font& font) {
-  const WriteError e = write_font(path, font);
-  return e == WriteError::none ? 0 : fail(write_message(e), path);
+int save_fon(const std::string& path, const std::string& keep, const fon::Font& font) {
+  return write_output(path, keep, [&](fon::ByteSink& sink) {
+    return fon::save_font(sink, font) == fon::SaveError::none;
+  });
 }
 
 int build_failed(BuildError e, const std::string& path) {
@@ -335,7 +343,7 @@ int run_import(const Args& args) {
   if (BuildError e = rebuild_font(font, replacements, result); e != BuildError::none) {
     return build_failed(e, out_path);
   }
-  if (int status = save_fon(out_path, result); status != 0) return status;
+  if (int status = save_fon(out_path, source_path, result); status != 0) return status;
   if (missing_count > 0) {
     missing.append(fill(kMissingCount, std::to_string(missing_count))).append("\n");
     print_error(missing);
@@ -371,7 +379,7 @@ int run_new(const Args& args) {
       e != BuildError::none) {
     return build_failed(e, options.positional[0]);
   }
-  return save_fon(options.positional[0], font);
+  return save_fon(options.positional[0], {}, font);
 }
 
 int run_to_bdf(const Args& args) {
@@ -409,7 +417,7 @@ int run_to_bdf(const Args& args) {
     family = family.substr(0, dot);
   }
   const BdfInfo info{family, baseline, codes};
-  return write_output(options.positional[1],
+  return write_output(options.positional[1], font_path,
                       [&](fon::ByteSink& sink) { return write_bdf(font, info, sink); });
 }
 

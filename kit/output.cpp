@@ -8,20 +8,22 @@
 namespace kit {
 
 WriteError write_font(const std::string& path, const fon::Font& font) {
-  platform::ReplaceFile out;
-  if (path.empty() || !platform::open_replace(path, out)) return WriteError::cannot_create;
+  platform::AtomicFile out;
+  if (path.empty() || platform::open_atomic(path, out) != platform::ReplaceError::none)
+    return WriteError::cannot_create;
   fon::ByteSink sink = platform::file_sink(out.file.f);
-  if (fon::save_font(sink, font) != fon::SaveError::none || !platform::commit_replace(out)) {
+  if (fon::save_font(sink, font) != fon::SaveError::none || !platform::commit_atomic(out)) {
     return WriteError::cannot_write;
   }
   return WriteError::none;
 }
 
 WriteError write_font_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  platform::ReplaceFile out;
-  if (path.empty() || !platform::open_replace(path, out)) return WriteError::cannot_create;
+  platform::AtomicFile out;
+  if (path.empty() || platform::open_atomic(path, out) != platform::ReplaceError::none)
+    return WriteError::cannot_create;
   if (!platform::write_all(out.file.f, bytes.data(), bytes.size()) ||
-      !platform::commit_replace(out)) {
+      !platform::commit_atomic(out)) {
     return WriteError::cannot_write;
   }
   return WriteError::none;

@@ -35,8 +35,8 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 }
 
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
-                              fon::Buffer<fon::GlyphInfo>& glyphs,
-                              fon::Buffer<std::uint8_t>& block) {
+                              fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
+                              const SectionObserver* observer) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
@@ -47,9 +47,11 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     if (const ReadStatus st = find_key(in, key, after); st != ReadStatus::ok) {
       return from_status(st);
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::marker);
     if (const ReadStatus st = find_key(in, kWidthKey, after); st != ReadStatus::ok) {
       return from_status(st);
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::width);
     const std::optional<std::int32_t> width = read_number(after);
     if (!width || *width < 0) return ReadError::invalid_width;
 
@@ -63,6 +65,7 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
       const ReadError e = read_pixels(in, g, height, static_cast<std::size_t>(end), block);
       if (e != ReadError::none) return e;
     }
+    if (observer != nullptr) observer->step(observer->ctx, SectionStep::pixels);
   }
   return ReadError::none;
 }
@@ -78,10 +81,10 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
   return ReadError::none;
 }
 
-ReadError read_glyphs(TextInput& in, fon::Font& font) {
+ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
-  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block);
+  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer);
 }
 
 ReadError finish_block(fon::Font& font) {

@@ -64,15 +64,28 @@ inline constexpr HeaderKey kHeaderKeys[] = {
   return value < key.minimum ? key.invalid : ReadError::none;
 }
 
+// The steps of reading one glyph section, in order: its marker found, its width line found, its
+// pixels read.
+enum class SectionStep { marker, width, pixels };
+
+// Told after each step, with the input standing right behind what the step read, so a tool that
+// explains a listing learns where each piece was found. The programs pass none.
+struct SectionObserver {
+  void* ctx = nullptr;
+  void (*step)(void* ctx, SectionStep step) = nullptr;
+};
+
 // Reads the sections of glyphs 0 to count - 1. The table and block grow as sections and ink are
 // read, never from count or height alone; the block holds every set pixel but may end before
 // the last bitmap does (its missing tail is background). Pixels are only ever set.
 [[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                                             fon::Buffer<fon::GlyphInfo>& glyphs,
-                                            fon::Buffer<std::uint8_t>& block);
+                                            fon::Buffer<std::uint8_t>& block,
+                                            const SectionObserver* observer = nullptr);
 
 // Reads every glyph section of the font whose header is set into its table and block.
-[[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font);
+[[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font,
+                                    const SectionObserver* observer = nullptr);
 
 // Gives the block exactly the size the finished table calls for.
 [[nodiscard]] ReadError finish_block(fon::Font& font);

@@ -3,6 +3,7 @@
 #include "listing/text_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace listing {
@@ -147,7 +148,16 @@ const char* find_text(const char* first, const char* last, std::string_view key)
   return nullptr;
 }
 
+// Eight bytes at a time, since a long line is scanned back to its start.
 const char* find_last_lf(const char* first, const char* last) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  while (last - first >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, last - 8, 8);
+    const std::uint64_t x = word ^ (kOnes * '\n');
+    if (((x - kOnes) & ~x & (kOnes * 0x80)) != 0) break;  // a line feed is among them
+    last -= 8;
+  }
   while (last > first) {
     if (*--last == '\n') return last;
   }
@@ -190,8 +200,11 @@ bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after
     in.pos = static_cast<std::size_t>(piece_end - base);
     return true;
   }
-  // No piece up to the last line feed holds the key.
-  if (const char* lf = find_last_lf(first, last)) in.pos = static_cast<std::size_t>(lf + 1 - base);
+  // No piece that lies wholly in the buffer holds the key: all of them are consumed, also those
+  // of a line that goes on past the buffer, so no text is ever searched twice whatever its lines.
+  if (const char* lf = find_last_lf(scanned, last)) line = lf + 1;
+  const auto whole = (static_cast<std::size_t>(last - line) / kMaxPiece) * kMaxPiece;
+  in.pos = static_cast<std::size_t>(line + whole - base);
   return false;
 }
 

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
+#else
+#include <csignal>
 #endif
 
 namespace platform {
@@ -27,6 +29,12 @@ Args command_line(int argc, char** argv) {
   }
 #endif
   return Args(argv, argv + argc);
+}
+
+void ignore_broken_pipe() {
+#ifndef _WIN32
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 }  // namespace platform

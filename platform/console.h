@@ -13,6 +13,10 @@ using Args = std::vector<std::string>;
 // the arguments are taken from the wide command line instead.
 Args command_line(int argc, char** argv);
 
+// Makes a write to a closed pipe fail like any other write instead of ending the process (POSIX
+// systems; Windows has no such signal).
+void ignore_broken_pipe();
+
 // A message holds at most one placeholder, "%s" or "%d", for the path or number it names.
 struct MessageParts {
   std::string_view before;

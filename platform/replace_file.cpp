@@ -1,29 +1,35 @@
-// Creating, completing and discarding a file that replaces another.
+// Creating, completing and discarding a file that replaces another, and the signal handling that
+// keeps an interrupted run from leaving its temporary file behind.
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-// windows.h names a function of its own ReplaceFile, as a macro.
-#undef ReplaceFile
+
+#include <cwchar>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
-#include <cstring>
+#include <ctime>
 #endif
 
 namespace platform {
 
 namespace {
 
+// The directory part of a path, with its separator, or empty.
 std::string directory_of(const std::string& path) {
 #ifdef _WIN32
   const std::size_t slash = path.find_last_of("/\\:");
@@ -38,6 +44,8 @@ std::string directory_of(const std::string& path) {
 
 #ifdef _WIN32
 
+void use_named_temp_files(bool) {}
+
 namespace {
 
 // A device such as NUL or a named pipe, which cannot be replaced by a move.
@@ -51,48 +59,107 @@ bool is_device(const std::wstring& path) {
   return device;
 }
 
+HANDLE handle_of(std::FILE* f) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+}
+
+// The same file whatever name or link reaches it: the same file ID on the same volume.
+bool is_same_file(std::FILE* keep, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  if (GetFileInformationByHandle(handle_of(keep), &a) == 0) return false;
+  const HANDLE h =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(h, &b) != 0;
+  CloseHandle(h);
+  return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether the volume can hold the path's last component; true when that cannot be found out.
+bool name_fits(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return true;
+  std::wstring full(size, L'\0');
+  std::wstring volume(size, L'\0');
+  wchar_t* name = nullptr;
+  const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), &name);
+  if (n == 0 || n >= size || name == nullptr) return true;
+  DWORD max_component = 0;
+  if (GetVolumePathNameW(full.c_str(), volume.data(), size) == 0 ||
+      GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, &max_component, nullptr, nullptr,
+                            0) == 0) {
+    return true;
+  }
+  return std::wcslen(name) <= max_component;
+}
+
 }  // namespace
 
-ReplaceFile::~ReplaceFile() {
+AtomicFile::~AtomicFile() {
   if (committed) return;
   file.close();
   if (!temp.empty()) _wremove(widen(temp).c_str());
 }
 
-bool open_replace(const std::string& path, ReplaceFile& out) {
-  if (path.empty()) return false;
+ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+  if (path.empty()) return ReplaceError::cannot_create;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return false;
-  }
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ReplaceError::cannot_create;
+  if (exists && keep != nullptr && is_same_file(keep, wpath)) return ReplaceError::same_file;
   if (is_device(wpath)) {
+    out.in_place = true;
     out.file = File(_wfopen(wpath.c_str(), L"wb"));
-    return static_cast<bool>(out.file);
+    return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return ReplaceError::read_only;
+  if (!name_fits(wpath)) return ReplaceError::cannot_create;
   out.target = path;
-  // _O_EXCL makes the name ours alone; a name left behind by another run is passed over.
+  // CREATE_NEW makes the name ours alone; a name left behind by another run is passed over.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string temp = directory_of(path) + ".glyphpack-" + std::to_string(GetCurrentProcessId()) +
                        "-" + std::to_string(attempt) + ".tmp";
-    const int fd = _wopen(widen(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      out.temp = std::move(temp);
-      out.file = File(_fdopen(fd, "wb"));
-      if (!out.file) _close(fd);
-      return static_cast<bool>(out.file);
+    const HANDLE h = CreateFileW(widen(temp).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      break;
     }
-    if (errno != EEXIST) break;
+    out.temp = std::move(temp);
+    // Marked for deletion until it is complete, so a run that is killed or crashes leaves
+    // nothing: the system removes the file as the process's handles close.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    out.unnamed =
+        SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return ReplaceError::cannot_create;
+    }
+    out.file = File(_fdopen(fd, "wb"));
+    if (!out.file) _close(fd);
+    return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
-  return false;
+  return ReplaceError::cannot_create;
 }
 
-bool commit_replace(ReplaceFile& out) {
-  const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
-  if (!out.file.close() || !written) return false;
-  if (!out.temp.empty() && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
-                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+bool commit_atomic(AtomicFile& out) {
+  bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
+  // On the disk before the move, so that a crash leaves the old font or the whole new one.
+  if (ok && !out.in_place) ok = FlushFileBuffers(handle_of(out.file.f)) != 0;
+  if (ok && out.unnamed) {
+    FILE_DISPOSITION_INFO keep_it{FALSE};
+    ok = SetFileInformationByHandle(handle_of(out.file.f), FileDispositionInfo, &keep_it,
+                                    sizeof keep_it) != 0;
+  }
+  ok = out.file.close() && ok;
+  if (!ok) return false;
+  if (!out.in_place && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     return false;
   }
   out.committed = true;
@@ -103,59 +170,235 @@ bool commit_replace(ReplaceFile& out) {
 
 namespace {
 
-// The temporary file of this run, so that an interrupted run (Ctrl-C, a kill) removes it too.
-char g_temp_path[4096];
+bool g_named_only = false;
 
-void remove_temp_and_stop(int sig) {
-  if (g_temp_path[0] != '\0') unlink(g_temp_path);
+// Signals. Every signal whose default action ends the process removes the temporary file of
+// this run before it does so; only its name is kept here, in storage a handler may read.
+volatile std::sig_atomic_t g_armed = 0;
+int g_temp_dir = -1;
+char g_temp_name[NAME_MAX + 1];
+
+void remove_temp_and_end(int sig) {
+  if (g_armed != 0) unlinkat(g_temp_dir, g_temp_name, 0);
+  // The default action again, so the parent sees the signal as the cause of the end.
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
-void remove_on_interrupt(const std::string& temp) {
-  if (temp.size() >= sizeof g_temp_path) return;
-  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, remove_temp_and_stop);
+// Changes the name with every signal held, so a handler never sees half of it.
+void set_temp(int dir, const std::string& name) {
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g_armed = 0;
+  if (!name.empty() && name.size() < sizeof g_temp_name) {
+    std::memcpy(g_temp_name, name.c_str(), name.size() + 1);
+    g_temp_dir = dir;
+    g_armed = 1;
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  const int ending[] = {
+      SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1,
+      SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGPROF, SIGSYS, SIGVTALRM,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGIO
+      SIGIO,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+  };
+  struct sigaction handler {};
+  handler.sa_handler = remove_temp_and_end;
+  sigfillset(&handler.sa_mask);
+  const auto install = [&](int sig) {
+    struct sigaction old {};
+    // What the parent set to be ignored stays ignored: nohup keeps working.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+      sigaction(sig, &handler, nullptr);
+    }
+  };
+  for (int sig : ending) install(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
+  // Past a file-size limit a write fails and the run says so, rather than being killed with its
+  // file half written.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Follows symbolic links as opening the path for writing would, also to a name that does not
+// exist yet; false for a loop or a link that cannot be read.
+bool follow_links(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return false;
+    const std::string to(link, static_cast<std::size_t>(n));
+    path = to[0] == '/' ? to : directory_of(path) + to;
+  }
+  return false;
+}
+
+std::string proc_path(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A name for the temporary file that no other run picks at the same moment.
+std::string temp_name(unsigned attempt) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return ".glyphpack-" + std::to_string(getpid()) + "-" +
+         std::to_string(static_cast<unsigned long>(now.tv_nsec) ^ attempt) + "-" +
+         std::to_string(attempt);
+}
+
+// Creates a named temporary file in the directory. Its name is recorded for the handlers before
+// the file exists, so no moment is left in which a signal would leave it behind.
+int create_named(AtomicFile& out) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temp_name(attempt);
+    set_temp(out.dir_fd, name);
+    const int fd = openat(out.dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      out.temp = std::move(name);
+      return fd;
+    }
+    const int error = errno;
+    set_temp(-1, {});
+    if (error != EEXIST) break;
+  }
+  return -1;
+}
+
+// Gives the unnamed file a name in its directory, ready to be renamed.
+bool link_unnamed(AtomicFile& out) {
+  const std::string from = proc_path(fileno(out.file.f));
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temp_name(attempt);
+    set_temp(out.dir_fd, name);
+    if (linkat(AT_FDCWD, from.c_str(), out.dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      out.temp = std::move(name);
+      return true;
+    }
+    const int error = errno;
+    set_temp(-1, {});
+    if (error != EEXIST) break;
+  }
+  return false;
 }
 
 }  // namespace
 
-ReplaceFile::~ReplaceFile() {
-  g_temp_path[0] = '\0';
-  if (committed) return;
-  file.close();
-  if (!temp.empty()) unlink(temp.c_str());
+void use_named_temp_files(bool named) {
+  g_named_only = named;
 }
 
-bool open_replace(const std::string& path, ReplaceFile& out) {
-  if (path.empty()) return false;
+AtomicFile::~AtomicFile() {
+  if (!committed) {
+    file.close();
+    if (!temp.empty()) unlinkat(dir_fd, temp.c_str(), 0);
+  }
+  if (!temp.empty()) set_temp(-1, {});
+  if (dir_fd >= 0) close(dir_fd);
+}
+
+namespace {
+
+bool is_same(const struct stat& st, std::FILE* keep) {
+  struct stat kept;
+  return keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
+         kept.st_ino == st.st_ino;
+}
+
+// Devices and FIFOs cannot be replaced by a rename; they are written as they are.
+ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
+  out.in_place = true;
+  out.file = File(std::fopen(path.c_str(), "wb"));
+  return out.file ? ReplaceError::none : ReplaceError::cannot_create;
+}
+
+}  // namespace
+
+ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+  if (path.empty()) return ReplaceError::cannot_create;
+  // Such a file is reached by whatever links lead to it, also those a program cannot follow by
+  // name (/dev/stdout on a pipe).
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return false;
-  if (exists && !S_ISREG(st.st_mode)) {
-    // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
-    out.file = File(std::fopen(path.c_str(), "wb"));
-    return static_cast<bool>(out.file);
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return is_same(st, keep) ? ReplaceError::same_file : open_in_place(path, out);
+  }
+  std::string resolved = path;
+  if (!follow_links(resolved)) return ReplaceError::cannot_create;
+  out.directory = directory_of(resolved);
+  out.target = resolved.substr(out.directory.size());
+  if (out.target.empty()) return ReplaceError::cannot_create;
+
+  // Everything that can fail about the name is found out now, before the font is written.
+  const char* dir = out.directory.empty() ? "." : out.directory.c_str();
+  out.dir_fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+  // A directory that may be written but not listed; only its flush is then not possible.
+  if (out.dir_fd < 0 && errno == EACCES) out.dir_fd = open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+  if (out.dir_fd < 0) return ReplaceError::cannot_create;
+  const long name_max = fpathconf(out.dir_fd, _PC_NAME_MAX);
+  if (name_max > 0 && out.target.size() > static_cast<std::size_t>(name_max)) {
+    return ReplaceError::cannot_create;
   }
 
-  // A link to a font is followed, so the font it names is replaced and the link stays.
-  out.target = path;
+  const bool exists = fstatat(out.dir_fd, out.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return ReplaceError::cannot_create;
   if (exists) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      out.target = real;
-      std::free(real);
+    if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) return ReplaceError::cannot_create;
+    if (is_same(st, keep)) return ReplaceError::same_file;
+    if (!S_ISREG(st.st_mode)) return open_in_place(resolved, out);
+    // As the process may write it: root may, as it may write it in place. Only a plain denial
+    // counts; a check the system cannot make is left to the writing.
+    if (faccessat(out.dir_fd, out.target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+      return ReplaceError::read_only;
+    }
+    // In a sticky directory only the owners may replace a file.
+    struct stat d;
+    const uid_t me = geteuid();
+    if (fstat(out.dir_fd, &d) == 0 && (d.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me &&
+        d.st_uid != me) {
+      return ReplaceError::cannot_create;
     }
   }
-  std::string temp = directory_of(out.target) + ".glyphpack-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  out.temp = std::move(temp);
-  remove_on_interrupt(out.temp);
 
-  // A replaced font keeps its permissions; a new one gets what the umask allows.
+  install_handlers();
+  int fd = -1;
+#ifdef O_TMPFILE
+  // Unnamed until it is complete, so not even a kill leaves it behind. It is named through /proc
+  // at the end, so without /proc the named kind is used from the start.
+  if (!g_named_only) fd = openat(out.dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0 && access(proc_path(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  out.unnamed = fd >= 0;
+#endif
+  if (fd < 0) fd = create_named(out);
+  if (fd < 0) return ReplaceError::cannot_create;
+
+  // A replaced font keeps its owner where the process may set it, and its permissions but never
+  // the bits that would run or share it with other rights; a new one gets what the umask allows.
   mode_t mode = 0;
   if (exists) {
-    mode = st.st_mode & 07777;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      [[maybe_unused]] const int group_only = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    mode = st.st_mode & 0777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -164,16 +407,29 @@ bool open_replace(const std::string& path, ReplaceFile& out) {
   fchmod(fd, mode);
   out.file = File(fdopen(fd, "wb"));
   if (!out.file) close(fd);
-  return static_cast<bool>(out.file);
+  return out.file ? ReplaceError::none : ReplaceError::cannot_create;
 }
 
-bool commit_replace(ReplaceFile& out) {
-  const bool written = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
-  if (!out.file.close() || !written) return false;
-  if (!out.temp.empty() && std::rename(out.temp.c_str(), out.target.c_str()) != 0) return false;
-  g_temp_path[0] = '\0';
+bool commit_atomic(AtomicFile& out) {
+  bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
+  if (out.in_place) {
+    ok = out.file.close() && ok;
+    out.committed = ok;
+    return ok;
+  }
+  // The data on the disk before the rename, the rename on the disk before the run reports
+  // success: a crash then leaves the old font or the whole new one, never an empty file.
+  ok = ok && fsync(fileno(out.file.f)) == 0;
+  if (ok && out.unnamed) ok = link_unnamed(out);
+  ok = out.file.close() && ok;
+  if (!ok || renameat(out.dir_fd, out.temp.c_str(), out.dir_fd, out.target.c_str()) != 0) {
+    return false;
+  }
   out.committed = true;
-  return true;
+  set_temp(-1, {});
+  // File systems that cannot flush a directory say EINVAL; a directory opened only as a path
+  // cannot be flushed at all.
+  return fsync(out.dir_fd) == 0 || errno == EINVAL || errno == EBADF;
 }
 
 #endif

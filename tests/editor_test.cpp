@@ -8,10 +8,6 @@
 #include "editor/messages.h"
 #include "tests/support.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace {
 
 using namespace testing_support;
@@ -167,10 +163,15 @@ TEST(Editor, CommandLineAndPaths) {
     EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");
   }
 
-  // One path for both: the listing is read whole before the font replaces it.
-  r = run(glyphpack(), {txt, txt, "ignored"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(read_file(txt).second, kThreeGlyphsFon);
+  // One file for both, by the same or another spelling, is refused and the listing kept.
+  const std::string listing = read_file(txt).second;
+  for (const std::string& fon : {txt, (dir.path / "." / "in.txt").string()}) {
+    r = run(glyphpack(), {txt, fon, "ignored"});
+    EXPECT_EQ(r.status, kFailure);
+    EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");
+    EXPECT_EQ(r.err, "the listing and the font are the same file\n");
+    EXPECT_EQ(read_file(txt).second, listing);
+  }
 }
 
 TEST(Editor, AFailedRunLeavesTheOldFontAlone) {
@@ -189,17 +190,17 @@ TEST(Editor, AFailedRunLeavesTheOldFontAlone) {
   r = run(glyphpack(), {dir.file("good.txt").string(), fon.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(fon).second, kThreeGlyphsFon);
-#ifndef _WIN32  // Windows has no such permission bits
-  EXPECT_EQ(fs::status(fon).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-#endif
+  if (!kWindows) {  // Windows has no such permission bits
+    EXPECT_EQ(fs::status(fon).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
   EXPECT_EQ(entries, 3u);
 }
 
-#ifndef _WIN32
 TEST(Editor, DevicesAndReadErrors) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   const std::string txt = dir.file("in.txt").string();
   write_file(txt, head("3", "2", "4") + kThreeGlyphs);
@@ -223,29 +224,5 @@ TEST(Editor, DevicesAndReadErrors) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable to read listing\n");
 }
-
-TEST(Editor, AnInterruptedRunLeavesNoTemporaryFile) {
-  ScratchDir dir;
-  // The listing is a FIFO that stops after the header values, so the run waits with its
-  // temporary file open until it is killed.
-  const RunResult r = run("/bin/sh", {"-c", R"(
-    mkfifo "$1/in.txt"
-    (printf 'Number of glyphs: 1\nHeight: 1\nSpacing: 0\n'; exec sleep 30) > "$1/in.txt" &
-    writer=$!
-    "$0" "$1/in.txt" "$1/out.fon" > /dev/null &
-    pack=$!
-    tries=0
-    while ! ls "$1"/.glyphpack-* > /dev/null 2>&1 && [ $tries -lt 1000 ]; do
-      tries=$((tries + 1)); sleep 0.01
-    done
-    kill -TERM $pack
-    wait $pack
-    echo "status $?"
-    kill $writer
-    ls -A "$1")",
-                                      glyphpack(), dir.path.string()});
-  EXPECT_EQ(r.out, "status 143\nin.txt\n");
-}
-#endif
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The FON rules with logic worth pinning: row sizes of odd widths, the block size rule, pixel
-// addressing, record decoding.
+// addressing, record decoding, loading and saving.
 #include <gtest/gtest.h>
 
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
+#include "fonfile/save.h"
 #include "tests/fon_bytes.h"
 
 namespace {
@@ -82,6 +83,36 @@ TEST(Load, WorksOnTrickleSourceWithUnknownSize) {
   EXPECT_EQ(font.glyphs[1].width, 3);
   ASSERT_EQ(font.block.size(), 3u);
   EXPECT_EQ(font.block[2], 0xA0);
+}
+
+// What is loaded saves back to the same bytes, but for the reference words (written as 0) and
+// what lay after the block; a sink that fails names the region it failed in.
+TEST(Save, WritesWhatWasLoaded) {
+  testing_support::Bytes file = fon_bytes(3, 2, 1, {{9, 0}, {0, 4}, {3, 4}}, {1, 2, 3, 4, 5, 6, 7});
+  fon::store_le32(&file[12], 0x11223344);
+  fon::MemoryReader reader{file};
+  fon::ByteSource src = fon::memory_source(reader);
+  fon::Font font;
+  ASSERT_EQ(fon::load_font(src, font), fon::LoadError::none);
+  fon::MemoryWriter writer;
+  fon::ByteSink sink = fon::memory_sink(writer);
+  ASSERT_EQ(fon::save_font(sink, font), fon::SaveError::none);
+  testing_support::Bytes want = fon_bytes(3, 2, 1, {{9, 0}, {0, 4}, {3, 4}}, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(writer.bytes, want);
+
+  // A sink that takes only the first n writes.
+  struct Limited {
+    int writes_left;
+  };
+  const std::pair<int, fon::SaveError> cases[] = {
+      {0, fon::SaveError::header}, {1, fon::SaveError::table}, {2, fon::SaveError::block}};
+  for (auto [writes, error] : cases) {
+    Limited limited{writes};
+    fon::ByteSink failing{&limited, [](void* ctx, const std::uint8_t*, std::size_t) {
+                            return static_cast<Limited*>(ctx)->writes_left-- > 0;
+                          }};
+    EXPECT_EQ(fon::save_font(failing, font), error) << writes;
+  }
 }
 
 }  // namespace

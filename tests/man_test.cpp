@@ -80,7 +80,11 @@ std::vector<std::string_view> editor_messages() {
   const auto save =
       every_message<fon::SaveError>([](fon::SaveError e) { return editor::message(e); });
   messages.insert(messages.end(), save.begin(), save.end());
-  messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine, editor::kCannotOpen});
+  const auto refusals = every_message<platform::ReplaceError>(
+      [](platform::ReplaceError e) { return editor::message(e); });
+  messages.insert(messages.end(), refusals.begin(), refusals.end());
+  messages.insert(messages.end(), {editor::kUsage, editor::kBlockSizeLine, editor::kCannotOpen,
+                                   editor::kCannotWrite});
   return messages;
 }
 

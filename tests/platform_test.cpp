@@ -19,11 +19,7 @@ namespace {
 using testing_support::kFailure;
 using testing_support::RunResult;
 
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
+using testing_support::kWindows;
 
 fs::path utf8_path(const std::string& s) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +72,43 @@ TEST(FindKey, LinePiecesAndTheEndOfInput) {
   // A key split over two pieces of a long line is in neither.
   EXPECT_EQ(found(std::string(250, ' ') + "Height: 5\n", {"Height:"}), "END");
   EXPECT_EQ(found("Glyph 10 (0x0A)\n", {"Glyph 1"}), "[0 (0x0A)\n]");
+}
+
+// What find_key gives by the rule alone: the text cut into pieces, each searched on its own.
+std::string found_by_pieces(const std::string& text, std::string_view key) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t piece_end =
+        std::min(lf == std::string::npos ? text.size() : lf + 1, at + listing::kMaxPiece);
+    // A short piece that the input ends is never searched.
+    if (piece_end == text.size() && lf == std::string::npos &&
+        piece_end - at < listing::kMaxPiece) {
+      break;
+    }
+    const std::string_view piece(text.data() + at, piece_end - at);
+    if (const std::size_t k = piece.find(key); k != std::string_view::npos) {
+      return "[" + std::string(piece.substr(k + key.size())) + "]";
+    }
+    at = piece_end;
+  }
+  return "END";
+}
+
+// Lines far longer than the read buffer, with the key at piece starts, straddling pieces and
+// buffer ends, or after such a line: the search in the buffer cuts them as piece reads would.
+TEST(FindKey, LinesLongerThanTheBuffer) {
+  const std::string key = "Glyph 0";
+  const std::size_t long_line = 3 * 128 * 1024 + 1000;
+  for (std::size_t at : {std::size_t{0}, std::size_t{254} * 516, std::size_t{254} * 516 + 250,
+                         std::size_t{128} * 1024 - 3, std::size_t{128} * 1024 + 17,
+                         std::size_t{254} * 1548 + 247, std::size_t{254} * 1548 + 248, long_line}) {
+    std::string text(long_line, 'x');
+    text.replace(std::min(at, text.size()), key.size(), key + " (0x00)");
+    for (const std::string tail : {"\n", "\nGlyph 0 late\n", ""}) {
+      EXPECT_EQ(found(text + tail, {key}), found_by_pieces(text + tail, key)) << at << tail;
+    }
+  }
 }
 
 // Reads the sections; the result shows each glyph as width@offset, then the block in hex.

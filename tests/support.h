@@ -44,6 +44,12 @@ std::string glyphpeek();
 std::string glyphpack();
 std::string glyphkit();
 
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
 // The status a program's `return -1` shows to its caller.
 inline constexpr int kFailure = 255;
 

@@ -88,8 +88,6 @@ TEST(Viewer, DrawsRowsAndOffsets) {
            section(0, "00", 5,
                    "Offset: 0x00000002 (2)\nOffset from begin of file: 0x0000001E (30)\n",
                    "Empty\n")},
-      {"negative width: one empty line per row", fon_bytes(1, 3, 0, {{-1, 0}}, {}),
-       "Number of glyphs: 1\nHeight: 3\nSpacing: 0\n\n" + section(0, "00", -1, a, "\n\n\n")},
       {"negative height: no rows, though the 32-bit product of the sides is 0",
        fon_bytes(2, -65536, 0, {{65536, 0}, {0, 0}}, {}),
        "Number of glyphs: 2\nHeight: -65536\nSpacing: 0\n\n" + section(0, "00", 65536, b, "") +
@@ -155,6 +153,11 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
        "Error: glyph bitmap outside of data block"},
       {"negative offset", fon_bytes(2, 1, 0, {{8, -1}, {8, 0}}, {0}),
        "Error: glyph bitmap outside of data block"},
+      // Would list 2^31 - 1 empty lines from 28 bytes.
+      {"negative width, huge height", fon_bytes(1, INT32_MAX, 0, {{-1, 0}}, {}),
+       "Error: invalid width of glyph"},
+      {"negative width among drawn glyphs", fon_bytes(2, 3, 0, {{8, 0}, {-8, 3}}, {1, 2, 3}),
+       "Error: invalid width of glyph"},
   };
   for (const auto& c : cases) {
     const RunResult r = view(c.file);
@@ -184,8 +187,8 @@ TEST(Viewer, CommandLineAndFiles) {
   EXPECT_EQ(r.out, kBanner + kExampleListing);
 }
 
-#ifndef _WIN32
 TEST(Viewer, ReadsFromPipes) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   write_file(dir.file("a.fon"), to_string(kExample));
   RunResult r = run(glyphpeek(), {"/dev/stdin"}, dir.file("a.fon").string());
@@ -203,6 +206,7 @@ TEST(Viewer, ReadsFromPipes) {
 }
 
 TEST(Viewer, AnIncompleteListingIsAFailure) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes, devices and signals";
   ScratchDir dir;
   write_file(dir.file("a.fon"), to_string(kExample));
   const RunResult r =
@@ -210,6 +214,5 @@ TEST(Viewer, AnIncompleteListingIsAFailure) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.err, "Error: Unable to write output\n");
 }
-#endif
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr std::string_view load_message(fon::LoadError e) {
       return "Error: Unable read glyphs data";
     case fon::LoadError::bitmap_outside:
       return "Error: glyph bitmap outside of data block";
+    case fon::LoadError::invalid_width:
+      return "Error: invalid width of glyph";
   }
   return {};
 }

@@ -131,6 +131,15 @@ TEST(Extract, Cases) {
   run_cases(cases);
 }
 
+#ifndef _WIN32
+TEST(Extract, AFailedWriteIsOneLine) {
+  const RunResult r =
+      run("/bin/sh", {"-c", "\"$0\" extract \"$1\" A-Z > /dev/full", glyphkit(), kExample});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, "glyphkit: cannot write the output\n");
+}
+#endif
+
 TEST(Patch, PutsGlyphsBackAndRefuses) {
   ScratchDir dir;
   const std::string font = dir.file("font.fon").string();
@@ -146,6 +155,12 @@ TEST(Patch, PutsGlyphsBackAndRefuses) {
   r = run(glyphkit(), {"patch", font, part, out});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, out + ": 0 glyphs changed, 26 as they were\n");
+  EXPECT_EQ(read_file(out).second, original);
+
+  // A full listing is a partial listing of every glyph.
+  r = run(glyphkit(), {"patch", font, GLYPH_EXAMPLE_LISTING, out});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + ": 0 glyphs changed, 91 as they were\n");
   EXPECT_EQ(read_file(out).second, original);
 
   // A wider 'A' in place of the font itself: the listing shows it, and glyphs after it moved.

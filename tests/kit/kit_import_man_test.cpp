@@ -68,12 +68,12 @@ bool explained(const std::vector<std::string>& lines, std::string_view message) 
 
 TEST(ImportManPage, ExplainsEveryLine) {
   std::vector<std::string_view> messages = {
-      kit::kImportArgs,     kit::kNewArgs,        kit::kToBdfArgs,       kit::kBadNumber,
-      kit::kNeedsOption,    kit::kBadWidthMode,   kit::kBaselineOutside, kit::kFontTooLarge,
-      kit::kNoMemory,       kit::kNoRows,         kit::kSourceTooLarge,  kit::kHexLine,
-      kit::kNotASourceFont, kit::kBitmapClaims,   kit::kNoStrike,        kit::kGlyphFailed,
-      kit::kGlyphTooLarge,  kit::kBaselineChosen, kit::kSizeChosen,      kit::kStrikeChosen,
-      kit::kMissingCount,   kit::kImportedCount,  kit::kCutCount,
+      kit::kImportArgs,   kit::kNewArgs,        kit::kToBdfArgs,       kit::kBadNumber,
+      kit::kNeedsOption,  kit::kBadWidthMode,   kit::kBaselineOutside, kit::kFontTooLarge,
+      kit::kNoMemory,     kit::kOutputIsInput,  kit::kNoRows,          kit::kSourceTooLarge,
+      kit::kHexLine,      kit::kNotASourceFont, kit::kBitmapClaims,    kit::kNoStrike,
+      kit::kGlyphFailed,  kit::kGlyphTooLarge,  kit::kBaselineChosen,  kit::kSizeChosen,
+      kit::kStrikeChosen, kit::kMissingCount,   kit::kImportedCount,   kit::kCutCount,
   };
   for (int i = 1; i <= static_cast<int>(kit::HexError::duplicate_code); ++i) {
     messages.push_back(kit::hex_message(static_cast<kit::HexError>(i)));

@@ -619,6 +619,13 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
        kFailure,
        "glyphkit: " + dir.file("flat.fon").string() +
            ": a font of height 0 has no rows for glyphs\n"},
+      {{"to-bdf", f, f},
+       kFailure,
+       "glyphkit: " + f + " is the font being read; write to another file\n"},
+      {{"import", f, dir.file("s.bdf").string(), dir.file("s.bdf").string()},
+       kFailure,
+       "glyphkit: " + dir.file("s.bdf").string() +
+           " is the font being read; write to another file\n"},
       {{"new", o, "--count", "0", "--height", "4"},
        1,
        "glyphkit: --count takes a whole number in its range (see 'glyphkit help new')\n"},
@@ -630,11 +637,15 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
        1,
        "glyphkit: expected the font and the BDF file to write (see 'glyphkit help to-bdf')\n"},
   };
+  const std::string font_before = read_file(f).second;
+  const std::string bdf_before = read_file(dir.file("s.bdf")).second;
   for (const Case& c : cases) {
     const RunResult r = kit(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[2];
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(std::filesystem::exists(o)) << "a failed run wrote " << o;
+    EXPECT_EQ(read_file(f).second, font_before);
+    EXPECT_EQ(read_file(dir.file("s.bdf")).second, bdf_before);
   }
   // A BDF cut inside a glyph: FreeType's reason, and still no output.
   const RunResult r = kit({"import", f, dir.file("cut.bdf").string(), o});

@@ -1,0 +1,28 @@
+// A whole file's bytes in memory: mapped where the system can map it, which spares copying a
+// listing of tens of megabytes; read otherwise (pipes, devices, empty files).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "fonfile/buffer.h"
+
+namespace platform {
+
+struct WholeFile {
+  std::span<const std::uint8_t> bytes;
+  void* mapping = nullptr;
+  std::size_t mapped = 0;
+  fon::Buffer<std::uint8_t> copy;
+
+  WholeFile() = default;
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  ~WholeFile();
+};
+
+// Takes the rest of the open file; false when it cannot be read.
+[[nodiscard]] bool read_whole_file(std::FILE* f, WholeFile& out);
+
+}  // namespace platform

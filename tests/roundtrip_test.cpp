@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fonfile/fon.h"
-#include "tests/font_generator.h"
 #include "tests/support.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fonfile/load.h"
-#include "tests/font_generator.h"
 #include "tests/support.h"
 
 namespace {

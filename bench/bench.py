@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Times glyphpeek and glyphpack on generated fonts against `cat` of the same listing.
+"""Times glyphpeek and glyphpack on generated fonts and the example against `cat` of the listing.
 
 Run through bench/run.sh, which builds the tools first. For every font it makes the listing
 once, checks that glyphpack gives the font back byte for byte, then runs each tool and its
-baseline in turn (A B A B ...) and prints the median wall time, the median of the per-pair
-ratios, the throughput in MB of listing text per second and the peak resident memory.
+baseline in turn (A B A B ...), one alternating run each: glyphpeek to /dev/null, glyphpeek into
+a pipe, glyphpack. It prints the median wall time, the median of the per-pair ratios, the
+throughput in MB of listing text per second and the peak resident memory, then each target as
+met or MISSED.
 """
 
 import argparse
@@ -21,25 +23,50 @@ import make_fonts  # noqa: E402
 
 MIB = 1024 * 1024
 MB = 1000 * 1000
-# The targets on fonts a and d; shown, never enforced.
-TARGET_RATIO = {"glyphpeek": 3.0, "glyphpack": 5.0}
-TARGET_RSS_SLACK = 16 * MIB
+# Each tool against cat of the same listing, on fonts a and d: the highest ratio met.
 TARGET_FONTS = ("a-16px", "d-200mb")
+TARGETS = {
+    "glyphpeek": 1.0,       # glyphpeek FON > /dev/null against cat LISTING > /dev/null
+    "glyphpeek pipe": 1.0,  # glyphpeek FON | cat > /dev/null against cat LISTING | cat > /dev/null
+    "glyphpack": 2.0,       # glyphpack LISTING OUT against cat LISTING > /dev/null
+}
 # glyphkit's subcommands against the tool whose work they build on, on font a; baseline, target.
 KIT_TARGET = {"glyphkit check": ("glyphpack", 2.0)}
+# The example font, 91 glyphs: start-up bound.
+TARGET_SMALL = 1.5
+TARGET_RSS_SLACK = 8 * MIB
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
 
 
 def run_once(argv, stdout_path):
-    """Wall seconds and peak RSS in bytes of one run, measured by the kernel for that child."""
+    """Wall seconds and peak RSS in bytes of one run, measured by the kernel for that child.
+
+    A list of argvs is a pipeline, each one's output the next one's input; its wall time lasts
+    until the last of them has ended.
+    """
+    stages = argv if isinstance(argv[0], list) else [argv]
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        procs = []
+        prev = None
+        for i, stage in enumerate(stages):
+            last = i == len(stages) - 1
+            p = subprocess.Popen(stage, stdin=prev, stdout=out if last else subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+            if prev is not None:
+                prev.close()
+            prev = p.stdout
+            procs.append(p)
+        rss = 0
+        for p in procs:
+            _, status, usage = os.wait4(p.pid, 0)
+            p.returncode = os.waitstatus_to_exitcode(status)
+            rss = max(rss, usage.ru_maxrss * 1024)
         wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit(f"{' '.join(argv)} exited with {proc.returncode}")
-    return wall, usage.ru_maxrss * 1024
+    for p, stage in zip(procs, stages):
+        if p.returncode != 0:
+            sys.exit(f"{' '.join(stage)} exited with {p.returncode}")
+    return wall, rss
 
 
 def peak_rss(argv):
@@ -56,7 +83,8 @@ def peak_rss(argv):
         return int(f.read().split()[-1]) * 1024
 
 
-def compare(tool_argv, base_argv, runs, warmup):
+def compare(tool_argv, base_argv, runs, warmup, rss_argv=None):
+    """One alternating run: tool, baseline, tool, baseline ..."""
     tool, base, ratios = [], [], []
     for i in range(warmup + runs):
         a = run_once(tool_argv, os.devnull)
@@ -65,11 +93,12 @@ def compare(tool_argv, base_argv, runs, warmup):
             tool.append(a)
             base.append(b)
             ratios.append(a[0] / b[0])
+    rss_argv = rss_argv or tool_argv
     return {
         "wall": statistics.median(w for w, _ in tool),
         "base": statistics.median(w for w, _ in base),
         "ratio": statistics.median(ratios),
-        "rss": peak_rss(tool_argv) or max(r for _, r in tool),
+        "rss": peak_rss(rss_argv) or max(r for _, r in tool),
     }
 
 
@@ -79,20 +108,41 @@ def main():
     ap.add_argument("--fonts", default=",".join(make_fonts.FONTS))
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--small-runs", type=int, default=31,
+                    help="runs on the example font, whose runs last about a millisecond")
     ap.add_argument("--warmup", type=int, default=1)
     ap.add_argument("--keep", help="make the fonts in this directory and keep them")
     args = ap.parse_args()
 
     peek = os.path.join(args.bin, "glyphpeek")
     pack = os.path.join(args.bin, "glyphpack")
-    kit = os.path.join(args.bin, "kit", "glyphkit")
     cat = shutil.which("cat")
+    kit = os.path.join(args.bin, "kit", "glyphkit")
     # Memory-backed where the system has it: replacing a file on ext4 starts its writeback at the
     # rename, a disk cost that would hide the tools' own.
     shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
     work = args.keep or tempfile.mkdtemp(prefix="glyph-bench-", dir=shm)
     os.makedirs(work, exist_ok=True)
     rows = []
+
+    def measure(name, fon, txt, out, runs):
+        fon_size, txt_size = os.path.getsize(fon), os.path.getsize(txt)
+        cases = (
+            ("glyphpeek", [peek, fon], [cat, txt]),
+            ("glyphpeek pipe", [[peek, fon], [cat]], [[cat, txt], [cat]]),
+            ("glyphpack", [pack, txt, out], [cat, txt]),
+        )
+        for tool, argv, base in cases:
+            rss_argv = argv[0] if isinstance(argv[0], list) else argv
+            r = compare(argv, base, runs, args.warmup, rss_argv)
+            r.update(font=name, tool=tool, fon=fon_size, txt=txt_size, base_name="cat")
+            rows.append(r)
+        if os.access(kit, os.X_OK) and name != "example":
+            r = compare([kit, "check", txt], [pack, txt, out], runs, args.warmup)
+            r.update(font=name, tool="glyphkit check", fon=fon_size, txt=txt_size,
+                     base_name="glyphpack")
+            rows.append(r)
+
     try:
         for name in args.fonts.split(","):
             if name not in make_fonts.FONTS:
@@ -106,61 +156,63 @@ def main():
             with open(fon, "rb") as f1, open(out, "rb") as f2:
                 if f1.read() != f2.read():
                     sys.exit(f"{name}: glyphpack did not give the font back byte for byte")
-            fon_size, txt_size = os.path.getsize(fon), os.path.getsize(txt)
-            print(f"{name}: FON {fon_size / MIB:.1f} MiB, listing {txt_size / MB:.1f} MB",
-                  file=sys.stderr, flush=True)
-            for tool, argv in (("glyphpeek", [peek, fon]), ("glyphpack", [pack, txt, out])):
-                r = compare(argv, [cat, txt], args.runs, args.warmup)
-                r.update(font=name, tool=tool, fon=fon_size, txt=txt_size, base_name="cat")
-                rows.append(r)
-            if os.access(kit, os.X_OK):
-                r = compare([kit, "check", txt], [pack, txt, out], args.runs, args.warmup)
-                r.update(font=name, tool="glyphkit check", fon=fon_size, txt=txt_size,
-                         base_name="glyphpack")
-                rows.append(r)
+            print(f"{name}: FON {os.path.getsize(fon) / MIB:.1f} MiB, "
+                  f"listing {os.path.getsize(txt) / MB:.1f} MB", file=sys.stderr, flush=True)
+            measure(name, fon, txt, out, args.runs)
             for path in (fon, txt, out):
                 if not args.keep:
                     os.remove(path)
+        # The bundled example, listed afresh so that its listing is the viewer's own.
+        fon = os.path.join(EXAMPLE, "vesper8.fon")
+        txt = os.path.join(work, "example.txt")
+        out = os.path.join(work, "example.out.fon")
+        run_once([peek, fon], txt)
+        measure("example", fon, txt, out, args.small_runs)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{args.runs} runs each after {args.warmup} warm-up, seed {args.seed}, files in {work}; "
-          "baseline: cat LISTING > /dev/null, for glyphkit the tool it builds on; MB/s is listing "
-          "text per second")
+    print(f"{args.runs} runs each ({args.small_runs} on the example) after {args.warmup} warm-up, "
+          f"seed {args.seed}, files in {work}; baseline: cat LISTING > /dev/null, or "
+          "cat LISTING | cat > /dev/null for glyphpeek pipe, for glyphkit the tool it builds on; "
+          "MB/s is listing text per second")
     print()
     print("| font | tool | median wall | baseline | ratio | MB/s | peak RSS | FON | listing "
           "| RSS - FON |")
     print("|---|---|--:|--:|--:|--:|--:|--:|--:|--:|")
     for r in rows:
-        print(f"| {r['font']} | {r['tool']} | {r['wall'] * 1000:.0f} ms "
-              f"| {r['base_name']} {r['base'] * 1000:.0f} ms "
-              f"| {r['ratio']:.2f}x | {r['txt'] / MB / r['wall']:.0f} "
+        print(f"| {r['font']} | {r['tool']} | {r['wall'] * 1000:.1f} ms "
+              f"| {r['base_name']} {r['base'] * 1000:.1f} ms | {r['ratio']:.2f}x | {r['txt'] / MB / r['wall']:.0f} "
               f"| {r['rss'] / MIB:.1f} MiB | {r['fon'] / MIB:.1f} MiB | {r['txt'] / MB:.1f} MB "
               f"| {(r['rss'] - r['fon']) / MIB:+.1f} MiB |")
 
     by = {(r["font"], r["tool"]): r for r in rows}
     notes = []
+
+    def note(text, ok):
+        notes.append(f"{text} {'met' if ok else 'MISSED'}")
+
     for font in TARGET_FONTS:
-        for tool, limit in TARGET_RATIO.items():
+        for tool, limit in TARGETS.items():
             r = by.get((font, tool))
             if r:
-                ok = r["ratio"] <= limit and r["rss"] <= r["fon"] + TARGET_RSS_SLACK
-                notes.append(f"{font} {tool}: ratio {r['ratio']:.2f}x (target <= {limit:g}x), "
-                             f"RSS {r['rss'] / MIB:.1f} MiB (target <= "
-                             f"{(r['fon'] + TARGET_RSS_SLACK) / MIB:.1f}) "
-                             f"{'met' if ok else 'MISSED'}")
-    for tool, (base, limit) in KIT_TARGET.items():
-        r = by.get((TARGET_FONTS[0], tool))
+                note(f"{font} {tool}: ratio {r['ratio']:.2f}x (target <= {limit:g}x)",
+                     r["ratio"] <= limit)
+    for tool in ("glyphpeek", "glyphpack"):
+        r = by.get(("example", tool))
         if r:
-            notes.append(f"{TARGET_FONTS[0]} {tool}: ratio to {base} {r['ratio']:.2f}x "
-                         f"(target <= {limit:g}x) {'met' if r['ratio'] <= limit else 'MISSED'}")
-    for tool in TARGET_RATIO:
-        a, d = by.get((TARGET_FONTS[0], tool)), by.get((TARGET_FONTS[1], tool))
-        if a and d:
-            share = (d["txt"] / d["wall"]) / (a["txt"] / a["wall"])
-            notes.append(f"{tool}: MB/s on {TARGET_FONTS[1]} is {share:.0%} of {TARGET_FONTS[0]} "
-                         f"(target >= 90%) {'met' if share >= 0.9 else 'MISSED'}")
+            note(f"example {tool}: ratio {r['ratio']:.2f}x (target <= {TARGET_SMALL:g}x)",
+                 r["ratio"] <= TARGET_SMALL)
+    for (font, tool), r in by.items():
+        if tool in ("glyphpeek", "glyphpack"):
+            limit = r["fon"] + TARGET_RSS_SLACK
+            note(f"{font} {tool}: RSS {r['rss'] / MIB:.1f} MiB (target <= {limit / MIB:.1f})",
+                 r["rss"] <= limit)
+    for tool, (base, limit) in KIT_TARGET.items():
+        r = by.get(("a-16px", tool))
+        if r:
+            note(f"a-16px {tool}: {r['ratio']:.2f}x {base} (target <= {limit:g}x)",
+                 r["ratio"] <= limit)
     if notes:
         print()
         for n in notes:

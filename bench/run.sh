@@ -17,7 +17,7 @@ args=()
 for a in "$@"; do
   if [ "$a" = --smoke ]; then smoke=1; else args+=("$a"); fi
 done
-if [ $smoke -eq 1 ]; then args=(--fonts b-wide --runs 1 --warmup 0 "${args[@]}"); fi
+if [ $smoke -eq 1 ]; then args=(--fonts b-wide --runs 1 --small-runs 3 --warmup 0 "${args[@]}"); fi
 
 # What a fresh Debian machine may lack.
 need=()

@@ -1,4 +1,5 @@
 // glyphpack: reads a glyph listing and writes the FON file it describes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "listing/writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -95,6 +97,22 @@ int main(int argc, char** argv) {
   fon::ByteSink sink = platform::file_sink(out.file.f);
   if (!fon::save_header(sink, font.header)) return fail(fon::SaveError::header);
 
+  // Room the listing's size bounds, set aside at once (memory not touched yet costs nothing) on
+  // large pages, which fault in far fewer steps: the block takes about a tenth of the listing's
+  // bytes, so an eighth is kept for it, and no section is shorter than 16 characters.
+  if (const std::uint64_t n = platform::regular_file_size(listing_file.f); n != fon::kUnknownSize) {
+    const std::uint64_t room = std::min<std::uint64_t>(n / 8, fon::kMaxBlockSize);
+    if (room > (std::uint64_t{1} << 22) &&
+        font.block.reserve_exact(static_cast<std::size_t>(room))) {
+      platform::advise_large_pages(font.block.data(), font.block.cap);
+    }
+    const std::uint64_t entries =
+        std::min<std::uint64_t>(n / 16, static_cast<std::uint64_t>(font.header.count));
+    if (entries > (std::uint64_t{1} << 19) &&
+        font.glyphs.reserve_exact(static_cast<std::size_t>(entries))) {
+      platform::advise_large_pages(font.glyphs.data(), font.glyphs.cap * sizeof(fon::GlyphInfo));
+    }
+  }
   if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return fail(e);
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
   print(platform::fill_message(editor::kBlockSizeLine, std::to_string(size)));

@@ -53,6 +53,19 @@ inline void store_le32(std::uint8_t* p, std::int32_t value) {
   p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+// A font used where its bytes stand, a mapped file say: the table still encoded as in the file,
+// 8 bytes an entry, and the block. The bytes must outlive the view.
+struct FontView {
+  FonHeader header;
+  std::span<const std::uint8_t> table;
+  std::span<const std::uint8_t> block;
+};
+
+inline GlyphInfo glyph_at(const FontView& font, std::size_t i) {
+  const std::uint8_t* p = font.table.data() + i * kGlyphInfoSize;
+  return {load_le32(p), load_le32(p + 4)};
+}
+
 FonHeader decode_header(std::span<const std::uint8_t, kHeaderSize> bytes);
 void encode_header(const FonHeader& header, std::span<std::uint8_t, kHeaderSize> bytes);
 

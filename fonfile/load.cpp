@@ -11,6 +11,18 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+// The checks of each table entry once the block is read. Only drawn glyphs are read from the
+// block, so only they must lie inside it.
+LoadError check_glyph(GlyphInfo g, std::int32_t height, std::int64_t block_size) {
+  // Each row of such a glyph would list as an empty line, up to 2^31 - 1 of them from 8 bytes
+  // of table, and the listing could not be packed back.
+  if (g.width < 0 && height > 0) return LoadError::invalid_width;
+  if (is_drawn(g, height) && (g.offset < 0 || bitmap_end(g, height) > block_size)) {
+    return LoadError::bitmap_outside;
+  }
+  return LoadError::none;
+}
+
 // How much of a region of `want` bytes to allocate before reading it: all of it when the input is
 // known to hold it, otherwise what the input can still hold, or one chunk when the size is unknown.
 std::size_t initial_bytes(const ByteSource& src, std::uint64_t consumed, std::size_t want) {
@@ -79,11 +91,34 @@ LoadError load_font(ByteSource& src, Font& font) {
   }
 
   for (const GlyphInfo& g : font.glyphs.span()) {
-    // Each row of such a glyph would list as an empty line, up to 2^31 - 1 of them from 8 bytes
-    // of table, and the listing could not be packed back.
-    if (g.width < 0 && h.height > 0) return LoadError::invalid_width;
-    if (is_drawn(g, h.height) && (g.offset < 0 || bitmap_end(g, h.height) > size)) {
-      return LoadError::bitmap_outside;
+    if (const LoadError e = check_glyph(g, h.height, size); e != LoadError::none) return e;
+  }
+  return LoadError::none;
+}
+
+LoadError load_font(std::span<const std::uint8_t> bytes, FontView& font) {
+  if (bytes.size() < kHeaderSize) return LoadError::header_short;
+  font.header = decode_header(bytes.first<kHeaderSize>());
+  font.header.table_ref = 0;
+  font.header.block_ref = 0;
+  const FonHeader& h = font.header;
+  if (h.count < 1) return LoadError::invalid_count;
+  if (h.count > kMaxCount) return LoadError::table_alloc;
+
+  const std::size_t table_size = static_cast<std::size_t>(h.count) * kGlyphInfoSize;
+  if (bytes.size() - kHeaderSize < table_size) return LoadError::table_short;
+  font.table = bytes.subspan(kHeaderSize, table_size);
+
+  const auto count = static_cast<std::size_t>(h.count);
+  const std::int64_t size = bitmap_end(glyph_at(font, count - 1), h.height);
+  if (size < 0 || size > kMaxBlockSize) return LoadError::block_alloc;
+  const std::size_t block_at = kHeaderSize + table_size;
+  if (bytes.size() - block_at < static_cast<std::size_t>(size)) return LoadError::block_short;
+  font.block = bytes.subspan(block_at, static_cast<std::size_t>(size));
+
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const LoadError e = check_glyph(glyph_at(font, i), h.height, size); e != LoadError::none) {
+      return e;
     }
   }
   return LoadError::none;

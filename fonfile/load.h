@@ -23,4 +23,8 @@ enum class LoadError {
 // claims: a table or block is only grown as its bytes arrive. Bytes after the block are not read.
 LoadError load_font(ByteSource& src, Font& font);
 
+// The same steps and checks over a whole file held in memory, with nothing copied: the view's
+// table and block point into bytes.
+LoadError load_font(std::span<const std::uint8_t> bytes, FontView& font);
+
 }  // namespace fon

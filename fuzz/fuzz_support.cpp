@@ -52,16 +52,26 @@ fon::ByteSource chopped_source(ChoppedReader& reader) {
                          mode == 1 ? reader.bytes.size() : fon::kUnknownSize};
 }
 
-bool print_listing(const fon::Font& font, CappedText& out) {
+namespace {
+template <class AnyFont>
+bool print_any(const AnyFont& font, CappedText& out) {
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &out, append_capped};
   listing::sink_put(sink, viewer::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink);
 }
+}  // namespace
+
+bool print_listing(const fon::Font& font, CappedText& out) {
+  return print_any(font, out);
+}
+bool print_listing(const fon::FontView& font, CappedText& out) {
+  return print_any(font, out);
+}
 
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                      bool chopped) {
+                                      bool chopped, listing::FastPath fast) {
   using listing::ReadError;
   fon::MemoryReader reader{bytes};
   ChoppedReader chopped_reader{bytes};
@@ -80,7 +90,7 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
       return e;
     }
   }
-  if (ReadError e = listing::read_glyphs(in, font); e != ReadError::none) return e;
+  if (ReadError e = listing::read_glyphs(in, font, nullptr, fast); e != ReadError::none) return e;
   return listing::finish_block(font);
 }
 

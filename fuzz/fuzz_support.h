@@ -50,11 +50,13 @@ struct CappedText {
 
 // Writes the font's listing, banner first, into out; false when it would pass out.cap bytes.
 bool print_listing(const fon::Font& font, CappedText& out);
+bool print_listing(const fon::FontView& font, CappedText& out);
 
 // Runs the editor's steps on a listing held in memory and leaves what they built in font. With
 // chopped, the listing comes through a ChoppedReader.
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                      bool chopped = false);
+                                      bool chopped = false,
+                                      listing::FastPath fast = listing::FastPath::best);
 
 // Calls f(byte, mask) for the last byte of every row whose width is not a multiple of 8, with the
 // mask of that byte's bits beyond the width, which carry nothing.

@@ -36,11 +36,15 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                               fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                              const SectionObserver* observer) {
+                              const SectionObserver* observer, FastPath fast) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
+  // The fast path takes whole sections at once, so it cannot tell an observer of each step.
+  fast = observer != nullptr ? FastPath::off : resolve_fast_path(fast);
   for (std::size_t i = 0; i < n; ++i) {
+    i += take_sections(in, i, n, height, glyphs, block, fast);
+    if (i == n) break;
     const std::string_view key(
         marker,
         static_cast<std::size_t>(put_marker(marker, static_cast<std::int32_t>(i)) - marker));
@@ -81,10 +85,11 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
   return ReadError::none;
 }
 
-ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer) {
+ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer,
+                      FastPath fast) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
-  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer);
+  return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, fast);
 }
 
 ReadError finish_block(fon::Font& font) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fonfile/fon.h"
+#include "listing/fast_sections.h"
 #include "listing/listing.h"
 #include "listing/text_input.h"
 
@@ -77,15 +78,19 @@ struct SectionObserver {
 
 // Reads the sections of glyphs 0 to count - 1. The table and block grow as sections and ink are
 // read, never from count or height alone; the block holds every set pixel but may end before
-// the last bitmap does (its missing tail is background). Pixels are only ever set.
+// the last bitmap does (its missing tail is background). Pixels are only ever set. Sections in
+// the viewer's layout go through the fast path, unless `fast` is off or an observer wants to be
+// told of every step; the result is the same.
 [[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                                             fon::Buffer<fon::GlyphInfo>& glyphs,
                                             fon::Buffer<std::uint8_t>& block,
-                                            const SectionObserver* observer = nullptr);
+                                            const SectionObserver* observer = nullptr,
+                                            FastPath fast = FastPath::best);
 
 // Reads every glyph section of the font whose header is set into its table and block.
 [[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font,
-                                    const SectionObserver* observer = nullptr);
+                                    const SectionObserver* observer = nullptr,
+                                    FastPath fast = FastPath::best);
 
 // Gives the block exactly the size the finished table calls for.
 [[nodiscard]] ReadError finish_block(fon::Font& font);

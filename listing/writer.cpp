@@ -83,8 +83,7 @@ void put_empty_rows(TextSink& s, std::int64_t rows) {
   }
 }
 
-void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
-  const std::int32_t h = font.header.height;
+void put_bitmap(TextSink& s, std::int32_t h, const std::uint8_t* block, fon::GlyphInfo g) {
   if (!fon::is_drawn(g, h)) {
     if (fon::lists_as_empty(g, h)) {
       char* p = put_text(sink_room(s, kHeadRoom), kEmpty);
@@ -100,7 +99,7 @@ void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
   const auto w = static_cast<std::size_t>(g.width);
   const auto rows = static_cast<std::size_t>(h);
   const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
-  const std::uint8_t* row = font.block.data() + g.offset;
+  const std::uint8_t* row = block + g.offset;
   const std::size_t line = w + 1;
   if (line + kPixelSlack <= s.storage.size() / 4) {
     // Common case: whole rows at a time, with one room check per batch of rows.
@@ -118,6 +117,36 @@ void put_bitmap(TextSink& s, const fon::Font& font, fon::GlyphInfo g) {
     return;
   }
   for (std::size_t j = 0; j < rows && s.ok; ++j, row += stride) put_long_row(s, row, w);
+}
+
+// The header lines and the empty line after them.
+void put_header_lines(const fon::FonHeader& h, TextSink& s) {
+  char* p = sink_room(s, kHeadRoom);
+  for (auto [key, value] : {std::pair{kCountKey, h.count}, std::pair{kHeightKey, h.height},
+                            std::pair{kSpacingKey, h.spacing}}) {
+    p = put_key_value(p, key, value);
+    *p++ = '\n';
+  }
+  *p++ = '\n';
+  s.len = static_cast<std::size_t>(p - s.storage.data());
+}
+
+// The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
+template <class GlyphAt>
+bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
+                  const std::uint8_t* block, TextSink& s) {
+  for (std::size_t i = first; i < end && s.ok; ++i) {
+    const fon::GlyphInfo g = glyph_at(i);
+    char* p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width,
+                               g.offset, h.count);
+    s.len = static_cast<std::size_t>(p - s.storage.data());
+    put_bitmap(s, h.height, block, g);
+    p = sink_room(s, 2);
+    p[0] = '\n';
+    p[1] = '\n';
+    s.len += 2;
+  }
+  return s.ok;
 }
 
 }  // namespace
@@ -165,35 +194,23 @@ char* put_pixels(char* p, const std::uint8_t* row, std::size_t width) {
 }
 
 bool write_listing(const fon::Font& font, TextSink& s) {
-  const fon::FonHeader& h = font.header;
-  char* p = sink_room(s, kHeadRoom);
-  for (auto [key, value] : {std::pair{kCountKey, h.count}, std::pair{kHeightKey, h.height},
-                            std::pair{kSpacingKey, h.spacing}}) {
-    p = put_key_value(p, key, value);
-    *p++ = '\n';
-  }
-  *p++ = '\n';
-  s.len = static_cast<std::size_t>(p - s.storage.data());
+  put_header_lines(font.header, s);
+  return write_sections(font, 0, font.glyphs.size() - 1, s);
+}
 
-  if (!font.glyphs.empty()) write_sections(font, 0, font.glyphs.size() - 1, s);
-  return s.ok;
+bool write_listing(const fon::FontView& font, TextSink& s) {
+  put_header_lines(font.header, s);
+  return put_sections(
+      font.header, 0, font.table.size() / fon::kGlyphInfoSize,
+      [&](std::size_t i) { return fon::glyph_at(font, i); }, font.block.data(), s);
 }
 
 bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, TextSink& s) {
-  const fon::FonHeader& h = font.header;
   const std::span<const fon::GlyphInfo> glyphs = font.glyphs.span();
-  for (std::size_t i = first; i <= last && i < glyphs.size() && s.ok; ++i) {
-    const fon::GlyphInfo g = glyphs[i];
-    char* p = put_section_head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
-                         h.count);
-    s.len = static_cast<std::size_t>(p - s.storage.data());
-    put_bitmap(s, font, g);
-    p = sink_room(s, 2);
-    p[0] = '\n';
-    p[1] = '\n';
-    s.len += 2;
-  }
-  return s.ok;
+  if (glyphs.empty()) return s.ok;
+  return put_sections(
+      font.header, first, std::min(last + 1, glyphs.size()),
+      [&](std::size_t i) { return glyphs[i]; }, font.block.data(), s);
 }
 
 }  // namespace listing

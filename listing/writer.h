@@ -32,5 +32,7 @@ bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, 
 // Writes the header lines and every glyph section after the banner. Stops early once the sink
 // fails; the result is the sink's state.
 bool write_listing(const fon::Font& font, TextSink& sink);
+// The same listing from a font used in place.
+bool write_listing(const fon::FontView& font, TextSink& sink);
 
 }  // namespace listing

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -80,6 +81,49 @@ fon::ByteSource file_source(std::FILE* f) {
 
 bool write_all(std::FILE* f, const void* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+std::size_t grow_stdout_pipe() {
+#if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return 0;
+  // The largest size an unprivileged process may ask for; 1 MiB unless changed.
+  long limit = 1 << 20;
+  if (std::FILE* f = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    long value = 0;
+    if (std::fscanf(f, "%ld", &value) == 1 && value > 0) limit = value;
+    std::fclose(f);
+  }
+  if (limit > INT32_MAX) limit = INT32_MAX;
+  // The user's share of pipe memory may be spent: then a smaller pipe may still be granted.
+  const long now = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  for (long want = limit; want > now; want /= 2) {
+    if (fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(want)) >= 0) break;
+  }
+  const int size = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+#else
+  return 0;
+#endif
+}
+
+bool write_stdout(const void* data, std::size_t n) {
+#ifdef _WIN32
+  // Text mode turns each line feed into CR LF, as Windows programs write text.
+  return write_all(stdout, data, n);
+#else
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(STDOUT_FILENO, p, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+#endif
 }
 
 fon::ByteSink file_sink(std::FILE* f) {

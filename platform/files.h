@@ -52,6 +52,14 @@ fon::ByteSource file_source(std::FILE* f);
 // A byte sink over an open file.
 fon::ByteSink file_sink(std::FILE* f);
 
+// When standard output is a pipe, grows it as far as the system lets (a refusal changes nothing)
+// and returns its capacity, the block size that fills it in one write; else 0.
+std::size_t grow_stdout_pipe();
+
+// Writes n bytes whole to standard output, past the C library's buffer where the system allows
+// (the programs hand it blocks of their own), so nothing may be left in that buffer.
+[[nodiscard]] bool write_stdout(const void* data, std::size_t n);
+
 #ifdef _WIN32
 // A UTF-8 path as Windows' wide-character calls take it.
 std::wstring widen(const std::string& utf8);

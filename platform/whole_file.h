@@ -7,19 +7,14 @@
 #include <span>
 
 #include "fonfile/buffer.h"
+#include "platform/mapped_file.h"
 
 namespace platform {
 
 struct WholeFile {
   std::span<const std::uint8_t> bytes;
-  void* mapping = nullptr;
-  std::size_t mapped = 0;
+  MappedFile map;
   fon::Buffer<std::uint8_t> copy;
-
-  WholeFile() = default;
-  WholeFile(const WholeFile&) = delete;
-  WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile();
 };
 
 // Takes the rest of the open file; false when it cannot be read.

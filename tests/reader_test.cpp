@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fonfile/byte_source.h"
+#include "listing/fast_sections.h"
 #include "listing/reader.h"
+#include "listing/writer.h"
 
 namespace {
 
@@ -112,12 +115,13 @@ TEST(FindKey, LinesLongerThanTheBuffer) {
 }
 
 // Reads the sections; the result shows each glyph as width@offset, then the block in hex.
-std::string sections(const std::string& text, std::int32_t count, std::int32_t height) {
+std::string sections(const std::string& text, std::int32_t count, std::int32_t height,
+                     listing::FastPath path = listing::FastPath::best) {
   Listing l(text);
   fon::Font font;
   font.header.count = count;
   font.header.height = height;
-  switch (listing::read_glyphs(l.in, font)) {
+  switch (listing::read_glyphs(l.in, font, nullptr, path)) {
     case listing::ReadError::none:
       break;
     case listing::ReadError::unexpected_eof:
@@ -182,7 +186,10 @@ TEST(GlyphSections, PixelsWhereverTheyStand) {
       // Set bits beyond the width are not possible: the bitmap is rebuilt from the pixels.
       {"Glyph 0\nWidth: 9\n#.......#\n", 1, 1, "9@0 :8080"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sections(c.text, c.count, c.height), c.expected) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(sections(c.text, c.count, c.height), c.expected) << c.text;
+    EXPECT_EQ(sections(c.text, c.count, c.height, listing::FastPath::off), c.expected) << c.text;
+  }
 }
 
 TEST(GlyphSections, ClaimsAloneAllocateNothing) {
@@ -196,6 +203,117 @@ TEST(GlyphSections, ClaimsAloneAllocateNothing) {
   EXPECT_EQ(font.block.cap, 0u);
   font.header.count = fon::kMaxCount + 1;
   EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::table_alloc);
+}
+
+constexpr listing::FastPath kFastPaths[] = {listing::FastPath::plain, listing::FastPath::sse2,
+                                            listing::FastPath::avx2};
+
+// A font's listing as the viewer writes it: glyphs 0 to 299 of widths 0 to 20, 31, 64 and 100,
+// height 5, with ink that differs from glyph to glyph.
+std::string viewer_listing() {
+  fon::Font font;
+  font.header = {300, 5, 1, 0, 0};
+  const std::int32_t widths[] = {0, 1, 2, 3, 5, 7, 8, 9, 12, 15, 16, 17, 20, 31, 64, 100};
+  std::int64_t offset = 0;
+  for (std::int32_t i = 0; i < 300; ++i) {
+    const fon::GlyphInfo g{widths[static_cast<std::size_t>(i) % std::size(widths)],
+                           static_cast<std::int32_t>(offset)};
+    EXPECT_TRUE(font.glyphs.push_back(g));
+    offset = fon::chained_offset(g, 5);
+  }
+  EXPECT_TRUE(font.block.resize_zeroed(static_cast<std::size_t>(offset)));
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    for (std::int32_t j = 0; j < 5; ++j) {
+      for (std::int32_t k = 0; k < g.width; ++k) {
+        if ((g.offset * 7 + j * 3 + k * 5) % 11 < 4) fon::pixel_set(font.block.span(), g, j, k);
+      }
+    }
+  }
+  static char storage[4096];
+  std::string text;
+  listing::TextSink sink{storage, 0, true, &text, [](void* ctx, const char* d, std::size_t n) {
+                           static_cast<std::string*>(ctx)->append(d, n);
+                           return true;
+                         }};
+  listing::write_listing(font, sink);
+  listing::sink_flush(sink);
+  return text;
+}
+
+// The viewer's layout is taken whole by the fast path, by every kernel.
+TEST(FastSections, TakeEverySectionOfTheViewersLayout) {
+  const std::string text = viewer_listing();
+  for (const listing::FastPath path : kFastPaths) {
+    Listing l(text);
+    std::int32_t values[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_EQ(listing::read_header_value(l.in, listing::kHeaderKeys[k], values[k]),
+                ReadError::none);
+    }
+    fon::Buffer<fon::GlyphInfo> glyphs;
+    fon::Buffer<std::uint8_t> block;
+    EXPECT_EQ(
+        listing::take_sections(l.in, 0, 300, 5, glyphs, block, listing::resolve_fast_path(path)),
+        300u);
+  }
+}
+
+// Wherever a listing leaves the viewer's layout, the exact reader takes over and the outcome is
+// the same as without the fast path: every edit below, by every kernel.
+TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
+  const std::string listing = viewer_listing();
+  const std::string base = listing.substr(listing.find("\n\n") + 2);
+  const auto edit = [&](std::size_t pos, std::size_t erase, const std::string& insert) {
+    std::string t = base;
+    return t.replace(pos, erase, insert);
+  };
+  std::vector<std::pair<std::string, std::string>> edits = {
+      {"unedited", base},
+      {"glyph 7's section missing",
+       edit(base.find("Glyph 7 ("), base.find("Glyph 8 (") - base.find("Glyph 7 ("), "")},
+      {"a note with a G between sections", edit(base.find("Glyph 7 ("), 0, "A wide G here\n")},
+      {"a note longer than a piece between sections",
+       edit(base.find("Glyph 7 ("), 0, std::string(300, '=') + "\n")},
+      {"a marker split over two pieces",
+       edit(base.find("Glyph 7 ("), 0, std::string(250, '=') + "\n" + std::string(250, '-'))},
+      {"width with a leading zero", edit(base.find("Width: 17"), 9, "Width: 017")},
+      {"width with text after it", edit(base.find("Width: 17"), 9, "Width: 17 px")},
+      {"a wider width", edit(base.find("Width: 17"), 9, "Width: 18")},
+      {"CR LF line ends",
+       [&] {
+         std::string t;
+         for (char c : base) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return t;
+       }()},
+      {"last line without its line feed", base.substr(0, base.size() - 3)},
+  };
+  // Edits of the rows of glyphs 8, 12, 16, 17, 31 and 64 pixels wide.
+  for (const int glyph : {6, 8, 10, 11, 13, 14}) {
+    const std::size_t head = base.find("Glyph " + std::to_string(glyph) + " (");
+    const std::size_t rows = base.find("\n\n", head) + 2;
+    const std::size_t w = base.find('\n', rows) - rows;
+    const std::string g = "glyph " + std::to_string(glyph) + ": ";
+    edits.insert(edits.end(), {
+                                  {g + "a row one pixel short", edit(rows, 1, "")},
+                                  {g + "a row one pixel long", edit(rows, 0, "#")},
+                                  {g + "a line feed made a pixel", edit(rows + w, 1, "#")},
+                                  {g + "a line feed made a space", edit(rows + w, 1, " ")},
+                                  {g + "a row split in two", edit(rows + 1, 0, "\n")},
+                                  {g + "a space among the pixels", edit(rows + 1, 0, " ")},
+                                  {g + "a note above the rows", edit(rows - 1, 0, "Note.\n")},
+                                  {g + "a lone CR in a row", edit(rows + 1, 0, "\r")},
+                                  {g + "a Ctrl-Z in a row", edit(rows + 1, 0, "\x1A")},
+                                  {g + "cut in a row", base.substr(0, rows + w / 2)},
+                                  {g + "cut in its marker line", base.substr(0, head + 4)},
+                              });
+  }
+  for (const auto& [what, text] : edits) {
+    const std::string expected = sections(text, 300, 5, listing::FastPath::off);
+    for (const listing::FastPath path : kFastPaths) {
+      EXPECT_EQ(sections(text, 300, 5, path), expected)
+          << what << " by path " << static_cast<int>(path);
+    }
+  }
 }
 
 }  // namespace

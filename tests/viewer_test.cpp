@@ -163,6 +163,14 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
     const RunResult r = view(c.file);
     EXPECT_EQ(r.status, kFailure) << c.what;
     EXPECT_EQ(r.out, kBanner + c.line + "\n") << c.what;
+    if (kWindows) continue;
+    // A file is used in place, a pipe is read: both fail at the same step.
+    ScratchDir dir;
+    write_file(dir.file("font.fon"), to_string(c.file));
+    const RunResult piped = run("/bin/sh", {"-c", "cat \"$1\" | \"$0\" /dev/stdin", glyphpeek(),
+                                            dir.file("font.fon").string()});
+    EXPECT_EQ(piped.status, kFailure) << c.what;
+    EXPECT_EQ(piped.out, kBanner + c.line + "\n") << c.what;
   }
 }
 
@@ -203,6 +211,27 @@ TEST(Viewer, ReadsFromPipes) {
           {"-c", "cat \"$1\" | \"$0\" /dev/stdin", glyphpeek(), dir.file("short.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable read info about glyphs\n");
+}
+
+// Into a pipe the listing goes in blocks of the pipe's size, grown where the system lets it; a
+// listing of several such blocks arrives whole and in order.
+TEST(Viewer, WritesIntoPipes) {
+  if (kWindows) GTEST_SKIP() << "POSIX pipes";
+  std::vector<Glyph> glyphs;
+  Bytes block;
+  for (std::int32_t i = 0; i < 8000; ++i) {
+    glyphs.push_back({16, 32 * i});
+    for (std::int32_t b = 0; b < 32; ++b) block.push_back(static_cast<std::uint8_t>(i * 7 + b));
+  }
+  ScratchDir dir;
+  write_file(dir.file("big.fon"), to_string(fon_bytes(8000, 16, 1, glyphs, block)));
+  const RunResult direct = run(glyphpeek(), {dir.file("big.fon").string()});
+  ASSERT_EQ(direct.status, 0);
+  ASSERT_GT(direct.out.size(), std::size_t{3} << 20);
+  const RunResult piped =
+      run("/bin/sh", {"-c", "\"$0\" \"$1\" | cat", glyphpeek(), dir.file("big.fon").string()});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_TRUE(piped.out == direct.out);
 }
 
 TEST(Viewer, AnIncompleteListingIsAFailure) {

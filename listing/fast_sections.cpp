@@ -1,0 +1,551 @@
+// The fast path for glyph sections in the viewer's layout. A glyph's rows are one run of text,
+// h x (w + 1) - 1 characters; its characters are classified 64 at a time into bit masks (ink,
+// line feed, anything else), the masks checked against the layout, and the rows cut out of the
+// ink mask. Only the classification differs between the CPUs.
+#include "listing/fast_sections.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+// The SIMD kernels use GCC's and clang's per-function target attribute.
+#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
+#define GLYPH_FAST_X86 1
+#include <emmintrin.h>
+#include <immintrin.h>
+#if defined(__GNUC__)
+#include <cpuid.h>
+#endif
+#endif
+
+#include "listing/listing.h"
+#include "listing/writer.h"
+
+namespace listing {
+
+namespace {
+
+// The longest run of rows classified at once; larger glyphs go through the exact reader, whose
+// row-at-a-time path suits them.
+constexpr std::size_t kMaxGlyphText = 8192;
+// One spare word, so that a row's bits can always be read as two neighbouring words.
+constexpr std::size_t kWords = kMaxGlyphText / 64 + 2;
+// How far the first pixel row may stand from the "Width:" line: past the two offset lines and a
+// blank line, with room for longer notes.
+constexpr std::size_t kMaxHeadGap = 512;
+
+struct Masks {
+  std::uint64_t ink[kWords];
+  std::uint64_t lf[kWords];
+};
+
+// Classifies `words` runs of 64 characters at p: bit i of ink[k] and lf[k] for character
+// 64k + i being '#' or a line feed; returns the AND of every word's mask of characters that are
+// '#', '.' or a line feed.
+using Classify = std::uint64_t (*)(const char* p, std::size_t words, std::uint64_t* ink,
+                                   std::uint64_t* lf);
+
+// ---- Plain: eight characters at a time in a 64-bit word.
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t load_le64(const char* p) {
+  unsigned char b[8];
+  std::memcpy(b, p, 8);
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | b[i];
+  return v;
+}
+
+// The high bit of each byte of v equal to c, exactly (no carries between bytes).
+constexpr std::uint64_t equal_bytes(std::uint64_t v, char c) {
+  const std::uint64_t x = v ^ (kLowBits * static_cast<unsigned char>(c));
+  return ~((((x & kSevenBits) + kSevenBits) | x)) & kHighBits;
+}
+
+// The high bits of the eight bytes as eight bits, byte i to bit i.
+constexpr std::uint64_t gather(std::uint64_t high) {
+  return ((high >> 7) * 0x0102040810204080u) >> 56;
+}
+
+std::uint64_t classify_plain(const char* p, std::size_t words, std::uint64_t* ink,
+                             std::uint64_t* lf) {
+  std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t k = 0; k < words; ++k, p += 64) {
+    std::uint64_t i_word = 0, l_word = 0, o_word = 0;
+    for (int b = 0; b < 8; ++b) {
+      const std::uint64_t v = load_le64(p + 8 * b);
+      const std::uint64_t is_ink = equal_bytes(v, kInk);
+      const std::uint64_t is_lf = equal_bytes(v, '\n');
+      const std::uint64_t is_ok = is_ink | is_lf | equal_bytes(v, kBackground);
+      i_word |= gather(is_ink) << (8 * b);
+      l_word |= gather(is_lf) << (8 * b);
+      o_word |= gather(is_ok) << (8 * b);
+    }
+    ink[k] = i_word;
+    lf[k] = l_word;
+    all &= o_word;
+  }
+  return all;
+}
+
+#ifdef GLYPH_FAST_X86
+
+// ---- SSE2, which every x86-64 CPU has: sixteen characters at a time.
+
+std::uint64_t classify_sse2(const char* p, std::size_t words, std::uint64_t* ink,
+                            std::uint64_t* lf) {
+  const __m128i c_ink = _mm_set1_epi8(kInk);
+  const __m128i c_bg = _mm_set1_epi8(kBackground);
+  const __m128i c_lf = _mm_set1_epi8('\n');
+  std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t k = 0; k < words; ++k, p += 64) {
+    std::uint64_t i_word = 0, l_word = 0, o_word = 0;
+    for (int b = 0; b < 4; ++b) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+      const __m128i is_ink = _mm_cmpeq_epi8(v, c_ink);
+      const __m128i is_lf = _mm_cmpeq_epi8(v, c_lf);
+      const __m128i is_ok = _mm_or_si128(_mm_or_si128(is_ink, is_lf), _mm_cmpeq_epi8(v, c_bg));
+      i_word |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_ink))} << (16 * b);
+      l_word |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_lf))} << (16 * b);
+      o_word |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_ok))} << (16 * b);
+    }
+    ink[k] = i_word;
+    lf[k] = l_word;
+    all &= o_word;
+  }
+  return all;
+}
+
+// ---- AVX2, where the CPU has it: thirty-two characters at a time.
+
+__attribute__((target("avx2"))) std::uint64_t classify_avx2(const char* p, std::size_t words,
+                                                            std::uint64_t* ink, std::uint64_t* lf) {
+  const __m256i c_ink = _mm256_set1_epi8(kInk);
+  const __m256i c_bg = _mm256_set1_epi8(kBackground);
+  const __m256i c_lf = _mm256_set1_epi8('\n');
+  std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t k = 0; k < words; ++k, p += 64) {
+    std::uint64_t i_word = 0, l_word = 0, o_word = 0;
+    for (int b = 0; b < 2; ++b) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
+      const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
+      const __m256i is_lf = _mm256_cmpeq_epi8(v, c_lf);
+      const __m256i is_ok =
+          _mm256_or_si256(_mm256_or_si256(is_ink, is_lf), _mm256_cmpeq_epi8(v, c_bg));
+      i_word |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink))} << (32 * b);
+      l_word |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_lf))} << (32 * b);
+      o_word |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ok))} << (32 * b);
+    }
+    ink[k] = i_word;
+    lf[k] = l_word;
+    all &= o_word;
+  }
+  return all;
+}
+
+bool cpu_has_avx2() {
+#if defined(__GNUC__)
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  // The system must save the wide registers (OSXSAVE, then XCR0's SSE and AVX state bits).
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+  unsigned xcr0_lo, xcr0_hi;
+  __asm__("xgetbv" : "=a"(xcr0_lo), "=d"(xcr0_hi) : "c"(0));
+  if ((xcr0_lo & 6) != 6) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+#else
+  return false;
+#endif
+}
+#endif
+
+Classify classifier(FastPath path) {
+#ifdef GLYPH_FAST_X86
+  if (path == FastPath::avx2) return classify_avx2;
+  if (path == FastPath::sse2) return classify_sse2;
+#endif
+  (void)path;
+  return classify_plain;
+}
+
+// ---- The layout.
+
+constexpr std::array<std::uint8_t, 256> make_reversed() {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((b & (1u << i)) != 0) t[b] = static_cast<std::uint8_t>(t[b] | (0x80u >> i));
+    }
+  }
+  return t;
+}
+constexpr auto kReversed = make_reversed();
+
+// The 64 bits of the masks from bit s on.
+inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
+  const std::size_t k = s / 64;
+  const unsigned shift = static_cast<unsigned>(s % 64);
+  std::uint64_t v = words[k] >> shift;
+  if (shift != 0) v |= words[k + 1] << (64 - shift);
+  return v;
+}
+
+// The first position in [q, limit) that holds a 'G', or limit.
+std::size_t find_g(const char* t, std::size_t q, std::size_t limit) {
+  const void* g = std::memchr(t + q, 'G', limit - q);
+  return g == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(g) - t);
+}
+
+// The first position in [q, limit) that holds a pixel character, or limit.
+std::size_t first_pixel(const char* t, std::size_t q, std::size_t limit) {
+#ifdef GLYPH_FAST_X86
+  const __m128i c_ink = _mm_set1_epi8(kInk);
+  const __m128i c_bg = _mm_set1_epi8(kBackground);
+  for (; limit - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, c_ink), _mm_cmpeq_epi8(v, c_bg))));
+    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+  }
+#endif
+  while (q < limit && t[q] != kInk && t[q] != kBackground) ++q;
+  return q;
+}
+
+// Classifies the n characters at p into the masks, the last partial word through a copy so that
+// nothing past the text is read; true when every one of them is '#', '.' or a line feed.
+bool classify(Classify kernel, const char* p, std::size_t n, Masks& m) {
+  const std::size_t whole = n / 64;
+  std::uint64_t all = kernel(p, whole, m.ink, m.lf);
+  const std::size_t rest = n % 64;
+  if (rest != 0) {
+    char tail[64];
+    std::memcpy(tail, p + whole * 64, rest);
+    std::memset(tail + rest, '.', 64 - rest);
+    all &= kernel(tail, 1, m.ink + whole, m.lf + whole);
+    const std::uint64_t keep = (std::uint64_t{1} << rest) - 1;
+    m.ink[whole] &= keep;
+    m.lf[whole] &= keep;
+  }
+  const std::size_t used = whole + (rest != 0 ? 1 : 0);
+  m.ink[used] = 0;
+  m.lf[used] = 0;
+  return all == ~std::uint64_t{0};
+}
+
+// Makes the block hold `end` bytes. Where it has the room already it grows by up to 64 KiB more,
+// zeroed, so that a run of small glyphs does not zero its few bytes one glyph at a time.
+bool hold(fon::Buffer<std::uint8_t>& block, std::size_t end) {
+  if (block.len >= end) return true;
+  return block.resize_zeroed(
+      std::max(end, std::min(block.cap, block.len + (std::size_t{1} << 16))));
+}
+
+// Checks that the n = h x (w + 1) - 1 characters at p are h rows of w pixel characters with a line
+// feed between each two, and sets their ink in the bitmap at byte `row` of the block, which ends
+// at `bitmap_end`; false, with nothing set, when they are not.
+bool take_wide_rows(Classify kernel, const char* p, std::size_t n, std::uint32_t w,
+                    std::size_t stride, fon::Buffer<std::uint8_t>& block, std::size_t row,
+                    std::size_t bitmap_end) {
+  Masks m;
+  if (!classify(kernel, p, n, m)) return false;
+  // Line feeds and nothing else between the rows: one where each row but the last ends, and no
+  // other.
+  for (std::size_t s = w; s < n; s += w + 1) {
+    const std::uint64_t bit = std::uint64_t{1} << (s % 64);
+    if ((m.lf[s / 64] & bit) == 0) return false;
+    m.lf[s / 64] &= ~bit;
+  }
+  std::uint64_t stray_lf = 0;
+  std::uint64_t any_ink = 0;
+  const std::size_t words = (n + 63) / 64;
+  for (std::size_t k = 0; k < words; ++k) {
+    stray_lf |= m.lf[k];
+    any_ink |= m.ink[k];
+  }
+  if (stray_lf != 0) return false;
+  // The block grows with the ink, as in the exact reader.
+  if (any_ink == 0) return true;
+  if (!hold(block, bitmap_end)) return false;
+  std::uint8_t* out = block.data() + row;
+  for (std::size_t s = 0; s < n; s += w + 1, out += stride) {
+    for (std::uint32_t c = 0; c < w; c += 64) {
+      std::uint64_t bits = bits_at(m.ink, s + c);
+      if (w - c < 64) bits &= (std::uint64_t{1} << (w - c)) - 1;
+      const std::size_t bytes = std::min<std::size_t>(8, stride - c / 8);
+      // The bitmap's bytes are still zero: bitmaps do not overlap, and each is taken once.
+      for (std::size_t b = 0; b < bytes; ++b, bits >>= 8) out[c / 8 + b] = kReversed[bits & 0xFF];
+    }
+  }
+  return true;
+}
+
+#ifdef GLYPH_FAST_X86
+// ---- Glyphs of at most 16 pixels a row, the usual ones: one 16-character load a row, which may
+// read past the rows (never past the buffer) since only the row's own characters are used. The
+// h rows stand at p + r x (w + 1); false when one is not w pixel characters and a line feed.
+
+bool narrow_rows_sse2(const char* p, std::uint32_t w, std::uint32_t h, std::uint8_t* out,
+                      std::size_t stride) {
+  const __m128i c_ink = _mm_set1_epi8(kInk);
+  const __m128i c_bg = _mm_set1_epi8(kBackground);
+  const unsigned all = (1u << w) - 1;
+  for (std::uint32_t r = 0; r < h; ++r, p += w + 1, out += stride) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i is_ink = _mm_cmpeq_epi8(v, c_ink);
+    const auto pixels =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_ink, _mm_cmpeq_epi8(v, c_bg))));
+    if ((pixels & all) != all || (r + 1 < h && p[w] != '\n')) return false;
+    const unsigned ink = static_cast<unsigned>(_mm_movemask_epi8(is_ink)) & all;
+    out[0] = kReversed[ink & 0xFF];
+    if (stride == 2) out[1] = kReversed[ink >> 8];
+  }
+  return true;
+}
+
+// Two rows a load; each eight characters are reversed first, so that the mask of ink comes out
+// as the bitmap's bytes, the leftmost pixel in the top bit.
+__attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32_t w,
+                                                      std::uint32_t h, std::uint8_t* out,
+                                                      std::size_t stride) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i c_ink = _mm256_set1_epi8(kInk);
+  const __m256i c_bg = _mm256_set1_epi8(kBackground);
+  // The bits of a row's w pixels in the reversed mask, for two rows.
+  std::uint32_t keep = 0;
+  for (std::uint32_t k = 0; k < w; ++k) keep |= 1u << (8 * (k / 8) + 7 - k % 8);
+  keep |= keep << 16;
+  const std::size_t line = w + 1;
+  std::uint32_t r = 0;
+  for (; r < h; r += 2, p += 2 * line) {
+    // The last row of an odd count is taken with the row after it unused.
+    const bool pair = r + 1 < h;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i second =
+        pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + line)) : first;
+    const __m256i v = _mm256_shuffle_epi8(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
+    const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
+    const auto pixels = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg))));
+    if ((pixels & keep) != keep) return false;
+    if (pair && (p[w] != '\n' || (r + 2 < h && p[line + w] != '\n'))) return false;
+    const std::uint32_t ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)) & keep;
+    std::uint8_t* row = out + r * stride;
+    row[0] = static_cast<std::uint8_t>(ink);
+    if (stride == 2) row[1] = static_cast<std::uint8_t>(ink >> 8);
+    if (pair) {
+      row[stride] = static_cast<std::uint8_t>(ink >> 16);
+      if (stride == 2) row[3] = static_cast<std::uint8_t>(ink >> 24);
+    }
+  }
+  return true;
+}
+#endif
+
+// The rows of one glyph, the n characters at p, by the path's own kernel.
+bool take_rows(FastPath path, const char* p, std::size_t n, std::uint32_t w, std::uint32_t h,
+               std::size_t stride, const char* readable_end, fon::Buffer<std::uint8_t>& block,
+               std::size_t row, std::size_t bitmap_end) {
+#ifdef GLYPH_FAST_X86
+  if (w <= 16 && path != FastPath::plain && readable_end - (p + n) >= 16) {
+    // Here the block grows with the glyph: its rows are written before all are checked. What a
+    // failed check leaves written is what the exact reader then sets again.
+    if (!hold(block, bitmap_end)) return false;
+    std::uint8_t* out = block.data() + row;
+    return path == FastPath::avx2 ? narrow_rows_avx2(p, w, h, out, stride)
+                                  : narrow_rows_sse2(p, w, h, out, stride);
+  }
+#else
+  (void)h;
+  (void)readable_end;
+#endif
+  return take_wide_rows(classifier(path), p, n, w, stride, block, row, bitmap_end);
+}
+
+}  // namespace
+
+FastPath resolve_fast_path(FastPath wanted) {
+#ifdef GLYPH_FAST_X86
+  if (wanted == FastPath::best) wanted = FastPath::avx2;
+  if (wanted == FastPath::avx2 && !cpu_has_avx2()) wanted = FastPath::sse2;
+  return wanted;
+#else
+  return wanted == FastPath::off ? FastPath::off : FastPath::plain;
+#endif
+}
+
+namespace {
+
+// The reader's state between sections: where it stands in the buffered text, and what it builds.
+struct Sections {
+  const char* t;
+  std::size_t end;
+  std::int32_t height;
+  std::size_t count;
+  fon::Buffer<fon::GlyphInfo>& glyphs;
+  fon::Buffer<std::uint8_t>& block;
+  FastPath path;
+  // The end of the buffer's memory, past which no load may reach.
+  const char* readable_end;
+};
+
+// True when the first n (at most 16) characters at p and at text agree; 16 characters of each
+// must be readable.
+inline bool same_start(const char* p, const char* text, std::size_t n) {
+#ifdef GLYPH_FAST_X86
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  const unsigned want = (1u << n) - 1;
+  return (equal & want) == want;
+#else
+  return std::memcmp(p, text, n) == 0;
+#endif
+}
+
+// The position of the first line feed among the 16 characters at p, or 16.
+inline std::size_t first_line_feed(const char* p) {
+#ifdef GLYPH_FAST_X86
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto found =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+  return found == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(found));
+#else
+  const void* lf = std::memchr(p, '\n', 16);
+  return lf == nullptr ? 16 : static_cast<std::size_t>(static_cast<const char*>(lf) - p);
+#endif
+}
+
+// The marker of the glyph being read, counted up in place rather than formatted anew.
+struct Marker {
+  char chars[kMarkerRoom];
+  std::size_t len = 0;
+
+  explicit Marker(std::size_t i)
+      : len(static_cast<std::size_t>(put_marker(chars, static_cast<std::int32_t>(i)) - chars)) {}
+  std::string_view text() const { return {chars, len}; }
+  void next() {
+    std::size_t d = len;
+    while (d > kGlyphMarker.size() && chars[d - 1] == '9') chars[--d] = '0';
+    if (d > kGlyphMarker.size()) {
+      ++chars[d - 1];
+      return;
+    }
+    // 9, 99, 999 ... become 10, 100, 1000 ...
+    chars[kGlyphMarker.size()] = '1';
+    chars[len++] = '0';
+  }
+};
+
+// Takes the section of glyph i from q on, and moves q to where the exact reader would stand after
+// it; false, with q and the table unchanged, when the section is not in the viewer's layout or
+// does not stand whole in the text.
+bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::size_t& pos) {
+  const char* const t = r.t;
+  const std::size_t end = r.end;
+  std::size_t q = pos;
+  // Blank lines, and lines without a 'G' (the rest of an empty glyph's section), shorter together
+  // than one piece: none holds the marker, so its search passes over them as whole pieces, and
+  // the first 'G' starts the marker line.
+  {
+    const std::size_t limit = q + std::min(end - q, kMaxPiece);
+    const std::size_t g = find_g(t, q, limit);
+    if (g == limit || (g != q && t[g - 1] != '\n')) return false;
+    q = g;
+  }
+  // The marker line, which holds the marker first, then the rule and "Width: ". The head is
+  // compared sixteen characters at a time, which may read past the text but not the buffer.
+  if (r.readable_end - (t + q) < 128) return false;
+  const std::string_view key = marker.text();
+  if (end - q < key.size() || !same_start(t + q, key.data(), key.size())) return false;
+  {
+    // The rest of the marker line is short: " (0x..)" in the viewer's layout.
+    const std::size_t limit = q + std::min(end - q, kMaxPiece);
+    q += key.size();
+    const std::size_t lf = first_line_feed(t + q);
+    q += lf;
+    if (lf == 16) {
+      while (q < limit && t[q] != '\n') ++q;
+    }
+    if (q >= limit) return false;
+    ++q;
+  }
+  if (end - q < kRule.size() + 1 || !same_start(t + q, kRule.data(), kRule.size()) ||
+      t[q + kRule.size()] != '\n') {
+    return false;
+  }
+  q += kRule.size() + 1;
+  // "Width: " and at most nine digits, so that the width needs no wrap-around.
+  static constexpr char kWidthLine[16] = "Width: ";
+  constexpr std::size_t kWidthLineSize = 7;
+  if (end - q < kWidthLineSize || !same_start(t + q, kWidthLine, kWidthLineSize)) return false;
+  q += kWidthLineSize;
+  std::uint32_t w = 0;
+  std::size_t digits = 0;
+  while (q < end && t[q] >= '0' && t[q] <= '9' && digits < 9) {
+    w = w * 10 + static_cast<std::uint32_t>(t[q] - '0');
+    ++q;
+    ++digits;
+  }
+  if (digits == 0 || q == end || t[q] != '\n') return false;
+  ++q;
+
+  fon::GlyphInfo g{static_cast<std::int32_t>(w), 0};
+  const auto h = static_cast<std::uint32_t>(r.height);
+  if (i > 0) {
+    // The reader's widths are never negative, so the row size is a shift: no division here.
+    const fon::GlyphInfo previous = r.glyphs[i - 1];
+    const std::uint64_t previous_rows = (static_cast<std::uint64_t>(previous.width) + 7) >> 3;
+    g.offset = static_cast<std::int32_t>(
+        previous.offset + static_cast<std::int64_t>(previous_rows * std::uint64_t{h}));
+  }
+  const std::int64_t bitmap_end = fon::bitmap_end(g, r.height);
+  if (bitmap_end > fon::kMaxBlockSize) return false;
+  if (w != 0) {
+    // The pixel read passes over everything up to the first pixel character.
+    const std::size_t limit = std::min(end, q + kMaxHeadGap);
+    q = first_pixel(t, q, limit);
+    if (q == limit) return false;
+    const std::uint64_t text = std::uint64_t{h} * (w + 1) - 1;
+    if (text > kMaxGlyphText || text > end - q) return false;
+    const std::size_t stride = (std::size_t{w} + 7) >> 3;
+    const auto row = static_cast<std::size_t>(g.offset);
+    const auto block_end = static_cast<std::size_t>(bitmap_end);
+    if (!take_rows(r.path, t + q, static_cast<std::size_t>(text), w, h, stride, r.readable_end,
+                   r.block, row, block_end)) {
+      return false;
+    }
+    // The exact reader stands right behind the last pixel.
+    q += static_cast<std::size_t>(text);
+  }
+  if (!r.glyphs.reserve(i + 1, r.count) || !r.glyphs.push_back(g)) return false;
+  pos = q;
+  return true;
+}
+
+}  // namespace
+
+std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
+                          fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
+                          FastPath path) {
+  if (path == FastPath::off || in.eof || in.error || height < 1) return 0;
+  const Sections r{in.buf.data(), in.end, height, count,
+                   glyphs,        block,  path,   in.buf.data() + in.buf.size()};
+  const std::size_t first = i;
+  Marker marker(i);
+  while (i < count && take_section(r, i, marker, in.pos)) {
+    ++i;
+    marker.next();
+  }
+  return i - first;
+}
+
+}  // namespace listing

@@ -1,0 +1,31 @@
+// Glyph sections read a whole glyph at a time where they stand exactly as the viewer writes them:
+// blank lines, the marker line, the rule, "Width: N", the two offset lines, then rows of exactly
+// N pixel characters each ending in a line feed. Anything else is left to the exact reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fonfile/fon.h"
+#include "listing/text_input.h"
+
+namespace listing {
+
+// How the fast path classifies the characters of a glyph: not at all (every section goes through
+// the exact reader), eight at a time in plain code, with SSE2, with AVX2, or the best the CPU has.
+enum class FastPath { off, plain, sse2, avx2, best };
+
+// The path `best` stands for on this CPU; a path the CPU lacks falls back to the next below it.
+FastPath resolve_fast_path(FastPath wanted);
+
+// Takes the sections of glyphs i, i + 1, ... that stand whole in the buffered text in the
+// viewer's layout, and returns how many it took. It stops, leaving the input where the exact
+// reader would start on that glyph, at the first section that is not in that layout, that does
+// not stand whole in the buffer, or that would fail: the exact reader then reads it and reports
+// what it finds. Every section taken ends exactly where the exact reader would end it, with the
+// same table entry and the same ink. `path` is resolved already.
+std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
+                          fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
+                          FastPath path);
+
+}  // namespace listing

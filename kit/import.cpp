@@ -63,9 +63,10 @@ std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, height - 1));
 }
 
-PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
-                        WidthMode mode) {
-  PlacedGlyph out;
+PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                            WidthMode mode, std::vector<std::uint8_t>& arena) {
+  PlacedSlot out;
+  out.offset = arena.size();
   const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
   // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
   // program wrote) is copied as it is: whole bytes, every row on its own row, nothing to cut.
@@ -74,7 +75,7 @@ PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int3
       glyph.width <= kMaxSourceSide &&
       glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
     out.width = glyph.width;
-    out.bits = glyph.bits;
+    arena.insert(arena.end(), glyph.bits.begin(), glyph.bits.end());
     return out;
   }
   const std::size_t src_rows = src_stride == 0
@@ -116,7 +117,7 @@ PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int3
     shift = -std::int64_t{glyph.left};
   }
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
-  out.bits.assign(stride * static_cast<std::size_t>(height), 0);
+  arena.resize(out.offset + stride * static_cast<std::size_t>(height), 0);
   if (ink == 0 || stride == 0) {
     out.cut = ink != 0;
     return out;
@@ -130,7 +131,7 @@ PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int3
   for (std::size_t r = 0; r < src_rows; ++r) {
     const std::int64_t j = row0 + static_cast<std::int64_t>(r);
     if (j < 0 || j >= height) continue;
-    std::uint8_t* row = out.bits.data() + static_cast<std::size_t>(j) * stride;
+    std::uint8_t* row = arena.data() + out.offset + static_cast<std::size_t>(j) * stride;
     auto put = [&](std::int64_t at, unsigned v) {
       if (at >= 0 && at < static_cast<std::int64_t>(stride)) {
         row[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>(v);
@@ -156,8 +157,17 @@ PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int3
   return out;
 }
 
-BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,
-                        fon::Font& out) {
+PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                        WidthMode mode) {
+  PlacedGlyph out;
+  const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, out.bits);
+  out.width = slot.width;
+  out.cut = slot.cut;
+  return out;
+}
+
+BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> replacements,
+                        std::span<const std::uint8_t> arena, fon::Font& out) {
   const std::int32_t h = font.header.height;
   const std::size_t count = font.glyphs.size();
   out = {};
@@ -171,7 +181,7 @@ BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> repl
   for (std::size_t i = 0; i < count; ++i) {
     std::int32_t width = font.glyphs[i].width;
     if (next < replacements.size() && replacements[next].index == i) {
-      width = replacements[next++].glyph.width;
+      width = replacements[next++].slot.width;
     }
     out.glyphs[i] = {width, static_cast<std::int32_t>(total)};
     if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
@@ -182,19 +192,29 @@ BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> repl
   next = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const fon::GlyphInfo g = out.glyphs[i];
-    if (!fon::is_drawn(g, h)) {
-      if (next < replacements.size() && replacements[next].index == i) ++next;
-      continue;
-    }
+    const bool replaced = next < replacements.size() && replacements[next].index == i;
+    const PlacedSlot slot = replaced ? replacements[next++].slot : PlacedSlot{};
+    if (!fon::is_drawn(g, h)) continue;
     const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
-    if (next < replacements.size() && replacements[next].index == i) {
-      const std::vector<std::uint8_t>& bits = replacements[next++].glyph.bits;
-      std::memcpy(out.block.data() + g.offset, bits.data(), std::min(size, bits.size()));
+    if (replaced) {
+      const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
+      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, std::min(size, have));
     } else {
       std::memcpy(out.block.data() + g.offset, font.block.data() + font.glyphs[i].offset, size);
     }
   }
   return BuildError::none;
+}
+
+BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,
+                        fon::Font& out) {
+  std::vector<SlotReplacement> slots;
+  std::vector<std::uint8_t> arena;
+  for (const Replacement& r : replacements) {
+    slots.push_back({r.index, {r.glyph.width, arena.size(), r.glyph.cut}});
+    arena.insert(arena.end(), r.glyph.bits.begin(), r.glyph.bits.end());
+  }
+  return rebuild_font(font, slots, arena, out);
 }
 
 BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,

@@ -39,6 +39,16 @@ struct PlacedGlyph {
 PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                         WidthMode mode);
 
+// The same, its rows appended to arena, so that many glyphs take one allocation: where they
+// start there, the slot's width, and whether ink was cut.
+struct PlacedSlot {
+  std::int32_t width = 0;
+  std::size_t offset = 0;
+  bool cut = false;
+};
+PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                            WidthMode mode, std::vector<std::uint8_t>& arena);
+
 struct Replacement {
   std::uint32_t index = 0;
   PlacedGlyph glyph;
@@ -54,6 +64,15 @@ enum class BuildError {
 // taking their slots; the offsets are chained again.
 [[nodiscard]] BuildError rebuild_font(const fon::Font& font,
                                       std::span<const Replacement> replacements, fon::Font& out);
+
+// The same with the slots' rows in one arena, as place_glyph_into leaves them.
+struct SlotReplacement {
+  std::uint32_t index = 0;
+  PlacedSlot slot;
+};
+[[nodiscard]] BuildError rebuild_font(const fon::Font& font,
+                                      std::span<const SlotReplacement> replacements,
+                                      std::span<const std::uint8_t> arena, fon::Font& out);
 
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,

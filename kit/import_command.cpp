@@ -318,8 +318,10 @@ int run_import(const Args& args) {
     }
   }
 
-  std::vector<Replacement> replacements;
+  // Every placed glyph's rows go into one arena, not an allocation each.
+  std::vector<SlotReplacement> replacements;
   replacements.reserve(targets.size());
+  std::vector<std::uint8_t> arena;
   std::string missing;
   std::uint64_t missing_count = 0;
   std::uint64_t cut_count = 0;
@@ -335,12 +337,12 @@ int run_import(const Args& args) {
       missing.append(missing_prefix).append(glyph_label(map, index)).append("\n");
       continue;
     }
-    Replacement r{index, place_glyph(glyph, height, baseline, mode)};
-    if (r.glyph.cut) ++cut_count;
-    replacements.push_back(std::move(r));
+    const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, arena);
+    if (slot.cut) ++cut_count;
+    replacements.push_back({index, slot});
   }
   fon::Font result;
-  if (BuildError e = rebuild_font(font, replacements, result); e != BuildError::none) {
+  if (BuildError e = rebuild_font(font, replacements, arena, result); e != BuildError::none) {
     return build_failed(e, out_path);
   }
   if (int status = save_fon(out_path, source_path, result); status != 0) return status;

@@ -16,10 +16,11 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png)
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
-  cp "$build/fuzz/corpus/$t"/* "$work/$t/"
+  # Generated seeds, or the committed ones of the import targets.
+  if [ -d "fuzz/seeds/$t" ]; then cp fuzz/seeds/"$t"/* "$work/$t/"; else cp "$build/fuzz/corpus/$t"/* "$work/$t/"; fi
   # The kept hostile inputs seed the run too.
   if [ -d "fuzz/regressions/$t" ]; then cp fuzz/regressions/"$t"/* "$work/$t/"; fi
 done
@@ -31,7 +32,10 @@ echo "Fuzzing ${targets[*]} for ${seconds}s each, $parallel at a time"
 run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
-  case $t in read | textinput | check_listing | partial) dict=(-dict=fuzz/listing.dict) ;; esac
+  case $t in
+    read | textinput | check_listing | partial) dict=(-dict=fuzz/listing.dict) ;;
+    bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
+  esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
   if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -16,5 +16,8 @@ int run_extract(const Args& args);
 int run_patch(const Args& args);
 int run_to_png(const Args& args);
 int run_from_png(const Args& args);
+int run_import(const Args& args);
+int run_new(const Args& args);
+int run_to_bdf(const Args& args);
 
 }  // namespace kit

@@ -28,6 +28,9 @@ constexpr std::array kCommands = {
     Command{"patch", kit::kPatchSummary, kit::kPatchUsage, kit::run_patch},
     Command{"to-png", kit::kToPngSummary, kit::kToPngUsage, kit::run_to_png},
     Command{"from-png", kit::kFromPngSummary, kit::kFromPngUsage, kit::run_from_png},
+    Command{"import", kit::kImportSummary, kit::kImportUsage, kit::run_import},
+    Command{"new", kit::kNewSummary, kit::kNewUsage, kit::run_new},
+    Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kit::run_to_bdf},
 };
 
 const Command* find_command(std::string_view name) {

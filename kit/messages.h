@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "kit/hex_font.h"
 #include "kit/output.h"
 #include "kit/partial.h"
 #include "kit/patch.h"
@@ -452,5 +453,72 @@ constexpr std::string_view message(SheetError::Kind e) {
   }
   return {};
 }
+// import, new and to-bdf (owner: the import helper).
+inline constexpr std::string_view kImportSummary =
+    "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
+inline constexpr std::string_view kImportUsage =
+    "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
+    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon";
+inline constexpr std::string_view kNewSummary = "make an empty font to import into";
+inline constexpr std::string_view kNewUsage =
+    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
+inline constexpr std::string_view kToBdfSummary = "write a font as BDF for bitmap font editors";
+inline constexpr std::string_view kToBdfUsage =
+    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf";
+// Usage errors.
+inline constexpr std::string_view kImportArgs =
+    "expected the font, the source font and the font to write";
+inline constexpr std::string_view kNewArgs = "expected the font to write";
+inline constexpr std::string_view kToBdfArgs = "expected the font and the BDF file to write";
+inline constexpr std::string_view kBadNumber = "%s takes a whole number in its range";
+inline constexpr std::string_view kNeedsOption = "%s is needed";
+inline constexpr std::string_view kBadWidthMode =
+    "--width takes 'bitmap' (the default is the advance)";
+inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
+// Failures; the first placeholder is the file.
+inline constexpr std::string_view kFontTooLarge =
+    "%s: the font would pass the FON format's 32-bit sizes";
+inline constexpr std::string_view kNoMemory = "out of memory";
+inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
+inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
+inline constexpr std::string_view kHexLine = "%s:%s: %s";
+// What is wrong with a line of a .hex font, after its path and line number.
+constexpr std::string_view hex_message(HexError e) {
+  switch (e) {
+    case HexError::none:
+      return "no error";
+    case HexError::read_failed:
+      return "cannot be read";
+    case HexError::no_memory:
+      return "out of memory";
+    case HexError::line_too_long:
+      return "longer than a glyph line";
+    case HexError::bad_code:
+      return "no code point up to 10FFFF before ':'";
+    case HexError::no_colon:
+      return "no ':' after the code point";
+    case HexError::bad_bitmap:
+      return "the bitmap holds a character that is no hex digit";
+    case HexError::bad_length:
+      return "the bitmap is not 32, 64, 96 or 128 hex digits";
+    case HexError::duplicate_code:
+      return "a code point given a second time";
+  }
+  return "unreadable";
+}
+inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
+inline constexpr std::string_view kBitmapClaims =
+    "%s: a glyph claims a bitmap larger than the file can hold";
+inline constexpr std::string_view kNoStrike = "%s: a bitmap font without a strike";
+inline constexpr std::string_view kGlyphFailed = "%s: %s: %s";
+inline constexpr std::string_view kGlyphTooLarge = "the glyph is larger than 4096 pixels";
+// Results.
+inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
+inline constexpr std::string_view kSizeChosen = "Size: %s px";
+inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
+inline constexpr std::string_view kMissingGlyph = "not in %s: ";
+inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
+inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
+inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
 
 }  // namespace kit

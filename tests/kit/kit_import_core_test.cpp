@@ -1,0 +1,418 @@
+// The import cores on values in memory: the .hex reader, placing a glyph in a slot, the baseline
+// of a font, rebuilding a font around new glyphs, and the BDF writer.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "fonfile/load.h"
+#include "kit/bdf_writer.h"
+#include "kit/hex_font.h"
+#include "kit/import.h"
+#include "tests/fon_bytes.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::fon_bytes;
+
+fon::Font load(const Bytes& bytes) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  fon::Font font;
+  EXPECT_EQ(fon::load_font(src, font), fon::LoadError::none);
+  return font;
+}
+
+kit::HexResult read_hex(std::string_view text, kit::HexFont& font) {
+  fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}};
+  fon::ByteSource src = fon::memory_source(reader);
+  return kit::read_hex_font(src, font);
+}
+
+// Rows of a placed glyph as "#" and ".".
+std::string draw(const kit::PlacedGlyph& g, std::int32_t height) {
+  std::string out;
+  const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+  for (std::int32_t j = 0; j < height; ++j) {
+    for (std::int32_t k = 0; k < g.width; ++k) {
+      const std::uint8_t byte = g.bits[static_cast<std::size_t>(j) * stride + k / 8];
+      out += (byte & fon::pixel_mask(k)) != 0 ? '#' : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// --- The .hex reader ---------------------------------------------------------------------------
+
+const std::string kRowsA = "00000000000018242442427E424242420000";  // 8 wide, 18 bytes: too long
+const std::string kA8 = "0000000018242442427E424242420000";         // 16 rows of 8 pixels
+const std::string k16 = std::string(60, '0') + "FFFF";              // last row of 16 filled
+
+TEST(HexFont, ReadsGlyphsOfEveryWidthAndSkipsWhatIsNoGlyph) {
+  kit::HexFont font;
+  const std::string text = "# a comment line of any length " + std::string(500, 'x') + "\n\n" +
+                           "0041:" + kA8 + "\r\n" + "  4e00:" + k16 + "  \n" +
+                           "10FFFF:" + std::string(96, 'f') + "\n" + "20:" + std::string(128, '0');
+  const kit::HexResult r = read_hex(text, font);
+  ASSERT_EQ(r.error, kit::HexError::none) << r.line;
+  ASSERT_EQ(font.glyphs.size(), 4u);
+  // Sorted by code point, whatever the order of the lines.
+  EXPECT_EQ(font.glyphs[0].code, 0x20u);
+  EXPECT_EQ(font.glyphs[0].width, 32);
+  const kit::HexGlyph* a = kit::find_hex_glyph(font, U'A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width, 8);
+  EXPECT_EQ(a->bits[4], 0x18);
+  EXPECT_EQ(a->bits[9], 0x7E);
+  const kit::HexGlyph* wide = kit::find_hex_glyph(font, 0x4E00);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->width, 16);
+  EXPECT_EQ(wide->bits[30], 0xFF);
+  EXPECT_EQ(wide->bits[29], 0x00);
+  EXPECT_EQ(kit::find_hex_glyph(font, 0x10FFFF)->width, 24);
+  EXPECT_EQ(kit::find_hex_glyph(font, U'B'), nullptr);
+
+  kit::SourceGlyph g;
+  kit::to_source_glyph(*a, g);
+  EXPECT_EQ(g.width, 8);
+  EXPECT_EQ(g.rows, 16);
+  EXPECT_EQ(g.advance, 8);
+  EXPECT_EQ(g.top, 14);
+  EXPECT_EQ(g.left, 0);
+  ASSERT_EQ(g.bits.size(), 16u);
+  EXPECT_EQ(g.bits[9], 0x7E);
+}
+
+TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
+  std::string text;
+  for (const char* code : {"0003", "0004", "0005", "0009", "0020", "0021", "0100", "4E00"}) {
+    text += std::string(code) + ":" + kA8 + "\n";
+  }
+  kit::HexFont font;
+  ASSERT_EQ(read_hex(text, font).error, kit::HexError::none);
+  // Rising, with gaps and misses; then falling; then a jump back to the start.
+  std::vector<char32_t> codes;
+  for (char32_t c = 0; c < 0x30; ++c) codes.push_back(c);
+  codes.insert(codes.end(),
+               {0xFF, 0x100, 0x4DFF, 0x4E00, 0x4E01, 0x21, 0x20, 0x5, 0x3, 0x4E00, 0x3});
+  std::size_t hint = 0;
+  for (const char32_t c : codes) {
+    EXPECT_EQ(kit::find_hex_glyph(font, c, hint), kit::find_hex_glyph(font, c))
+        << static_cast<std::uint32_t>(c);
+  }
+}
+
+TEST(HexFont, RefusesBadLinesNamingTheLine) {
+  struct Case {
+    std::string text;
+    kit::HexError error;
+    std::uint64_t line;
+  };
+  const Case cases[] = {
+      {"0041:" + kA8 + "\n:" + kA8 + "\n", kit::HexError::bad_code, 2},
+      {"110000:" + kA8, kit::HexError::bad_code, 1},
+      {"0000041:" + kA8, kit::HexError::bad_code, 1},
+      {"G041:" + kA8, kit::HexError::bad_code, 1},
+      {"0041 " + kA8, kit::HexError::no_colon, 1},
+      {"0041", kit::HexError::no_colon, 1},
+      {"\n\n0041:" + kA8.substr(1) + "g", kit::HexError::bad_bitmap, 3},
+      {"0041:" + kRowsA, kit::HexError::bad_length, 1},
+      {"0041:", kit::HexError::bad_length, 1},
+      {"0041:" + kA8 + "\n0041:" + std::string(200, '0') + "\n", kit::HexError::line_too_long, 2},
+      {"0042:" + kA8 + "\n0041:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
+  };
+  for (const Case& c : cases) {
+    kit::HexFont font;
+    const kit::HexResult r = read_hex(c.text, font);
+    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_EQ(r.line, c.line) << c.text;
+  }
+  kit::HexFont font;
+  EXPECT_EQ(read_hex("0042:" + kA8 + "\n0042:" + kA8, font).code, 0x42u);
+}
+
+// --- Placing a glyph ---------------------------------------------------------------------------
+
+// A 3 x 4 source glyph: ink in a frame, with the pen and baseline given.
+kit::SourceGlyph frame(std::int32_t left, std::int32_t top, std::int32_t advance) {
+  kit::SourceGlyph g;
+  g.width = 3;
+  g.rows = 4;
+  g.left = left;
+  g.top = top;
+  g.advance = advance;
+  g.bits = {0xE0, 0xA0, 0xA0, 0xE0};
+  return g;
+}
+
+TEST(PlaceGlyph, StandsTheBitmapOnTheBaselineAtItsBearing) {
+  struct Case {
+    const char* name;
+    kit::SourceGlyph glyph;
+    std::int32_t height;
+    std::int32_t baseline;
+    kit::WidthMode mode;
+    const char* rows;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"on the baseline", frame(1, 4, 5), 6, 4, kit::WidthMode::advance,
+       ".....\n.###.\n.#.#.\n.#.#.\n.###.\n.....\n", false},
+      {"below the baseline", frame(0, 2, 3), 6, 3, kit::WidthMode::advance,
+       "...\n...\n###\n#.#\n#.#\n###\n", false},
+      {"cut at the top and right", frame(1, 4, 3), 3, 2, kit::WidthMode::advance, ".#.\n.#.\n.##\n",
+       true},
+      {"cut at the bottom", frame(0, 1, 3), 3, 1, kit::WidthMode::advance, "...\n###\n#.#\n", true},
+      {"negative bearing cut on the left", frame(-1, 4, 3), 4, 3, kit::WidthMode::advance,
+       "##.\n.#.\n.#.\n##.\n", true},
+      {"ink width", frame(2, 4, 8), 4, 3, kit::WidthMode::bitmap, "###\n#.#\n#.#\n###\n", false},
+  };
+  for (const Case& c : cases) {
+    const kit::PlacedGlyph p = kit::place_glyph(c.glyph, c.height, c.baseline, c.mode);
+    EXPECT_EQ(draw(p, c.height), c.rows) << c.name;
+    EXPECT_EQ(p.cut, c.cut) << c.name;
+  }
+}
+
+TEST(PlaceGlyph, InkWidthCropsToTheInkAndABlankGlyphKeepsItsAdvance) {
+  kit::SourceGlyph g;
+  g.width = 12;
+  g.rows = 1;
+  g.top = 1;
+  g.advance = 14;
+  g.bits = {0x00, 0x20};  // column 10 only
+  kit::PlacedGlyph p = kit::place_glyph(g, 2, 0, kit::WidthMode::bitmap);
+  EXPECT_EQ(p.width, 1);
+  EXPECT_EQ(draw(p, 2), "#\n.\n");
+  p = kit::place_glyph(g, 2, 0, kit::WidthMode::advance);
+  EXPECT_EQ(draw(p, 2), "..........#...\n..............\n");
+  g.bits = {0x00, 0x00};
+  EXPECT_EQ(kit::place_glyph(g, 2, 0, kit::WidthMode::bitmap).width, 14);
+}
+
+// The placement a pixel at a time, as the rules say it, against the one that works a byte at a
+// time: random glyphs, bearings, tops, advances, heights and baselines, both width modes.
+TEST(PlaceGlyph, AgreesWithPlacingEachPixelByItself) {
+  std::mt19937 rng(13);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 3000; ++n) {
+    kit::SourceGlyph g;
+    g.width = pick(0, 40);
+    g.rows = pick(0, 20);
+    g.left = pick(-12, 12);
+    g.top = pick(-4, 26);
+    g.advance = pick(0, 44);
+    g.bits.resize(static_cast<std::size_t>((g.width + 7) / 8 * g.rows));
+    // Sparse or dense ink, padding bits set too: they are no ink.
+    const int density = pick(0, 3);
+    for (std::uint8_t& b : g.bits) {
+      for (int k = 0; k < 8; ++k) {
+        if (pick(0, 3) < density) b = static_cast<std::uint8_t>(b | 0x80 >> k);
+      }
+    }
+    const std::int32_t height = pick(1, 20);
+    const std::int32_t baseline = pick(0, height - 1);
+    if (n % 8 == 0) {
+      // A glyph that is its slot already, as a .hex glyph in a font of its height.
+      g.width = g.advance = 8 * pick(0, 4);
+      g.left = 0;
+      g.rows = height;
+      g.top = baseline + 1;
+      g.bits.assign(static_cast<std::size_t>(g.width / 8 * height), 0);
+      for (std::uint8_t& b : g.bits) b = static_cast<std::uint8_t>(pick(0, 255));
+    }
+    const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
+    auto ink = [&](int r, int c) {
+      return (g.bits[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c / 8)] &
+              fon::pixel_mask(c)) != 0;
+    };
+    for (const kit::WidthMode mode : {kit::WidthMode::advance, kit::WidthMode::bitmap}) {
+      int first = g.width, last = -1;
+      for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.width; ++c) {
+          if (ink(r, c)) first = std::min(first, c), last = std::max(last, c);
+        }
+      }
+      const bool crop = mode == kit::WidthMode::bitmap && last >= 0;
+      const int width = crop ? last - first + 1 : g.advance;
+      const int shift = crop ? first : -g.left;
+      std::string want;
+      for (int j = 0; j < height; ++j) {
+        for (int k = 0; k < width; ++k) {
+          const int r = j - (baseline - g.top + 1), c = k + shift;
+          want += r >= 0 && r < g.rows && c >= 0 && c < g.width && ink(r, c) ? '#' : '.';
+        }
+        want += '\n';
+      }
+      bool lost = false;
+      for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.width; ++c) {
+          const int j = r + baseline - g.top + 1, k = c - shift;
+          if (ink(r, c) && (j < 0 || j >= height || k < 0 || k >= width)) lost = true;
+        }
+      }
+      const kit::PlacedGlyph p = kit::place_glyph(g, height, baseline, mode);
+      ASSERT_EQ(p.width, width) << n;
+      ASSERT_EQ(draw(p, height), want) << n;
+      ASSERT_EQ(p.cut, lost) << n;
+      // The bits past the width are clear, as a FON file has them.
+      const auto row = static_cast<std::size_t>(fon::row_size(width));
+      for (std::int32_t j = 0; j < height && width % 8 != 0; ++j) {
+        ASSERT_EQ(p.bits[static_cast<std::size_t>(j) * row + row - 1] & (0xFF >> (width % 8)), 0);
+      }
+    }
+  }
+}
+
+// --- The baseline ------------------------------------------------------------------------------
+
+TEST(FontBaseline, FromTheCapitalHElseTheCommonestInkEnd) {
+  // Height 5. Glyph 0 ends at row 3 ("H"), glyphs 1 and 2 end at row 4, glyph 3 at row 2 with its
+  // padding bits set in row 4, glyph 4 has no ink.
+  const fon::Font font = load(fon_bytes(5, 5, 0, {{3, 0}, {2, 5}, {9, 10}, {1, 20}, {4, 25}},
+                                        {0xA0, 0xA0, 0xE0, 0xA0, 0x00,                       // 0
+                                         0x00, 0x00, 0x00, 0x00, 0xC0,                       // 1
+                                         0,    0,    0,    0,    0,    0, 0, 0, 0x00, 0x80,  // 2
+                                         0x80, 0x00, 0x80, 0x00, 0x7F,                       // 3
+                                         0x00, 0x00, 0x00, 0x00, 0x00}));                    // 4
+  EXPECT_EQ(kit::font_baseline(font, 0u), 3);
+  EXPECT_EQ(kit::font_baseline(font, std::nullopt), 4);
+  // An "H" without ink, or beyond the font, says nothing.
+  EXPECT_EQ(kit::font_baseline(font, 4u), 4);
+  EXPECT_EQ(kit::font_baseline(font, 99u), 4);
+  const fon::Font blank = load(fon_bytes(2, 3, 0, {{0, 0}, {8, 0}}, {0, 0, 0}));
+  EXPECT_EQ(kit::font_baseline(blank, 0u), std::nullopt);
+}
+
+TEST(FontBaseline, FromTheSourceWhenTheFontHasNoInk) {
+  EXPECT_EQ(kit::source_baseline({14, 2}, 16), 13);
+  EXPECT_EQ(kit::source_baseline({14, 2}, 20), 15);  // two spare rows above, two below
+  EXPECT_EQ(kit::source_baseline({14, 2}, 8), 7);    // cut to the height
+  EXPECT_EQ(kit::source_baseline({0, 0}, 8), 3);
+}
+
+// --- Rebuilding a font -------------------------------------------------------------------------
+
+TEST(RebuildFont, NewGlyphsTakeTheirSlotsAndOffsetsChainAgain) {
+  // Glyph 1 shares glyph 0's rows (unchained); padding bits are kept as they were.
+  const fon::Font font =
+      load(fon_bytes(3, 2, 7, {{3, 0}, {3, 0}, {9, 2}}, {0xA1, 0x40, 0xFF, 0x80, 0x01, 0x80}));
+  std::vector<kit::Replacement> repl(1);
+  repl[0].index = 1;
+  repl[0].glyph.width = 10;
+  repl[0].glyph.bits = {0x12, 0x34, 0x56, 0x40};
+  fon::Font out;
+  ASSERT_EQ(kit::rebuild_font(font, repl, out), kit::BuildError::none);
+  EXPECT_EQ(out.header.count, 3);
+  EXPECT_EQ(out.header.spacing, 7);
+  ASSERT_EQ(out.glyphs.size(), 3u);
+  EXPECT_EQ(out.glyphs[1].width, 10);
+  EXPECT_EQ(out.glyphs[1].offset, 2);
+  EXPECT_EQ(out.glyphs[2].offset, 6);
+  EXPECT_EQ(Bytes(out.block.data(), out.block.data() + out.block.size()),
+            (Bytes{0xA1, 0x40, 0x12, 0x34, 0x56, 0x40, 0xFF, 0x80, 0x01, 0x80}));
+
+  fon::Font empty;
+  ASSERT_EQ(kit::empty_font(4, 9, 2, empty), kit::BuildError::none);
+  EXPECT_EQ(empty.header.count, 4);
+  EXPECT_EQ(empty.block.size(), 0u);
+  std::vector<kit::Replacement> huge(1);
+  huge[0].index = 3;
+  huge[0].glyph.width = 4096;
+  fon::Font tall;
+  ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
+  EXPECT_EQ(kit::rebuild_font(tall, huge, out), kit::BuildError::too_large);
+}
+
+// --- What a BDF may claim ----------------------------------------------------------------------
+
+TEST(BdfClaims, BitmapsMustFitTheFileBeforeFreetypeAllocatesThem) {
+  const std::string glyph = "STARTCHAR A\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"not BDF", "BBX 100000 100000 0 0\n", true},
+      {"a font that holds its rows", "STARTFONT 2.1\n" + glyph + glyph, true},
+      {"blank lines first", "\r\n\n STARTFONT 2.1\n" + glyph, true},
+      {"a side beyond the limit", "STARTFONT 2.1\nBBX 4097 1 0 0\n", false},
+      {"100,000 pixels wide", "STARTFONT 2.1\nBBX\t100000 4 0 0\n", false},
+      {"more rows claimed than the file has", "STARTFONT 2.1\nBBX 4096 4096 0 0\n", false},
+      {"many small claims",
+       "STARTFONT 2.1\n" + std::string(20, '\n') +
+           [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i) t += "BBX 64 64 0 0\n";
+             return t;
+           }(),
+       false},
+      {"negative sides claim nothing", "STARTFONT 2.1\nBBX -5 -99999 0 0\n", true},
+  };
+  for (const Case& c : cases) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
+    EXPECT_EQ(kit::bdf_bitmaps_fit({p, c.text.size()}), c.fits) << c.name;
+  }
+}
+
+// --- The BDF writer ----------------------------------------------------------------------------
+
+TEST(BdfWriter, WritesEveryGlyphWithTheFontsBoxAndMetrics) {
+  // Height 3, baseline row 1: ascent 2, descent 1. Glyph 1 has padding bits set, glyph 2 has
+  // width 0, glyph 3 is unencoded.
+  const fon::Font font =
+      load(fon_bytes(4, 3, 0, {{2, 0}, {9, 3}, {0, 9}, {1, 9}},
+                     {0xC0, 0x40, 0x80, 0xFF, 0xFF, 0x80, 0x7F, 0x00, 0x00, 0x80, 0x00, 0x80}));
+  const std::int64_t codes[] = {0x41, 0x1F600, 0x20, -1};
+  fon::MemoryWriter writer;
+  fon::ByteSink sink = fon::memory_sink(writer);
+  ASSERT_TRUE(kit::write_bdf(font, {"my-font", 1, codes}, sink));
+  const std::string text(writer.bytes.begin(), writer.bytes.end());
+  EXPECT_EQ(text,
+            "STARTFONT 2.1\n"
+            "FONT -Vesperlane-my_font-Medium-R-Normal--3-30-72-72-P-30-ISO10646-1\n"
+            "SIZE 3 72 72\n"
+            "FONTBOUNDINGBOX 9 3 0 -1\n"
+            "STARTPROPERTIES 16\n"
+            "FOUNDRY \"Vesperlane\"\n"
+            "FAMILY_NAME \"my_font\"\n"
+            "WEIGHT_NAME \"Medium\"\n"
+            "SLANT \"R\"\n"
+            "SETWIDTH_NAME \"Normal\"\n"
+            "ADD_STYLE_NAME \"\"\n"
+            "PIXEL_SIZE 3\n"
+            "POINT_SIZE 30\n"
+            "RESOLUTION_X 72\n"
+            "RESOLUTION_Y 72\n"
+            "SPACING \"P\"\n"
+            "AVERAGE_WIDTH 30\n"
+            "CHARSET_REGISTRY \"ISO10646\"\n"
+            "CHARSET_ENCODING \"1\"\n"
+            "FONT_ASCENT 2\n"
+            "FONT_DESCENT 1\n"
+            "ENDPROPERTIES\n"
+            "CHARS 4\n"
+            "STARTCHAR uni0041\nENCODING 65\nSWIDTH 667 0\nDWIDTH 2 0\nBBX 2 3 0 -1\nBITMAP\n"
+            "C0\n40\n80\nENDCHAR\n"
+            "STARTCHAR uni01F600\nENCODING 128512\nSWIDTH 3000 0\nDWIDTH 9 0\nBBX 9 3 0 -1\n"
+            "BITMAP\nFF80\n8000\n0000\nENDCHAR\n"
+            "STARTCHAR uni0020\nENCODING 32\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\nBITMAP\n"
+            "ENDCHAR\n"
+            "STARTCHAR index3\nENCODING -1 3\nSWIDTH 333 0\nDWIDTH 1 0\nBBX 1 3 0 -1\nBITMAP\n"
+            "80\n00\n80\nENDCHAR\n"
+            "ENDFONT\n");
+}
+
+TEST(BdfWriter, SwidthRoundsLikeAReaderComputesIt) {
+  EXPECT_EQ(kit::bdf_swidth(8, 16), 500);
+  EXPECT_EQ(kit::bdf_swidth(1, 3), 333);
+  EXPECT_EQ(kit::bdf_swidth(2, 3), 667);
+  EXPECT_EQ(kit::bdf_swidth(1, 8), 125);
+  EXPECT_EQ(kit::bdf_swidth(0, 8), 0);
+}
+
+}  // namespace

@@ -447,8 +447,10 @@ struct Marker {
 
 // Takes the section of glyph i from q on, and moves q to where the exact reader would stand after
 // it; false, with q and the table unchanged, when the section is not in the viewer's layout or
-// does not stand whole in the text.
-bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::size_t& pos) {
+// does not stand whole in the text. `steps` gets where the exact reader stands after the marker's
+// line and after the width's line.
+bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::size_t& pos,
+                  std::size_t (&steps)[2]) {
   const char* const t = r.t;
   const std::size_t end = r.end;
   std::size_t q = pos;
@@ -478,6 +480,7 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     if (q >= limit) return false;
     ++q;
   }
+  steps[0] = q;
   if (end - q < kRule.size() + 1 || !same_start(t + q, kRule.data(), kRule.size()) ||
       t[q + kRule.size()] != '\n') {
     return false;
@@ -497,6 +500,7 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   }
   if (digits == 0 || q == end || t[q] != '\n') return false;
   ++q;
+  steps[1] = q;
 
   fon::GlyphInfo g{static_cast<std::int32_t>(w), 0};
   const auto h = static_cast<std::uint32_t>(r.height);
@@ -535,13 +539,24 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
 
 std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
                           fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                          FastPath path) {
+                          FastPath path, const SectionObserver* observer) {
   if (path == FastPath::off || in.eof || in.error || height < 1) return 0;
   const Sections r{in.buf.data(), in.end, height, count,
                    glyphs,        block,  path,   in.buf.data() + in.buf.size()};
   const std::size_t first = i;
   Marker marker(i);
-  while (i < count && take_section(r, i, marker, in.pos)) {
+  std::size_t steps[2];
+  while (i < count && take_section(r, i, marker, in.pos, steps)) {
+    if (observer != nullptr) {
+      // The observer reads the input's position, so it is shown each step's in turn.
+      const std::size_t after = in.pos;
+      in.pos = steps[0];
+      observer->step(observer->ctx, SectionStep::marker);
+      in.pos = steps[1];
+      observer->step(observer->ctx, SectionStep::width);
+      in.pos = after;
+      observer->step(observer->ctx, SectionStep::pixels);
+    }
     ++i;
     marker.next();
   }

@@ -11,6 +11,17 @@
 
 namespace listing {
 
+// The steps of reading one glyph section, in order: its marker found, its width line found, its
+// pixels read.
+enum class SectionStep { marker, width, pixels };
+
+// Told after each step, with the input standing right behind what the step read, so a tool that
+// explains a listing learns where each piece was found. The programs pass none.
+struct SectionObserver {
+  void* ctx = nullptr;
+  void (*step)(void* ctx, SectionStep step) = nullptr;
+};
+
 // How the fast path classifies the characters of a glyph: not at all (every section goes through
 // the exact reader), eight at a time in plain code, with SSE2, with AVX2, or the best the CPU has.
 enum class FastPath { off, plain, sse2, avx2, best };
@@ -23,9 +34,10 @@ FastPath resolve_fast_path(FastPath wanted);
 // reader would start on that glyph, at the first section that is not in that layout, that does
 // not stand whole in the buffer, or that would fail: the exact reader then reads it and reports
 // what it finds. Every section taken ends exactly where the exact reader would end it, with the
-// same table entry and the same ink. `path` is resolved already.
+// same table entry and the same ink, and an observer is told of each step with the input standing
+// where the exact reader's would. `path` is resolved already.
 std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
                           fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                          FastPath path);
+                          FastPath path, const SectionObserver* observer = nullptr);
 
 }  // namespace listing

@@ -41,8 +41,7 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
-  // The fast path takes whole sections at once, so it cannot tell an observer of each step.
-  fast = observer != nullptr ? FastPath::off : resolve_fast_path(fast);
+  fast = resolve_fast_path(fast);
   // Only the failing branches describe the failure, so reading costs nothing more for it.
   const auto failed = [&](std::size_t i, SectionStep step, ReadError e,
                           std::uint64_t pixels_from = 0) {
@@ -50,7 +49,7 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     return e;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    i += take_sections(in, i, n, height, glyphs, block, fast);
+    i += take_sections(in, i, n, height, glyphs, block, fast, observer);
     if (i == n) break;
     const std::string_view key(
         marker,

@@ -65,17 +65,6 @@ inline constexpr HeaderKey kHeaderKeys[] = {
   return value < key.minimum ? key.invalid : ReadError::none;
 }
 
-// The steps of reading one glyph section, in order: its marker found, its width line found, its
-// pixels read.
-enum class SectionStep { marker, width, pixels };
-
-// Told after each step, with the input standing right behind what the step read, so a tool that
-// explains a listing learns where each piece was found. The programs pass none.
-struct SectionObserver {
-  void* ctx = nullptr;
-  void (*step)(void* ctx, SectionStep step) = nullptr;
-};
-
 // Where reading the glyph sections failed, for the failure message: the glyph, the step that
 // failed, and the text position its pixels start at. Only the failing branch fills it in.
 struct SectionFailure {
@@ -88,9 +77,9 @@ struct SectionFailure {
 // Reads the sections of glyphs 0 to count - 1. The table and block grow as sections and ink are
 // read, never from count or height alone; the block holds every set pixel but may end before
 // the last bitmap does (its missing tail is background). Pixels are only ever set. Sections in
-// the viewer's layout go through the fast path, unless `fast` is off or an observer wants to be
-// told of every step; the result is the same. A failure is described in *failure when it is
-// given.
+// the viewer's layout go through the fast path, unless `fast` is off; the result is the same, and
+// an observer is told of the same steps at the same places. A failure is described in *failure when
+// it is given.
 [[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                                             fon::Buffer<fon::GlyphInfo>& glyphs,
                                             fon::Buffer<std::uint8_t>& block,

@@ -20,6 +20,7 @@
 #endif
 #endif
 
+#include "listing/bit_order.h"
 #include "listing/listing.h"
 #include "listing/writer.h"
 
@@ -176,16 +177,6 @@ Classify classifier(FastPath path) {
 
 // ---- The layout.
 
-constexpr std::array<std::uint8_t, 256> make_reversed() {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((b & (1u << i)) != 0) t[b] = static_cast<std::uint8_t>(t[b] | (0x80u >> i));
-    }
-  }
-  return t;
-}
-constexpr auto kReversed = make_reversed();
 
 // The 64 bits of the masks from bit s on.
 inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "listing/bit_order.h"
 #include "listing/listing.h"
 
 namespace listing {
@@ -60,16 +61,6 @@ bool pixel_byte(const char* p, std::uint32_t count, std::uint8_t& bits) {
 #if defined(__SSE2__) || defined(_M_X64)
 #define GLYPH_READER_SSE2 1
 
-constexpr std::array<std::uint8_t, 256> make_reversed() {
-  std::array<std::uint8_t, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    for (unsigned i = 0; i < 8; ++i) {
-      if ((b & (1u << i)) != 0) t[b] = static_cast<std::uint8_t>(t[b] | (0x80u >> i));
-    }
-  }
-  return t;
-}
-constexpr auto kReversed = make_reversed();
 
 // Masks of the ink and of all pixel characters among 16: bit i for character i.
 void pixel_masks(const char* p, unsigned& ink, unsigned& pixels) {

@@ -1,5 +1,6 @@
 #include "tests/fon_bytes.h"
 
+#include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 
 namespace testing_support {
@@ -38,6 +39,12 @@ Bytes random_font(std::mt19937& rng) {
     }
   }
   return fon_bytes(count, height, pick(0, 5), glyphs, block);
+}
+
+fon::LoadError load_fon(const Bytes& bytes, fon::Font& font) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  return fon::load_font(src, font);
 }
 
 std::string to_string(const Bytes& bytes) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fonfile/fon.h"
+#include "fonfile/load.h"
+
 namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,6 +25,9 @@ Bytes fon_bytes(std::int32_t count, std::int32_t height, std::int32_t spacing,
 // A font with chained offsets and clear padding bits, as the editor writes them: up to 300
 // glyphs, many of width 0 and many wider than high. The round trip gives it back byte for byte.
 Bytes random_font(std::mt19937& rng);
+
+// Loads FON bytes held in memory as glyphpeek loads a file.
+fon::LoadError load_fon(const Bytes& bytes, fon::Font& font);
 
 std::string to_string(const Bytes& bytes);
 Bytes to_bytes(const std::string& text);

@@ -13,69 +13,10 @@
 #include "editor/messages.h"
 #include "glyph_version.h"
 #include "platform/console.h"
+#include "tests/man_pages.h"
 #include "viewer/messages.h"
 
 namespace {
-
-// The page's text lines with the roff escapes that can occur in a message undone: font changes,
-// the minus sign, the apostrophe and the zero-width guard.
-std::vector<std::string> page_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  std::vector<std::string> lines;
-  std::string raw;
-  while (std::getline(in, raw)) {
-    std::string line;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] != '\\' || i + 1 == raw.size()) {
-        line += raw[i];
-        continue;
-      }
-      const std::string_view rest = std::string_view(raw).substr(i + 1);
-      if (rest[0] == 'f' && rest.size() > 1) {
-        i += 2;  // \fB, \fI, \fR, \fP
-      } else if (rest[0] == '-') {
-        line += '-';
-        i += 1;
-      } else if (rest.starts_with("(aq")) {
-        line += '\'';
-        i += 3;
-      } else if (rest[0] == '&') {
-        i += 1;
-      } else {
-        line += raw[i];
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// A message is found when one line holds its text: the parts between its %s or %d placeholders,
-// in order.
-bool page_explains(const std::vector<std::string>& lines, std::string_view message) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const auto [before, after] = platform::split_message(message);
-    parts.push_back(before);
-    if (before.size() == message.size()) break;
-    message = after;
-  }
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    bool found = true;
-    for (std::string_view part : parts) {
-      const std::size_t p = line.find(part, at);
-      if (p == std::string::npos) {
-        found = false;
-        break;
-      }
-      at = p + part.size();
-    }
-    if (found) return true;
-  }
-  return false;
-}
 
 template <typename Error, typename MessageOf>
 std::vector<std::string_view> every_message(MessageOf message_of) {
@@ -104,41 +45,41 @@ std::vector<std::string_view> editor_messages() {
 }
 
 TEST(ManPages, GlyphpeekExplainsEveryErrorLine) {
-  const auto lines = page_lines(GLYPH_MAN_DIR "/glyphpeek.1");
+  const auto lines = testing_support::man_page_lines(GLYPH_MAN_DIR "/glyphpeek.1");
   std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
   EXPECT_GE(messages.size(), 7u);
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
   messages.insert(messages.end(), std::begin(viewer::kHints), std::end(viewer::kHints));
-  for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
+  for (std::string_view m : messages) EXPECT_TRUE(testing_support::page_explains(lines, m)) << m;
 }
 
 TEST(ManPages, GlyphpackExplainsEveryErrorLine) {
-  const auto lines = page_lines(GLYPH_MAN_DIR "/glyphpack.1");
+  const auto lines = testing_support::man_page_lines(GLYPH_MAN_DIR "/glyphpack.1");
   std::vector<std::string_view> messages = editor_messages();
   EXPECT_GE(messages.size(), 16u);
-  for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
+  for (std::string_view m : messages) EXPECT_TRUE(testing_support::page_explains(lines, m)) << m;
 }
 
 // The README's table of messages, for the modders who never open a man page.
 TEST(ManPages, ReadmeListsEveryMessage) {
-  const auto lines = page_lines(GLYPH_README);
+  const auto lines = testing_support::man_page_lines(GLYPH_README);
   std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
   const auto editor_lines = editor_messages();
   messages.insert(messages.end(), editor_lines.begin(), editor_lines.end());
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
   messages.insert(messages.end(), std::begin(viewer::kHints), std::end(viewer::kHints));
-  for (std::string_view m : messages) EXPECT_TRUE(page_explains(lines, m)) << m;
+  for (std::string_view m : messages) EXPECT_TRUE(testing_support::page_explains(lines, m)) << m;
 }
 
 // Both pages carry the project's version in their title line and describe the two options.
 TEST(ManPages, VersionAndOptions) {
   for (const char* page : {GLYPH_MAN_DIR "/glyphpeek.1", GLYPH_MAN_DIR "/glyphpack.1"}) {
-    const auto lines = page_lines(page);
+    const auto lines = testing_support::man_page_lines(page);
     ASSERT_FALSE(lines.empty()) << page;
     EXPECT_TRUE(lines[0].starts_with(".TH ")) << page;
     EXPECT_NE(lines[0].find(" \"glyphpeek " GLYPH_VERSION "\" "), std::string::npos) << lines[0];
-    EXPECT_TRUE(page_explains(lines, ".B --help")) << page;
-    EXPECT_TRUE(page_explains(lines, ".B --version")) << page;
+    EXPECT_TRUE(testing_support::page_explains(lines, ".B --help")) << page;
+    EXPECT_TRUE(testing_support::page_explains(lines, ".B --version")) << page;
   }
 }
 

@@ -18,10 +18,8 @@ using testing_support::Bytes;
 using testing_support::fon_bytes;
 
 fon::Font load(const Bytes& bytes) {
-  fon::MemoryReader reader{bytes};
-  fon::ByteSource src = fon::memory_source(reader);
   fon::Font font;
-  EXPECT_EQ(fon::load_font(src, font), fon::LoadError::none);
+  EXPECT_EQ(testing_support::load_fon(bytes, font), fon::LoadError::none);
   return font;
 }
 

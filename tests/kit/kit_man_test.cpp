@@ -2,44 +2,14 @@
 // kit/messages.h, so a new or reworded message fails here until the page says it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kit/messages.h"
-#include "platform/console.h"
+#include "tests/man_pages.h"
 
 namespace {
-
-// The page with the escapes a message can hold undone: font changes, \-, \(aq and \&.
-std::string page_text() {
-  std::ifstream in(GLYPH_MAN_DIR "/glyphkit.1", std::ios::binary);
-  EXPECT_TRUE(in);
-  std::stringstream raw;
-  raw << in.rdbuf();
-  const std::string s = raw.str();
-  std::string text;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      text += s[i];
-    } else if (s[i + 1] == 'f') {
-      i += 2;
-    } else if (s[i + 1] == '-') {
-      text += '-';
-      i += 1;
-    } else if (s.compare(i + 1, 3, "(aq") == 0) {
-      text += '\'';
-      i += 3;
-    } else if (s[i + 1] == '&') {
-      i += 1;
-    } else {
-      text += s[i];
-    }
-  }
-  return text;
-}
 
 TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   std::vector<std::string_view> messages = {kit::kUnknownCommand, kit::kUnknownOption,
@@ -76,18 +46,12 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   }
   messages.push_back(kit::kPatchCannotMove);
   messages.push_back(kit::kPatchTooLarge);
-  const std::string page = page_text();
-  // Found when one line holds the part before the placeholder and, after it, the part after.
-  const auto explained = [&](std::string_view m) {
-    const auto [before, after] = platform::split_message(m);
-    for (std::size_t at = page.find(before); at != std::string::npos;
-         at = page.find(before, at + 1)) {
-      const std::size_t rest = at + before.size();
-      if (page.find(after, rest) <= page.find('\n', rest)) return true;
-    }
-    return false;
-  };
-  for (const std::string_view m : messages) EXPECT_TRUE(explained(m)) << m;
+  const std::vector<std::string> lines =
+      testing_support::man_page_lines(GLYPH_MAN_DIR "/glyphkit.1");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string_view m : messages) {
+    EXPECT_TRUE(testing_support::page_explains(lines, m)) << m;
+  }
 }
 
 }  // namespace

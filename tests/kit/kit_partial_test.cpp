@@ -19,10 +19,8 @@ const Bytes kFont = fon_bytes(4, 2, 1, {{3, 0}, {0, 2}, {9, 2}, {2, 6}},
                               {0xA0, 0x40, 0xFF, 0x80, 0x00, 0x00, 0xC0, 0x40});
 
 fon::Font load(const Bytes& bytes) {
-  fon::MemoryReader reader{bytes};
-  fon::ByteSource src = fon::memory_source(reader);
   fon::Font font;
-  EXPECT_EQ(fon::load_font(src, font), fon::LoadError::none);
+  EXPECT_EQ(testing_support::load_fon(bytes, font), fon::LoadError::none);
   return font;
 }
 

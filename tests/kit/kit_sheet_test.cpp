@@ -21,10 +21,8 @@ using namespace testing_support;
 using kit::SheetError;
 
 fon::Font load(const Bytes& bytes) {
-  fon::MemoryReader reader{bytes};
-  fon::ByteSource src = fon::memory_source(reader);
   fon::Font font;
-  EXPECT_EQ(fon::load_font(src, font), fon::LoadError::none);
+  EXPECT_EQ(testing_support::load_fon(bytes, font), fon::LoadError::none);
   return font;
 }
 

@@ -185,8 +185,8 @@ int run_show(const Args& args) {
     return 0;
   }
 
-  // --png (owner: png): "\n" starts a line too, as a shell passes it.
-  if (png) text = expand_line_escapes(text);
+  // "\n" starts a line too, as a shell passes it, on the terminal as in a picture.
+  text = expand_line_escapes(text);
   // Each line of the text is set on lines of its own.
   std::vector<Canvas> canvases;
   std::vector<Missing> missing;

@@ -64,6 +64,35 @@ int with_reason(int status, int error, std::string_view path, std::string_view r
   return status;
 }
 
+// The block's finished part, written where it goes in the font file while the listing is read.
+// The first failure is kept, with its errno, for the one message after the reading.
+struct Spill {
+  std::FILE* f;
+  std::uint64_t block_at;
+  bool placed = false;
+  bool failed = false;
+  int error = 0;
+};
+
+void spill_write(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+  auto& s = *static_cast<Spill*>(ctx);
+  static constexpr std::uint8_t kZeros[4096] = {};
+  if (s.failed) return;
+  errno = 0;
+  // The writes come in order: only the first needs the position.
+  bool ok = s.placed || platform::seek_to(s.f, s.block_at + at);
+  s.placed = true;
+  while (ok && n > 0) {
+    const std::size_t k = bytes != nullptr ? n : std::min(n, sizeof kZeros);
+    ok = platform::write_all(s.f, bytes != nullptr ? bytes : kZeros, k);
+    n -= k;
+  }
+  if (!ok) {
+    s.failed = true;
+    s.error = errno;
+  }
+}
+
 template <typename Error>
 int fail_writing(Error e, std::string_view path) {
   const int error = errno;
@@ -256,12 +285,19 @@ int main(int argc, char** argv) {
     return fail_writing(fon::SaveError::header, fon_path);
   }
 
+  // A font written to a file of its own goes there as it is read: the block's finished part is
+  // written behind the table's place, which is filled in at the end. A device or FIFO is written
+  // in order, so the whole block is held until then.
+  Spill spill_to{out.file.f, fon::file_offset(0, font.header.count)};
+  listing::BlockSpill spill{&spill_to, spill_write};
+  listing::BlockSpill* const spilling = out.in_place ? nullptr : &spill;
+
   // Room the listing's size bounds, set aside at once (memory not touched yet costs nothing) on
   // large pages, which fault in far fewer steps: the block takes about a tenth of the listing's
   // bytes, so an eighth is kept for it, and no section is shorter than 16 characters.
   if (const std::uint64_t n = platform::regular_file_size(listing_file.f); n != fon::kUnknownSize) {
     const std::uint64_t room = std::min<std::uint64_t>(n / 8, fon::kMaxBlockSize);
-    if (room > (std::uint64_t{1} << 22) &&
+    if (spilling == nullptr && room > (std::uint64_t{1} << 22) &&
         font.block.reserve_exact(static_cast<std::size_t>(room))) {
       platform::advise_large_pages(font.block.data(), font.block.cap);
     }
@@ -273,7 +309,7 @@ int main(int argc, char** argv) {
     }
   }
   listing::SectionFailure sf;
-  if (ReadError e = listing::read_glyphs(in, font, nullptr, listing::FastPath::best, &sf);
+  if (ReadError e = listing::read_glyphs(in, font, nullptr, listing::FastPath::best, &sf, spilling);
       e != ReadError::none) {
     return fail_reading(e, listing_path, listing_file.f,
                         sections_finding(e, in, sf, font, count_at));
@@ -281,18 +317,23 @@ int main(int argc, char** argv) {
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
   print(platform::fill_message(editor::kBlockSizeLine, std::to_string(size)));
   print("\n");
-  if (ReadError e = listing::finish_block(font); e != ReadError::none) {
+  if (ReadError e = listing::finish_block(font, spill.base); e != ReadError::none) {
     return fail_reading(e, listing_path, listing_file.f,
                         {last_read(in), -1, std::string(editor::kNoMemory)});
   }
   // The listing is closed first: a file still open cannot be replaced on every system.
   listing_file.close();
 
+  // The regions fail in the file's order: the table's place comes before the block's.
   errno = 0;
-  if (!fon::save_table(sink, font.glyphs.span())) {
+  if ((spilling != nullptr && !platform::seek_to(out.file.f, fon::kHeaderSize)) ||
+      !fon::save_table(sink, font.glyphs.span())) {
     return fail_writing(fon::SaveError::table, fon_path);
   }
-  if (!fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
+  errno = spill_to.error;
+  if (spill_to.failed) return fail_writing(fon::SaveError::block, fon_path);
+  if ((spill.base != 0 && !platform::seek_to(out.file.f, spill_to.block_at + spill.base)) ||
+      !fon::save_block(sink, font.block.span()) || !platform::commit_atomic(out)) {
     return fail_writing(fon::SaveError::block, fon_path);
   }
   return finish(0);

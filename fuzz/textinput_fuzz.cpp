@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/listing_model.h"
+#include "listing/fast_path.h"
 #include "listing/text_input.h"
 
 namespace {
@@ -33,9 +34,10 @@ Op op_at(std::uint8_t pattern, std::size_t step) {
   }
 }
 
-void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src) {
+void check(std::uint8_t pattern, std::string_view raw, fon::ByteSource src,
+           listing::FastPath scan = listing::FastPath::best) {
   listing::TextInput in;
-  if (!listing::open_text_input(in, src)) return;
+  if (!listing::open_text_input(in, src, scan)) return;
   Model model(raw);
   for (std::size_t step = 0; !model.eof; ++step) {
     bool ok = false;
@@ -88,8 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::uint8_t pattern = data[0];
   const std::string_view raw(reinterpret_cast<const char*>(data + 1), size - 1);
-  fon::MemoryReader whole{{data + 1, size - 1}};
-  check(pattern, raw, fon::memory_source(whole));
+  // Each way of searching a block for Ctrl-Z and carriage returns.
+  for (const auto scan :
+       {listing::FastPath::plain, listing::FastPath::sse2, listing::FastPath::avx2}) {
+    fon::MemoryReader whole{{data + 1, size - 1}};
+    check(pattern, raw, fon::memory_source(whole), scan);
+  }
   // The same text in short reads, with and without a size hint.
   for (std::size_t skew = 0; skew < 2; ++skew) {
     fuzz::ChoppedReader chopped{{data + 1, size - 1}};

@@ -10,14 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-// The SIMD kernels use GCC's and clang's per-function target attribute.
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
-#define GLYPH_FAST_X86 1
-#include <emmintrin.h>
-#include <immintrin.h>
-#if defined(__GNUC__)
+#include "listing/simd.h"
+#ifdef GLYPH_FAST_X86
 #include <cpuid.h>
-#endif
 #endif
 
 #include "listing/bit_order.h"
@@ -177,7 +172,6 @@ Classify classifier(FastPath path) {
 
 // ---- The layout.
 
-
 // The 64 bits of the masks from bit s on.
 inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
   const std::size_t k = s / 64;
@@ -189,6 +183,16 @@ inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
 
 // The first position in [q, limit) that holds a 'G', or limit.
 std::size_t find_g(const char* t, std::size_t q, std::size_t limit) {
+#ifdef GLYPH_FAST_X86
+  // Mostly two line feeds stand before it: one load settles that without a call.
+  if (limit - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
+    const auto found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
+    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+    q += 16;
+  }
+#endif
   const void* g = std::memchr(t + q, 'G', limit - q);
   return g == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(g) - t);
 }
@@ -280,64 +284,98 @@ bool take_wide_rows(Classify kernel, const char* p, std::size_t n, std::uint32_t
 #ifdef GLYPH_FAST_X86
 // ---- Glyphs of at most 16 pixels a row, the usual ones: one 16-character load a row, which may
 // read past the rows (never past the buffer) since only the row's own characters are used. The
-// h rows stand at p + r x (w + 1); false when one is not w pixel characters and a line feed.
+// h rows stand at p + r x (w + 1). Every row is written as it is classified and the checks are
+// gathered without a branch; when one fails, the glyph's bytes are cleared again (they were zero:
+// bitmaps do not overlap) and the result is false.
 
-bool narrow_rows_sse2(const char* p, std::uint32_t w, std::uint32_t h, std::uint8_t* out,
-                      std::size_t stride) {
+// Row r's ink, in the bitmap's bit order, at row r of out.
+template <std::size_t Stride>
+inline void put_row(std::uint8_t* out, std::uint32_t bits) {
+  out[0] = static_cast<std::uint8_t>(bits);
+  if constexpr (Stride == 2) out[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+template <std::size_t Stride>
+bool narrow_rows_sse2(const char* p, std::uint32_t w, std::uint32_t h, std::uint8_t* out) {
   const __m128i c_ink = _mm_set1_epi8(kInk);
   const __m128i c_bg = _mm_set1_epi8(kBackground);
   const unsigned all = (1u << w) - 1;
-  for (std::uint32_t r = 0; r < h; ++r, p += w + 1, out += stride) {
+  std::uint8_t* const first = out;
+  unsigned bad = 0;
+  for (std::uint32_t r = 0; r < h; ++r, p += w + 1, out += Stride) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i is_ink = _mm_cmpeq_epi8(v, c_ink);
     const auto pixels =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is_ink, _mm_cmpeq_epi8(v, c_bg))));
-    if ((pixels & all) != all || (r + 1 < h && p[w] != '\n')) return false;
+    // Every row but the last ends in a line feed.
+    const unsigned lf = r + 1 < h ? static_cast<unsigned char>(p[w] ^ '\n') : 0u;
+    bad |= ((pixels & all) ^ all) | lf;
     const unsigned ink = static_cast<unsigned>(_mm_movemask_epi8(is_ink)) & all;
-    out[0] = kReversed[ink & 0xFF];
-    if (stride == 2) out[1] = kReversed[ink >> 8];
+    put_row<Stride>(out, static_cast<std::uint32_t>(kReversed[ink & 0xFF]) |
+                             static_cast<std::uint32_t>(kReversed[ink >> 8]) << 8);
   }
-  return true;
+  if (bad == 0) return true;
+  std::memset(first, 0, std::size_t{h} * Stride);
+  return false;
 }
 
 // Two rows a load; each eight characters are reversed first, so that the mask of ink comes out
-// as the bitmap's bytes, the leftmost pixel in the top bit.
-__attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32_t w,
-                                                      std::uint32_t h, std::uint8_t* out,
-                                                      std::size_t stride) {
+// as the bitmap's bytes, the leftmost pixel in the top bit. Bits 0-15 are the first row's, bits
+// 16-31 the second's.
+struct TwoRows {
+  std::uint32_t ink;
+  std::uint32_t pixels;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TwoRows two_rows(const char* a,
+                                                                       const char* b) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
                                            6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const __m256i c_ink = _mm256_set1_epi8(kInk);
-  const __m256i c_bg = _mm256_set1_epi8(kBackground);
-  // The bits of a row's w pixels in the reversed mask, for two rows.
-  std::uint32_t keep = 0;
-  for (std::uint32_t k = 0; k < w; ++k) keep |= 1u << (8 * (k / 8) + 7 - k % 8);
-  keep |= keep << 16;
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m256i v = _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
+  const __m256i is_ink = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk));
+  const __m256i is_bg = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kBackground));
+  return {static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)),
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(is_ink, is_bg)))};
+}
+
+template <std::size_t Stride>
+__attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32_t w,
+                                                      std::uint32_t h, std::uint8_t* out) {
+  // The bits of a row's w pixels in the reversed mask: the high bits of each byte first.
+  const std::uint32_t low = 0xFFu << (8 - std::min(w, 8u)) & 0xFFu;
+  const std::uint32_t high = w > 8 ? (0xFFu << (16 - w) & 0xFFu) << 8 : 0u;
+  const std::uint32_t one = low | high;
+  const std::uint32_t keep = one | one << 16;
   const std::size_t line = w + 1;
+  std::uint8_t* const first = out;
+  std::uint32_t bad = 0;
   std::uint32_t r = 0;
-  for (; r < h; r += 2, p += 2 * line) {
-    // The last row of an odd count is taken with the row after it unused.
-    const bool pair = r + 1 < h;
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i second =
-        pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + line)) : first;
-    const __m256i v = _mm256_shuffle_epi8(
-        _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
-    const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
-    const auto pixels = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg))));
-    if ((pixels & keep) != keep) return false;
-    if (pair && (p[w] != '\n' || (r + 2 < h && p[line + w] != '\n'))) return false;
-    const std::uint32_t ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)) & keep;
-    std::uint8_t* row = out + r * stride;
-    row[0] = static_cast<std::uint8_t>(ink);
-    if (stride == 2) row[1] = static_cast<std::uint8_t>(ink >> 8);
-    if (pair) {
-      row[stride] = static_cast<std::uint8_t>(ink >> 16);
-      if (stride == 2) row[3] = static_cast<std::uint8_t>(ink >> 24);
-    }
+  for (; r + 2 < h; r += 2, p += 2 * line, out += 2 * Stride) {
+    const TwoRows t = two_rows(p, p + line);
+    bad |= ((t.pixels & keep) ^ keep) | static_cast<unsigned char>(p[w] ^ '\n') |
+           static_cast<unsigned char>(p[line + w] ^ '\n');
+    const std::uint32_t ink = t.ink & keep;
+    put_row<Stride>(out, ink);
+    put_row<Stride>(out + Stride, ink >> 16);
   }
-  return true;
+  // The last one or two rows; nothing need follow the last.
+  if (r + 2 == h) {
+    const TwoRows t = two_rows(p, p + line);
+    bad |= ((t.pixels & keep) ^ keep) | static_cast<unsigned char>(p[w] ^ '\n');
+    const std::uint32_t ink = t.ink & keep;
+    put_row<Stride>(out, ink);
+    put_row<Stride>(out + Stride, ink >> 16);
+  } else {
+    const TwoRows t = two_rows(p, p);
+    bad |= (t.pixels & one) ^ one;
+    put_row<Stride>(out, t.ink & one);
+  }
+  if (bad == 0) return true;
+  std::memset(first, 0, std::size_t{h} * Stride);
+  return false;
 }
 #endif
 
@@ -347,12 +385,13 @@ bool take_rows(FastPath path, const char* p, std::size_t n, std::uint32_t w, std
                std::size_t row, std::size_t bitmap_end) {
 #ifdef GLYPH_FAST_X86
   if (w <= 16 && path != FastPath::plain && readable_end - (p + n) >= 16) {
-    // Here the block grows with the glyph: its rows are written before all are checked. What a
-    // failed check leaves written is what the exact reader then sets again.
+    // Here the block grows with the glyph: its rows are written before all are checked.
     if (!hold(block, bitmap_end)) return false;
     std::uint8_t* out = block.data() + row;
-    return path == FastPath::avx2 ? narrow_rows_avx2(p, w, h, out, stride)
-                                  : narrow_rows_sse2(p, w, h, out, stride);
+    if (path == FastPath::avx2) {
+      return stride == 1 ? narrow_rows_avx2<1>(p, w, h, out) : narrow_rows_avx2<2>(p, w, h, out);
+    }
+    return stride == 1 ? narrow_rows_sse2<1>(p, w, h, out) : narrow_rows_sse2<2>(p, w, h, out);
   }
 #else
   (void)h;
@@ -386,6 +425,7 @@ struct Sections {
   FastPath path;
   // The end of the buffer's memory, past which no load may reach.
   const char* readable_end;
+  BlockSpill* spill;
 };
 
 // True when the first n (at most 16) characters at p and at text agree; 16 characters of each
@@ -512,8 +552,11 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     const std::uint64_t text = std::uint64_t{h} * (w + 1) - 1;
     if (text > kMaxGlyphText || text > end - q) return false;
     const std::size_t stride = (std::size_t{w} + 7) >> 3;
-    const auto row = static_cast<std::size_t>(g.offset);
-    const auto block_end = static_cast<std::size_t>(bitmap_end);
+    // The rows land in the part of the block that is held.
+    slide_block(r.block, r.spill, static_cast<std::uint64_t>(g.offset));
+    const std::uint64_t base = r.spill != nullptr ? r.spill->base : 0;
+    const auto row = static_cast<std::size_t>(static_cast<std::uint64_t>(g.offset) - base);
+    const auto block_end = static_cast<std::size_t>(static_cast<std::uint64_t>(bitmap_end) - base);
     if (!take_rows(r.path, t + q, static_cast<std::size_t>(text), w, h, stride, r.readable_end,
                    r.block, row, block_end)) {
       return false;
@@ -530,10 +573,11 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
 
 std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
                           fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                          FastPath path, const SectionObserver* observer) {
+                          FastPath path, const SectionObserver* observer, BlockSpill* spill) {
   if (path == FastPath::off || in.eof || in.error || height < 1) return 0;
   const Sections r{in.buf.data(), in.end, height, count,
-                   glyphs,        block,  path,   in.buf.data() + in.buf.size()};
+                   glyphs,        block,  path,   in.buf.data() + in.buf.size(),
+                   spill};
   const std::size_t first = i;
   Marker marker(i);
   std::size_t steps[2];

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "fonfile/fon.h"
+#include "listing/block_spill.h"
+#include "listing/fast_path.h"
 #include "listing/text_input.h"
 
 namespace listing {
@@ -22,13 +24,6 @@ struct SectionObserver {
   void (*step)(void* ctx, SectionStep step) = nullptr;
 };
 
-// How the fast path classifies the characters of a glyph: not at all (every section goes through
-// the exact reader), eight at a time in plain code, with SSE2, with AVX2, or the best the CPU has.
-enum class FastPath { off, plain, sse2, avx2, best };
-
-// The path `best` stands for on this CPU; a path the CPU lacks falls back to the next below it.
-FastPath resolve_fast_path(FastPath wanted);
-
 // Takes the sections of glyphs i, i + 1, ... that stand whole in the buffered text in the
 // viewer's layout, and returns how many it took. It stops, leaving the input where the exact
 // reader would start on that glyph, at the first section that is not in that layout, that does
@@ -38,6 +33,7 @@ FastPath resolve_fast_path(FastPath wanted);
 // where the exact reader's would. `path` is resolved already.
 std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
                           fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-                          FastPath path, const SectionObserver* observer = nullptr);
+                          FastPath path, const SectionObserver* observer = nullptr,
+                          BlockSpill* spill = nullptr);
 
 }  // namespace listing

@@ -61,7 +61,6 @@ bool pixel_byte(const char* p, std::uint32_t count, std::uint8_t& bits) {
 #if defined(__SSE2__) || defined(_M_X64)
 #define GLYPH_READER_SSE2 1
 
-
 // Masks of the ink and of all pixel characters among 16: bit i for character i.
 void pixel_masks(const char* p, unsigned& ink, unsigned& pixels) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

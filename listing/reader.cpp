@@ -37,7 +37,7 @@ std::optional<std::int32_t> read_number(std::string_view text) {
 ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
                               fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
                               const SectionObserver* observer, FastPath fast,
-                              SectionFailure* failure) {
+                              SectionFailure* failure, BlockSpill* spill) {
   char marker[kMarkerRoom];
   std::string_view after;
   const auto n = static_cast<std::size_t>(count);
@@ -49,7 +49,7 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     return e;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    i += take_sections(in, i, n, height, glyphs, block, fast, observer);
+    i += take_sections(in, i, n, height, glyphs, block, fast, observer, spill);
     if (i == n) break;
     const std::string_view key(
         marker,
@@ -79,7 +79,12 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
 
     if (g.width != 0) {
       const std::uint64_t pixels_from = text_position(in);
-      const ReadError e = read_pixels(in, g, height, static_cast<std::size_t>(end), block);
+      // The pixels land in the part of the block that is held.
+      slide_block(block, spill, static_cast<std::uint64_t>(g.offset));
+      const std::uint64_t base = spill != nullptr ? spill->base : 0;
+      const fon::GlyphInfo held{g.width, static_cast<std::int32_t>(g.offset - base)};
+      const ReadError e =
+          read_pixels(in, held, height, static_cast<std::size_t>(end - base), block);
       if (e != ReadError::none) return failed(i, SectionStep::pixels, e, pixels_from);
     }
     if (observer != nullptr) observer->step(observer->ctx, SectionStep::pixels);
@@ -99,18 +104,20 @@ ReadError read_header_value(TextInput& in, const HeaderKey& key, std::int32_t& v
 }
 
 ReadError read_glyphs(TextInput& in, fon::Font& font, const SectionObserver* observer,
-                      FastPath fast, SectionFailure* failure) {
+                      FastPath fast, SectionFailure* failure, BlockSpill* spill) {
   const fon::FonHeader& h = font.header;
   if (h.count > fon::kMaxCount) return ReadError::table_alloc;
   return read_glyph_sections(in, h.count, h.height, font.glyphs, font.block, observer, fast,
-                             failure);
+                             failure, spill);
 }
 
-ReadError finish_block(fon::Font& font) {
+ReadError finish_block(fon::Font& font, std::uint64_t base) {
   // Every bitmap ends within 32-bit sizes: each width was checked as it was read.
   const auto size =
-      static_cast<std::size_t>(fon::block_size(font.glyphs.span(), font.header.height));
-  if (!font.block.resize_zeroed(size)) return ReadError::block_alloc;
+      static_cast<std::uint64_t>(fon::block_size(font.glyphs.span(), font.header.height));
+  if (!font.block.resize_zeroed(static_cast<std::size_t>(size > base ? size - base : 0))) {
+    return ReadError::block_alloc;
+  }
   return ReadError::none;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fonfile/fon.h"
+#include "listing/block_spill.h"
 #include "listing/fast_sections.h"
 #include "listing/listing.h"
 #include "listing/text_input.h"
@@ -79,21 +80,21 @@ struct SectionFailure {
 // the last bitmap does (its missing tail is background). Pixels are only ever set. Sections in
 // the viewer's layout go through the fast path, unless `fast` is off; the result is the same, and
 // an observer is told of the same steps at the same places. A failure is described in *failure when
-// it is given.
-[[nodiscard]] ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t height,
-                                            fon::Buffer<fon::GlyphInfo>& glyphs,
-                                            fon::Buffer<std::uint8_t>& block,
-                                            const SectionObserver* observer = nullptr,
-                                            FastPath fast = FastPath::best,
-                                            SectionFailure* failure = nullptr);
+// it is given. With a spill, the block is handed on as it is done and holds only its part from
+// spill->base on.
+[[nodiscard]] ReadError read_glyph_sections(
+    TextInput& in, std::int32_t count, std::int32_t height, fon::Buffer<fon::GlyphInfo>& glyphs,
+    fon::Buffer<std::uint8_t>& block, const SectionObserver* observer = nullptr,
+    FastPath fast = FastPath::best, SectionFailure* failure = nullptr, BlockSpill* spill = nullptr);
 
 // Reads every glyph section of the font whose header is set into its table and block.
 [[nodiscard]] ReadError read_glyphs(TextInput& in, fon::Font& font,
                                     const SectionObserver* observer = nullptr,
                                     FastPath fast = FastPath::best,
-                                    SectionFailure* failure = nullptr);
+                                    SectionFailure* failure = nullptr, BlockSpill* spill = nullptr);
 
-// Gives the block exactly the size the finished table calls for.
-[[nodiscard]] ReadError finish_block(fon::Font& font);
+// Gives the block exactly the size the finished table calls for: all of it, or its part from
+// `base` on when the rest was handed on.
+[[nodiscard]] ReadError finish_block(fon::Font& font, std::uint64_t base = 0);
 
 }  // namespace listing

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "listing/simd.h"
+
 namespace listing {
 
 namespace {
@@ -13,6 +15,54 @@ namespace {
 // Small enough to stay in the cache between the copy in and the scan.
 constexpr std::size_t kBlock = 128 * 1024;
 constexpr std::size_t kSlack = 64;
+
+// The first Ctrl-Z or carriage return in [p, last), or last: most listings hold neither, and one
+// pass over the block then settles both.
+const char* first_special_plain(const char* p, const char* last) {
+  while (p < last && *p != 0x1A && *p != '\r') ++p;
+  return p;
+}
+
+#ifdef GLYPH_FAST_X86
+const char* first_special_sse2(const char* p, const char* last) {
+  const __m128i z = _mm_set1_epi8(0x1A);
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; last - p >= 64; p += 64) {
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      v[k] = _mm_or_si128(_mm_cmpeq_epi8(v[k], z), _mm_cmpeq_epi8(v[k], cr));
+    }
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  return first_special_plain(p, last);
+}
+
+__attribute__((target("avx2"))) const char* first_special_avx2(const char* p, const char* last) {
+  const __m256i z = _mm256_set1_epi8(0x1A);
+  const __m256i cr = _mm256_set1_epi8('\r');
+  for (; last - p >= 128; p += 128) {
+    __m256i v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+      v[k] = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], z), _mm256_cmpeq_epi8(v[k], cr));
+    }
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(v[0], v[1]), _mm256_or_si256(v[2], v[3]));
+    if (!_mm256_testz_si256(any, any)) break;
+  }
+  return first_special_sse2(p, last);
+}
+#endif
+
+const char* first_special(FastPath scan, const char* p, const char* last) {
+#ifdef GLYPH_FAST_X86
+  if (scan == FastPath::avx2) return first_special_avx2(p, last);
+  if (scan == FastPath::sse2) return first_special_sse2(p, last);
+#endif
+  (void)scan;
+  return first_special_plain(p, last);
+}
 
 // Drops every carriage return that stands directly before a line feed in [first, last); returns
 // the new end.
@@ -52,11 +102,17 @@ bool refill(TextInput& in) {
     }
     char* last = raw + got;
     if (got == 0) in.source_done = true;
-    if (char* z = static_cast<char*>(std::memchr(raw, 0x1A, static_cast<std::size_t>(got)))) {
-      last = z;
-      in.source_done = true;
+    const auto special = static_cast<std::size_t>(first_special(in.scan, raw, last) - raw);
+    if (special < static_cast<std::size_t>(got)) {
+      if (void* z = std::memchr(raw + special, 0x1A, static_cast<std::size_t>(got) - special)) {
+        last = static_cast<char*>(z);
+        in.source_done = true;
+      }
     }
-    last = drop_cr_before_lf(first, last);
+    // Nothing to drop unless a carriage return was held back or stands before the end.
+    if (first != raw || special < static_cast<std::size_t>(last - raw)) {
+      last = drop_cr_before_lf(first, last);
+    }
     if (!in.source_done && last > first && last[-1] == '\r') {
       in.held_cr = true;
       --last;
@@ -77,8 +133,9 @@ ReadStatus no_more_text(TextInput& in) {
 
 }  // namespace
 
-bool open_text_input(TextInput& in, fon::ByteSource src) {
+bool open_text_input(TextInput& in, fon::ByteSource src, FastPath scan) {
   in.src = src;
+  in.scan = resolve_fast_path(scan);
   return in.buf.resize_zeroed(kSlack + kBlock);
 }
 

@@ -10,6 +10,7 @@
 
 #include "fonfile/buffer.h"
 #include "fonfile/byte_source.h"
+#include "listing/fast_path.h"
 
 namespace listing {
 
@@ -30,6 +31,8 @@ struct TextInput {
   // Set by the first read that finds no more text, and kept from then on.
   bool eof = false;
   bool error = false;
+  // How each block is searched for Ctrl-Z and carriage returns (resolved; `off` is plain).
+  FastPath scan = FastPath::plain;
   // The raw input has ended, or a Ctrl-Z ended it early.
   bool source_done = false;
   // A carriage return that ended a raw block; whether a line feed follows is decided by the next.
@@ -47,8 +50,9 @@ inline std::uint64_t text_position(const TextInput& in) {
   return in.text_before + (in.pos - in.block_first);
 }
 
-// Prepares reading from src; false when the read buffer cannot be allocated.
-bool open_text_input(TextInput& in, fon::ByteSource src);
+// Prepares reading from src; false when the read buffer cannot be allocated. `scan` chooses the
+// code that searches each block, the same text whichever it is.
+bool open_text_input(TextInput& in, fon::ByteSource src, FastPath scan = FastPath::best);
 
 // Reads the next line piece: up to and including a line feed, at most 254 characters. A piece
 // during whose reading the input ends reports `end` (with the indication set), like the C

@@ -86,6 +86,15 @@ bool write_all(std::FILE* f, const void* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
 }
 
+bool seek_to(std::FILE* f, std::uint64_t pos) {
+  if (pos > static_cast<std::uint64_t>(INT64_MAX)) return false;
+#ifdef _WIN32
+  return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET) == 0;
+#else
+  return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
 std::size_t grow_stdout_pipe() {
 #if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
   struct stat st;

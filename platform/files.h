@@ -49,6 +49,9 @@ fon::ByteSource file_source(std::FILE* f);
 // Writes n bytes whole to the file.
 [[nodiscard]] bool write_all(std::FILE* f, const void* data, std::size_t n);
 
+// Moves an open regular file's position to pos bytes from its start.
+[[nodiscard]] bool seek_to(std::FILE* f, std::uint64_t pos);
+
 // A byte sink over an open file.
 fon::ByteSink file_sink(std::FILE* f);
 

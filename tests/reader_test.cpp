@@ -208,6 +208,18 @@ TEST(GlyphSections, ClaimsAloneAllocateNothing) {
 constexpr listing::FastPath kFastPaths[] = {listing::FastPath::plain, listing::FastPath::sse2,
                                             listing::FastPath::avx2};
 
+std::string listing_text(const fon::Font& font) {
+  static char storage[4096];
+  std::string text;
+  listing::TextSink sink{storage, 0, true, &text, [](void* ctx, const char* d, std::size_t n) {
+                           static_cast<std::string*>(ctx)->append(d, n);
+                           return true;
+                         }};
+  listing::write_listing(font, sink);
+  listing::sink_flush(sink);
+  return text;
+}
+
 // A font's listing as the viewer writes it: glyphs 0 to 299 of widths 0 to 20, 31, 64 and 100,
 // height 5, with ink that differs from glyph to glyph.
 std::string viewer_listing() {
@@ -229,15 +241,7 @@ std::string viewer_listing() {
       }
     }
   }
-  static char storage[4096];
-  std::string text;
-  listing::TextSink sink{storage, 0, true, &text, [](void* ctx, const char* d, std::size_t n) {
-                           static_cast<std::string*>(ctx)->append(d, n);
-                           return true;
-                         }};
-  listing::write_listing(font, sink);
-  listing::sink_flush(sink);
-  return text;
+  return listing_text(font);
 }
 
 // The viewer's layout is taken whole by the fast path, by every kernel.
@@ -313,6 +317,66 @@ TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
       EXPECT_EQ(sections(text, 300, 5, path), expected)
           << what << " by path " << static_cast<int>(path);
     }
+  }
+}
+
+// A block handed on as it is read is the block read whole: in order, without gaps, over stretches
+// without ink far longer than the part held, through the fast path and the exact reader alike.
+TEST(BlockSpill, HandsOnTheBlockReadWhole) {
+  fon::Font font;
+  const std::int32_t count = 3000;
+  font.header = {count, 16, 1, 0, 0};
+  std::int64_t offset = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Every 500th glyph is 20,000 pixels wide, 40 KB of bitmap; glyph 2,001, 400 KB without
+    // ink, is handed on as zeros the reader never held.
+    const std::int32_t w = i == 2001 ? 200000 : i % 500 == 1 ? 20000 : i % 7 == 0 ? 0 : 8 + i % 9;
+    const fon::GlyphInfo g{w, static_cast<std::int32_t>(offset)};
+    ASSERT_TRUE(font.glyphs.push_back(g));
+    offset = fon::chained_offset(g, 16);
+  }
+  ASSERT_TRUE(font.block.resize_zeroed(static_cast<std::size_t>(offset)));
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (g.offset == font.glyphs[2001].offset) continue;
+    for (std::int32_t j = 0; j < 16; ++j) {
+      for (std::int32_t k = 0; k < g.width; k += 1 + (j + g.offset) % 5) {
+        fon::pixel_set(font.block.span(), g, j, k);
+      }
+    }
+  }
+  std::string text = listing_text(font);
+  // A hand edit, so the exact reader takes some sections too.
+  text.insert(text.find("Glyph 1500 ("), "Note: a G here.\n");
+
+  struct Taken {
+    std::vector<std::uint8_t> bytes;
+    bool in_order = true;
+  };
+  const auto take = [](void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+    auto& t = *static_cast<Taken*>(ctx);
+    if (at != t.bytes.size()) t.in_order = false;
+    if (bytes == nullptr) {
+      t.bytes.resize(t.bytes.size() + n);
+    } else {
+      t.bytes.insert(t.bytes.end(), bytes, bytes + n);
+    }
+  };
+  for (const listing::FastPath path : {listing::FastPath::off, listing::FastPath::best}) {
+    Listing l(text.substr(text.find("Glyph 0 (")));
+    Taken taken;
+    listing::BlockSpill spill{&taken, take};
+    fon::Font read;
+    read.header = font.header;
+    ASSERT_EQ(listing::read_glyphs(l.in, read, nullptr, path, nullptr, &spill), ReadError::none);
+    ASSERT_EQ(listing::finish_block(read, spill.base), ReadError::none);
+    EXPECT_TRUE(taken.in_order);
+    EXPECT_EQ(taken.bytes.size(), spill.base);
+    EXPECT_GT(spill.base, 0u);
+    EXPECT_LE(read.block.cap, 512u * 1024);
+    taken.bytes.insert(taken.bytes.end(), read.block.data(), read.block.data() + read.block.size());
+    ASSERT_EQ(taken.bytes.size(), font.block.size());
+    EXPECT_TRUE(std::equal(taken.bytes.begin(), taken.bytes.end(), font.block.data()))
+        << "path " << static_cast<int>(path);
   }
 }
 

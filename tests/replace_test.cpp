@@ -176,6 +176,17 @@ std::string big_listing() {
   return text;
 }
 
+// 100 glyphs of 4 KB each with a little ink: a block written while the listing is read.
+std::string wide_listing() {
+  std::string text = "Number of glyphs: 100\nHeight: 16\nSpacing: 0\n";
+  const std::string row = "#" + std::string(2047, '.') + "\n";
+  for (int i = 0; i < 100; ++i) {
+    text += "Glyph " + std::to_string(i) + "\nWidth: 2048\n";
+    for (int j = 0; j < 16; ++j) text += row;
+  }
+  return text;
+}
+
 // Runs a shell script in the directory, with $0 the glyphpack program; what the script prints on
 // standard output is the result.
 std::string script(const FontDir& s, const std::string& text) {
@@ -224,7 +235,12 @@ TEST(Replace, LinksModesLimitsAndPipes) {
        "(ulimit -f 8; \"$0\" big.txt old.fon > out; echo \"status $?\"); tail -n 1 out\n"
        "cat old.fon; ls -A",
        "status 255\nError: Unable to write info about glyphs\n" + kOldFont +
-           "big.txt\nin.txt\nold.fon\nout\nwant.fon\n"},
+           "big.txt\nin.txt\nold.fon\nout\nwant.fon\nwide.txt\n"},
+      {"a limit the table fits but the block does not names the block, the old font kept",
+       "(ulimit -f 64; \"$0\" wide.txt old.fon > out; echo \"status $?\"); tail -n 1 out\n"
+       "cat old.fon; ls -A",
+       "status 255\nError: Unable to write font data\n" + kOldFont +
+           "big.txt\nin.txt\nold.fon\nout\nwant.fon\nwide.txt\n"},
       {"a FIFO target that stops reading is the write-failure line",
        "mkfifo fifo.fon; (head -c 100 fifo.fon > /dev/null &)\n"
        "\"$0\" big.txt fifo.fon > out; echo \"status $?\"; tail -n 1 out",
@@ -240,6 +256,7 @@ TEST(Replace, LinksModesLimitsAndPipes) {
     if (c.root_only && !is_root()) continue;
     FontDir s;
     write_file(s.dir.file("big.txt"), big_listing());
+    write_file(s.dir.file("wide.txt"), wide_listing());
     EXPECT_EQ(script(s, c.text), c.out) << c.what;
   }
 }

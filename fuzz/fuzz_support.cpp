@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "listing/listing.h"
 #include "listing/text_input.h"
@@ -70,8 +71,24 @@ bool print_listing(const fon::FontView& font, CappedText& out) {
   return print_any(font, out);
 }
 
+namespace {
+
+// The block as handed on: in order and without gaps.
+void take_spilled(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
+  auto& taken = *static_cast<std::vector<std::uint8_t>*>(ctx);
+  FUZZ_CHECK(at == taken.size());
+  FUZZ_CHECK(n > 0);
+  if (bytes == nullptr) {
+    taken.resize(taken.size() + n);
+  } else {
+    taken.insert(taken.end(), bytes, bytes + n);
+  }
+}
+
+}  // namespace
+
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
-                                      bool chopped, listing::FastPath fast) {
+                                      bool chopped, listing::FastPath fast, std::uint64_t spill) {
   using listing::ReadError;
   fon::MemoryReader reader{bytes};
   ChoppedReader chopped_reader{bytes};
@@ -90,8 +107,24 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
       return e;
     }
   }
-  if (ReadError e = listing::read_glyphs(in, font, nullptr, fast); e != ReadError::none) return e;
-  return listing::finish_block(font);
+  if (spill == 0) {
+    if (ReadError e = listing::read_glyphs(in, font, nullptr, fast); e != ReadError::none) return e;
+    return listing::finish_block(font);
+  }
+  std::vector<std::uint8_t> taken;
+  listing::BlockSpill to{&taken, take_spilled, 0, spill};
+  if (ReadError e = listing::read_glyphs(in, font, nullptr, fast, nullptr, &to);
+      e != ReadError::none) {
+    return e;
+  }
+  if (ReadError e = listing::finish_block(font, to.base); e != ReadError::none) return e;
+  FUZZ_CHECK(taken.size() == to.base);
+  taken.insert(taken.end(), font.block.data(), font.block.data() + font.block.size());
+  fon::Buffer<std::uint8_t> whole;
+  if (!whole.resize_zeroed(taken.size())) return ReadError::block_alloc;
+  std::copy(taken.begin(), taken.end(), whole.data());
+  font.block = std::move(whole);
+  return ReadError::none;
 }
 
 void check_failed(const char* file, int line, const char* condition) {

@@ -53,10 +53,12 @@ bool print_listing(const fon::Font& font, CappedText& out);
 bool print_listing(const fon::FontView& font, CappedText& out);
 
 // Runs the editor's steps on a listing held in memory and leaves what they built in font. With
-// chopped, the listing comes through a ChoppedReader.
+// chopped, the listing comes through a ChoppedReader. With spill, the block is handed on as it is
+// read (in stretches of that many bytes) and put together again afterwards.
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
                                       bool chopped = false,
-                                      listing::FastPath fast = listing::FastPath::best);
+                                      listing::FastPath fast = listing::FastPath::best,
+                                      std::uint64_t spill = 0);
 
 // Calls f(byte, mask) for the last byte of every row whose width is not a multiple of 8, with the
 // mask of that byte's bits beyond the width, which carry nothing.

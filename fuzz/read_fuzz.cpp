@@ -42,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fon::Font other;
     read_like_model({data, size}, model, expected, path, other);
   }
+  // The block handed on as it is read, in stretches of one byte and more, is the same block.
+  for (const std::uint64_t spill : {1u, 7u, 64u}) {
+    fon::Font other;
+    const listing::ReadError e =
+        fuzz::build_from_listing({data, size}, other, true, listing::FastPath::best, spill);
+    FUZZ_CHECK(e == expected);
+    if (e == listing::ReadError::none) {
+      FUZZ_CHECK(fuzz::same_font(model.header, model.glyphs, model.block, other.header,
+                                 other.glyphs.span(), other.block.span()));
+    }
+  }
   fon::Font font;
   if (!read_like_model({data, size}, model, expected, listing::FastPath::best, font)) return 0;
 

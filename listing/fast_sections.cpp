@@ -455,44 +455,32 @@ inline std::size_t first_line_feed(const char* p) {
 #endif
 }
 
-// The marker of the glyph being read, counted up rather than formatted anew. The next glyph's is
-// made in a second buffer while this glyph is read, long before it is loaded: a wide load right
-// behind the narrow stores that changed it would wait for them.
+// The marker of the glyph being read, counted up in place rather than formatted anew.
 struct Marker {
-  char chars[2][kMarkerRoom];
-  std::size_t len[2] = {0, 0};
-  int cur = 0;
+  char chars[kMarkerRoom];
+  std::size_t len = 0;
 
-  explicit Marker(std::size_t i) {
-    len[0] =
-        static_cast<std::size_t>(put_marker(chars[0], static_cast<std::int32_t>(i)) - chars[0]);
-  }
-  std::string_view text() const { return {chars[cur], len[cur]}; }
-  // Makes the next glyph's marker; the current one stays as it is.
-  void prepare_next() {
-    const int n = 1 - cur;
-    char* const c = chars[n];
-    std::memcpy(c, chars[cur], kMarkerRoom);
-    std::size_t l = len[cur];
-    std::size_t d = l;
-    while (d > kGlyphMarker.size() && c[d - 1] == '9') c[--d] = '0';
+  explicit Marker(std::size_t i)
+      : len(static_cast<std::size_t>(put_marker(chars, static_cast<std::int32_t>(i)) - chars)) {}
+  std::string_view text() const { return {chars, len}; }
+  void next() {
+    std::size_t d = len;
+    while (d > kGlyphMarker.size() && chars[d - 1] == '9') chars[--d] = '0';
     if (d > kGlyphMarker.size()) {
-      ++c[d - 1];
-    } else {
-      // 9, 99, 999 ... become 10, 100, 1000 ...
-      c[kGlyphMarker.size()] = '1';
-      c[l++] = '0';
+      ++chars[d - 1];
+      return;
     }
-    len[n] = l;
+    // 9, 99, 999 ... become 10, 100, 1000 ...
+    chars[kGlyphMarker.size()] = '1';
+    chars[len++] = '0';
   }
-  void advance() { cur = 1 - cur; }
 };
 
 // Takes the section of glyph i from q on, and moves q to where the exact reader would stand after
 // it; false, with q and the table unchanged, when the section is not in the viewer's layout or
 // does not stand whole in the text. `steps` gets where the exact reader stands after the marker's
 // line and after the width's line.
-bool take_section(const Sections& r, std::size_t i, Marker& marker, std::size_t& pos,
+bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::size_t& pos,
                   std::size_t (&steps)[2]) {
   const char* const t = r.t;
   const std::size_t end = r.end;
@@ -511,7 +499,6 @@ bool take_section(const Sections& r, std::size_t i, Marker& marker, std::size_t&
   if (r.readable_end - (t + q) < 128) return false;
   const std::string_view key = marker.text();
   if (end - q < key.size() || !same_start(t + q, key.data(), key.size())) return false;
-  marker.prepare_next();
   {
     // The rest of the marker line is short: " (0x..)" in the viewer's layout.
     const std::size_t limit = q + std::min(end - q, kMaxPiece);
@@ -579,7 +566,6 @@ bool take_section(const Sections& r, std::size_t i, Marker& marker, std::size_t&
   }
   if (!r.glyphs.reserve(i + 1, r.count) || !r.glyphs.push_back(g)) return false;
   pos = q;
-  marker.advance();
   return true;
 }
 
@@ -607,6 +593,7 @@ std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::
       observer->step(observer->ctx, SectionStep::pixels);
     }
     ++i;
+    marker.next();
   }
   return i - first;
 }

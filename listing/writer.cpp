@@ -337,7 +337,7 @@ struct Sse2Path {
     p = put_text(p, kToWidth);
     p = put_wide(p, w_dec);
     p = put_text(p, kToOffset);
-    _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(x01));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(x01));
     p = put_text(p + 8, kOpen);
     p = put_wide(p, off_dec);
     p = put_text(p, kToFileOffset);
@@ -389,7 +389,7 @@ struct Sse2Path {
     for (int k = 0; k < 8; ++k, p += 2 * line) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pairs[k]);
       p[width] = '\n';
-      _mm_storeh_pd(reinterpret_cast<double*>(p + line), _mm_castsi128_pd(pairs[k]));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(p + line), _mm_castsi128_ps(pairs[k]));
       p[line + width] = '\n';
     }
   }
@@ -417,7 +417,8 @@ constexpr std::size_t kPixelSlack = 16;
 // row stores 8 or 16 characters, and its line feed and the next row land over the excess.
 // Needs rows x (width + 1) + kPixelSlack bytes of room.
 template <class Path>
-char* put_narrow_rows(char* p, const std::uint8_t* row, std::size_t width, std::size_t rows) {
+[[gnu::always_inline]] inline char* put_narrow_rows(char* p, const std::uint8_t* row,
+                                                    std::size_t width, std::size_t rows) {
   const std::size_t line = width + 1;
   std::size_t j = 0;
   if (width > 8) {
@@ -517,6 +518,28 @@ void put_header_lines(const fon::FonHeader& h, TextSink& s) {
 }
 
 // The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
+// The section of a glyph 0 to 16 pixels wide, the empty lines after it included, in at most
+// kHeadRoom + height x 17 + kPixelSlack bytes. The widths 8 and 16 get rows of their own.
+template <class Path>
+char* put_narrow_section(char* p, std::int32_t index, fon::GlyphInfo g, const fon::FonHeader& h,
+                         const std::uint8_t* block) {
+  p = Path::head(p, index, g.width, g.offset, h.count);
+  const std::uint8_t* row = block + g.offset;
+  const auto rows = static_cast<std::size_t>(h.height);
+  if (g.width == 16) {
+    p = put_narrow_rows<Path>(p, row, 16, rows);
+  } else if (g.width == 8) {
+    p = put_narrow_rows<Path>(p, row, 8, rows);
+  } else if (g.width == 0) {
+    p = put_text(p, kEmptyLine);
+  } else {
+    p = put_narrow_rows<Path>(p, row, static_cast<std::size_t>(g.width), rows);
+  }
+  p[0] = '\n';
+  p[1] = '\n';
+  return p + 2;
+}
+
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
                   const std::uint8_t* block, TextSink& s) {
@@ -528,22 +551,26 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
                    : 0;
   const bool narrow_font =
       h.height > 0 && h.height <= (1 << 20) && narrow_room <= s.storage.size() / 4;
-  for (std::size_t i = first; i < end && s.ok; ++i) {
-    const fon::GlyphInfo g = glyph_at(i);
-    if (narrow_font && static_cast<std::uint32_t>(g.width) <= kNarrow) {
-      char* p = sink_room(s, narrow_room);
-      p = Path::head(p, static_cast<std::int32_t>(i), g.width, g.offset, h.count);
-      if (g.width == 0) {
-        p = put_text(p, kEmptyLine);
-      } else {
-        const auto w = static_cast<std::size_t>(g.width);
-        p = put_narrow_rows<Path>(p, block + g.offset, w, static_cast<std::size_t>(h.height));
+  for (std::size_t i = first; i < end && s.ok;) {
+    if (narrow_font) {
+      // Narrow sections back to back, the place in the buffer held here: the text stored may
+      // alias the sink, whose fields would otherwise be read again after every store.
+      char* const base = s.storage.data();
+      char* const last = base + (s.storage.size() - narrow_room);
+      char* p = base + s.len;
+      for (; i < end; ++i) {
+        const fon::GlyphInfo g = glyph_at(i);
+        if (static_cast<std::uint32_t>(g.width) > kNarrow || p > last) break;
+        p = put_narrow_section<Path>(p, static_cast<std::int32_t>(i), g, h, block);
       }
-      p[0] = '\n';
-      p[1] = '\n';
-      s.len = static_cast<std::size_t>(p + 2 - s.storage.data());
-      continue;
+      s.len = static_cast<std::size_t>(p - base);
+      if (i == end) break;
+      if (p > last) {
+        sink_flush(s);
+        continue;
+      }
     }
+    const fon::GlyphInfo g = glyph_at(i);
     char* p = Path::head(sink_room(s, kHeadRoom), static_cast<std::int32_t>(i), g.width, g.offset,
                          h.count);
     s.len = static_cast<std::size_t>(p - s.storage.data());
@@ -552,6 +579,7 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
     p[0] = '\n';
     p[1] = '\n';
     s.len += 2;
+    ++i;
   }
   return s.ok;
 }

@@ -104,20 +104,22 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// v >= 10^8 in decimal: one or two leading digits, then eight; writes exactly those.
+inline char* put_large_unsigned(char* p, std::uint32_t v) {
+  const std::uint32_t top = v / 100000000;  // 1 to 42
+  if (top >= 10) {
+    std::memcpy(p, kPairs + 2 * top, 2);
+    p += 2;
+  } else {
+    *p++ = static_cast<char>('0' + top);
+  }
+  store_word(p, digit_bytes(v - top * 100000000) + kZeros);
+  return p + 8;
+}
+
 // v in decimal, any uint32.
 inline char* put_unsigned_wide(char* p, std::uint32_t v) {
-  if (v >= 100000000) {
-    const std::uint32_t top = v / 100000000;  // 1 to 42
-    if (top >= 10) {
-      std::memcpy(p, kPairs + 2 * top, 2);
-      p += 2;
-    } else {
-      *p++ = static_cast<char>('0' + top);
-    }
-    store_word(p, digit_bytes(v - top * 100000000) + kZeros);
-    return p + 8;
-  }
-  return put_wide(p, short_decimal(v));
+  return v >= 100000000 ? put_large_unsigned(p, v) : put_wide(p, short_decimal(v));
 }
 
 inline char* put_signed_wide(char* p, std::int32_t value) {
@@ -601,18 +603,7 @@ char* put_decimal(char* p, std::int32_t value) {
     *p++ = '-';
     v = 0u - v;
   }
-  if (v >= 100000000) {
-    const std::uint32_t top = v / 100000000;
-    if (top >= 10) {
-      std::memcpy(p, kPairs + 2 * top, 2);
-      p += 2;
-    } else {
-      *p++ = static_cast<char>('0' + top);
-    }
-    store_word(p, digit_bytes(v - top * 100000000) + kZeros);
-    return p + 8;
-  }
-  return put_exact(p, short_decimal(v));
+  return v >= 100000000 ? put_large_unsigned(p, v) : put_exact(p, short_decimal(v));
 }
 
 char* put_marker(char* p, std::int32_t index) {

@@ -519,29 +519,32 @@ void put_header_lines(const fon::FonHeader& h, TextSink& s) {
   s.len = static_cast<std::size_t>(p - s.storage.data());
 }
 
-// The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 // The section of a glyph 0 to 16 pixels wide, the empty lines after it included, in at most
 // kHeadRoom + height x 17 + kPixelSlack bytes. The widths 8 and 16 get rows of their own.
 template <class Path>
 char* put_narrow_section(char* p, std::int32_t index, fon::GlyphInfo g, const fon::FonHeader& h,
                          const std::uint8_t* block) {
   p = Path::head(p, index, g.width, g.offset, h.count);
-  const std::uint8_t* row = block + g.offset;
-  const auto rows = static_cast<std::size_t>(h.height);
-  if (g.width == 16) {
-    p = put_narrow_rows<Path>(p, row, 16, rows);
-  } else if (g.width == 8) {
-    p = put_narrow_rows<Path>(p, row, 8, rows);
-  } else if (g.width == 0) {
+  if (g.width == 0) {
     p = put_text(p, kEmptyLine);
   } else {
-    p = put_narrow_rows<Path>(p, row, static_cast<std::size_t>(g.width), rows);
+    // Drawn (the height is above 0 here), so the bitmap lies inside the block.
+    const std::uint8_t* row = block + g.offset;
+    const auto rows = static_cast<std::size_t>(h.height);
+    if (g.width == 16) {
+      p = put_narrow_rows<Path>(p, row, 16, rows);
+    } else if (g.width == 8) {
+      p = put_narrow_rows<Path>(p, row, 8, rows);
+    } else {
+      p = put_narrow_rows<Path>(p, row, static_cast<std::size_t>(g.width), rows);
+    }
   }
   p[0] = '\n';
   p[1] = '\n';
   return p + 2;
 }
 
+// The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
                   const std::uint8_t* block, TextSink& s) {

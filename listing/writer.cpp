@@ -412,7 +412,7 @@ char* put_row_pixels(char* p, const std::uint8_t* row, std::size_t width) {
   return p + width;
 }
 
-// Pixels may write this far past a row's end (a whole chunk of 16 over a last piece of 8).
+// Room kept past a row's end: pixels are stored 8 or 16 at a time, up to 7 past the last one.
 constexpr std::size_t kPixelSlack = 16;
 
 // Rows of 1 to 16 pixels, 16 bitmap bytes at a time while whole blocks of rows remain. Every

@@ -288,7 +288,10 @@ int main(int argc, char** argv) {
   // A font written to a file of its own goes there as it is read: the block's finished part is
   // written behind the table's place, which is filled in at the end. A device or FIFO is written
   // in order, so the whole block is held until then.
-  Spill spill_to{out.file.f, fon::file_offset(0, font.header.count)};
+  // In 64 bits: for the largest counts the table alone passes 4 GiB.
+  const std::uint64_t block_at =
+      fon::kHeaderSize + fon::kGlyphInfoSize * static_cast<std::uint64_t>(font.header.count);
+  Spill spill_to{out.file.f, block_at};
   listing::BlockSpill spill{&spill_to, spill_write};
   listing::BlockSpill* const spilling = out.in_place ? nullptr : &spill;
 

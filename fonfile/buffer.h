@@ -75,6 +75,16 @@ struct Buffer {
     return true;
   }
 
+  // Resizes to at least n items, leaving the new ones as they are: for a caller that writes every
+  // one of them before anything reads them.
+  bool grow_for_overwrite(std::size_t n) {
+    if (n > len) {
+      if (!reserve(n)) return false;
+      len = n;
+    }
+    return true;
+  }
+
   bool push_back(const T& item) {
     if (len == cap && !reserve(len + 1)) return false;
     ptr[len++] = item;

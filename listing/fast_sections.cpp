@@ -242,6 +242,14 @@ bool hold(fon::Buffer<std::uint8_t>& block, std::size_t end) {
       std::max(end, std::min(block.cap, block.len + (std::size_t{1} << 16))));
 }
 
+// Makes the block hold the bitmap [row, end) for rows that are all written next: only a gap before
+// them is zeroed, not the bytes about to be written.
+bool hold_rows(fon::Buffer<std::uint8_t>& block, std::size_t row, std::size_t end) {
+  if (block.len >= end) return true;
+  if (block.len < row && !block.resize_zeroed(row)) return false;
+  return block.grow_for_overwrite(end);
+}
+
 // Checks that the n = h x (w + 1) - 1 characters at p are h rows of w pixel characters with a line
 // feed between each two, and sets their ink in the bitmap at byte `row` of the block, which ends
 // at `bitmap_end`; false, with nothing set, when they are not.
@@ -385,8 +393,9 @@ bool take_rows(FastPath path, const char* p, std::size_t n, std::uint32_t w, std
                std::size_t row, std::size_t bitmap_end) {
 #ifdef GLYPH_FAST_X86
   if (w <= 16 && path != FastPath::plain && readable_end - (p + n) >= 16) {
-    // Here the block grows with the glyph: its rows are written before all are checked.
-    if (!hold(block, bitmap_end)) return false;
+    // Here the block grows with the glyph: its rows are written, every byte of them, before all
+    // are checked.
+    if (!hold_rows(block, row, bitmap_end)) return false;
     std::uint8_t* out = block.data() + row;
     if (path == FastPath::avx2) {
       return stride == 1 ? narrow_rows_avx2<1>(p, w, h, out) : narrow_rows_avx2<2>(p, w, h, out);

@@ -40,13 +40,16 @@ const char* first_special_sse2(const char* p, const char* last) {
 }
 
 __attribute__((target("avx2"))) const char* first_special_avx2(const char* p, const char* last) {
-  const __m256i z = _mm256_set1_epi8(0x1A);
-  const __m256i cr = _mm256_set1_epi8('\r');
+  // One lookup finds both: a byte is looked up by its low four bits (a byte with the top bit set
+  // looks up 0), and only Ctrl-Z and CR find themselves; the other entries match no byte.
+  const __m256i self =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, '\r', -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, '\r', -1, -1);
   for (; last - p >= 128; p += 128) {
     __m256i v[4];
     for (int k = 0; k < 4; ++k) {
       v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-      v[k] = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], z), _mm256_cmpeq_epi8(v[k], cr));
+      v[k] = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(self, v[k]), v[k]);
     }
     const __m256i any = _mm256_or_si256(_mm256_or_si256(v[0], v[1]), _mm256_or_si256(v[2], v[3]));
     if (!_mm256_testz_si256(any, any)) break;

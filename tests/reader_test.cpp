@@ -329,15 +329,21 @@ TEST(BlockSpill, HandsOnTheBlockReadWhole) {
   std::int64_t offset = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     // Every 500th glyph is 20,000 pixels wide, 40 KB of bitmap; glyph 2,001, 400 KB without
-    // ink, is handed on as zeros the reader never held.
-    const std::int32_t w = i == 2001 ? 200000 : i % 500 == 1 ? 20000 : i % 7 == 0 ? 0 : 8 + i % 9;
+    // ink, is handed on as zeros the reader never held. Glyphs 40 pixels wide, some without ink,
+    // make the fast path hold zeros ahead of the glyph being read.
+    const std::int32_t w = i == 2001      ? 200000
+                           : i % 500 == 1 ? 20000
+                           : i % 7 == 0   ? 0
+                           : i % 11 < 2   ? 40
+                                          : 8 + i % 9;
     const fon::GlyphInfo g{w, static_cast<std::int32_t>(offset)};
     ASSERT_TRUE(font.glyphs.push_back(g));
     offset = fon::chained_offset(g, 16);
   }
   ASSERT_TRUE(font.block.resize_zeroed(static_cast<std::size_t>(offset)));
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    if (g.offset == font.glyphs[2001].offset) continue;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = font.glyphs[static_cast<std::size_t>(i)];
+    if (i == 2001 || (g.width == 40 && i % 11 == 1)) continue;
     for (std::int32_t j = 0; j < 16; ++j) {
       for (std::int32_t k = 0; k < g.width; k += 1 + (j + g.offset) % 5) {
         fon::pixel_set(font.block.span(), g, j, k);
@@ -361,23 +367,27 @@ TEST(BlockSpill, HandsOnTheBlockReadWhole) {
       t.bytes.insert(t.bytes.end(), bytes, bytes + n);
     }
   };
-  for (const listing::FastPath path : {listing::FastPath::off, listing::FastPath::best}) {
-    Listing l(text.substr(text.find("Glyph 0 (")));
-    Taken taken;
-    listing::BlockSpill spill{&taken, take};
-    fon::Font read;
-    read.header = font.header;
-    ASSERT_EQ(listing::read_glyphs(l.in, read, nullptr, path, nullptr, &spill), ReadError::none);
-    ASSERT_EQ(listing::finish_block(read, spill.base), ReadError::none);
-    EXPECT_TRUE(taken.in_order);
-    EXPECT_EQ(taken.bytes.size(), spill.base);
-    EXPECT_GT(spill.base, 0u);
-    EXPECT_LE(read.block.cap, 512u * 1024);
-    taken.bytes.insert(taken.bytes.end(), read.block.data(), read.block.data() + read.block.size());
-    ASSERT_EQ(taken.bytes.size(), font.block.size());
-    EXPECT_TRUE(std::equal(taken.bytes.begin(), taken.bytes.end(), font.block.data()))
-        << "path " << static_cast<int>(path);
-  }
+  // Handed on at every glyph, now and then, and as glyphpack does.
+  for (const std::uint64_t hold :
+       {std::uint64_t{1}, std::uint64_t{5000}, listing::BlockSpill{}.hold})
+    for (const listing::FastPath path : {listing::FastPath::off, listing::FastPath::best}) {
+      Listing l(text.substr(text.find("Glyph 0 (")));
+      Taken taken;
+      listing::BlockSpill spill{&taken, take, 0, hold};
+      fon::Font read;
+      read.header = font.header;
+      ASSERT_EQ(listing::read_glyphs(l.in, read, nullptr, path, nullptr, &spill), ReadError::none);
+      ASSERT_EQ(listing::finish_block(read, spill.base), ReadError::none);
+      EXPECT_TRUE(taken.in_order);
+      EXPECT_EQ(taken.bytes.size(), spill.base);
+      EXPECT_GT(spill.base, 0u);
+      EXPECT_LE(read.block.cap, 512u * 1024);
+      taken.bytes.insert(taken.bytes.end(), read.block.data(),
+                         read.block.data() + read.block.size());
+      ASSERT_EQ(taken.bytes.size(), font.block.size());
+      EXPECT_TRUE(std::equal(taken.bytes.begin(), taken.bytes.end(), font.block.data()))
+          << "path " << static_cast<int>(path) << " hold " << hold;
+    }
 }
 
 }  // namespace

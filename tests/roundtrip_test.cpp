@@ -1,7 +1,10 @@
 // The round trip through both programs: FON file, listing, FON file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fonfile/fon.h"
 #include "tests/support.h"
@@ -29,6 +32,32 @@ TEST(RoundTrip, GeneratedFontsComeBackByteForByte) {
     const Bytes font = random_font(rng);
     ASSERT_EQ(round_trip(dir, font), to_string(font)) << "font " << n;
   }
+}
+
+// A block far larger than the part glyphpack holds while it writes the rest out: glyphs of the
+// usual widths, wide ones, and long stretches without ink, on every system.
+TEST(RoundTrip, ALargeBlockComesBackByteForByte) {
+  std::mt19937 rng(7);
+  std::vector<Glyph> glyphs;
+  Bytes block;
+  const std::int32_t height = 16;
+  for (std::int32_t i = 0; i < 12000; ++i) {
+    const std::int32_t width = i == 3000 ? 300000 : i % 97 == 0 ? 300 : 8 + i % 9;
+    glyphs.push_back({width, static_cast<std::int32_t>(block.size())});
+    const auto stride = static_cast<std::size_t>(fon::row_size(width));
+    for (std::int32_t j = 0; j < height; ++j) {
+      for (std::size_t b = 0; b < stride; ++b) {
+        // The 300,000-pixel glyph has no ink; elsewhere the bits past the width stay clear.
+        const std::size_t used = std::min<std::size_t>(8, static_cast<std::size_t>(width) - 8 * b);
+        const auto mask = static_cast<std::uint8_t>(0xFF00u >> used);
+        block.push_back(width == 300000 ? 0 : static_cast<std::uint8_t>(rng() & mask));
+      }
+    }
+  }
+  ASSERT_GT(block.size(), std::size_t{512} << 10);
+  const Bytes font = fon_bytes(12000, height, 1, glyphs, block);
+  ScratchDir dir;
+  EXPECT_TRUE(round_trip(dir, font) == to_string(font));
 }
 
 TEST(RoundTrip, TheExampleFont) {

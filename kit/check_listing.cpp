@@ -5,6 +5,8 @@
 #include "kit/check_listing.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ struct Text {
 
 void make_text(std::span<const std::uint8_t> bytes, Text& t) {
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Mostly neither a Ctrl-Z nor a carriage return: one search settles both.
+  if (const char* s = listing::find_ctrl_z_or_cr(raw.data(), raw.data() + raw.size());
+      s == raw.data() + raw.size() || *s == '\x1A') {
+    t.view = raw;
+    t.end = static_cast<std::size_t>(s - raw.data());
+    return;
+  }
   const std::size_t z = std::min(raw.find('\x1A'), raw.size());
   if (raw.find("\r\n") >= z) {
     // The common case: no line ends to change before the input ends.
@@ -182,6 +191,29 @@ bool is_pixel(char c) {
 
 bool has_pixel(std::string_view s) {
   return std::any_of(s.begin(), s.end(), is_pixel);
+}
+
+// The first line feed or pixel character from p on, or npos. Eight characters a step: the quick
+// path passes over two offset lines a glyph, where a search call per line cost more than the rest.
+std::size_t first_lf_or_pixel(std::string_view v, std::size_t p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  // The top bit of each byte of w that is c, exactly (no carries between bytes).
+  const auto equal = [](std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+  };
+  for (; v.size() - p >= 8; p += 8) {
+    std::uint64_t w = 0;
+    for (std::size_t k = 8; k-- > 0;) w = w << 8 | static_cast<unsigned char>(v[p + k]);
+    const std::uint64_t m =
+        equal(w, '\n') | equal(w, listing::kInk) | equal(w, listing::kBackground);
+    if (m != 0) return p + static_cast<std::size_t>(std::countr_zero(m)) / 8;
+  }
+  for (; p < v.size(); ++p) {
+    if (v[p] == '\n' || is_pixel(v[p])) return p;
+  }
+  return std::string_view::npos;
 }
 
 // ---- Lines as a person reads them.
@@ -1039,10 +1071,10 @@ bool canonical(const Text& t, const ReaderRun& r) {
       return false;
     }
     for (const std::string_view label : {listing::kOffsetLabel, listing::kFileOffsetLabel}) {
-      const std::size_t e = v.find('\n', c);
-      if (e == npos) return false;
-      const std::string_view l = v.substr(c, e - c);
-      if (!l.starts_with(label) || has_pixel(l)) return false;
+      // The label, then no pixel up to the line's end.
+      if (!v.substr(c).starts_with(label)) return false;
+      const std::size_t e = first_lf_or_pixel(v, c + label.size());
+      if (e == npos || v[e] != '\n') return false;
       c = e + 1;
     }
     if (!match("\n", 1)) return false;

@@ -269,6 +269,10 @@ bool find_in_buffer(TextInput& in, std::string_view key, std::string_view& after
   return false;
 }
 
+const char* find_ctrl_z_or_cr(const char* p, const char* last, FastPath scan) {
+  return first_special(resolve_fast_path(scan), p, last);
+}
+
 ReadStatus read_char(TextInput& in, char& c) {
   std::string_view chars;
   const ReadStatus st = peek_chars(in, chars);

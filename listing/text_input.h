@@ -68,6 +68,10 @@ inline void consume(TextInput& in, std::size_t n) {
 
 ReadStatus read_char(TextInput& in, char& c);
 
+// The first Ctrl-Z or carriage return in [p, last), or last: the search each block gets, for
+// callers that look at a whole text the same way.
+const char* find_ctrl_z_or_cr(const char* p, const char* last, FastPath scan = FastPath::best);
+
 // Looks for key in the line pieces that lie wholly in the buffered text, cut exactly as
 // read_piece would cut them, so a search need not read them one by one. On success the piece
 // that holds the key is consumed and `after` is its text after the key. Otherwise the pieces

@@ -385,6 +385,104 @@ __attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32
   std::memset(first, 0, std::size_t{h} * Stride);
   return false;
 }
+
+// The two usual widths, with the width known to the compiler: 16 pixels (two bitmap bytes a row,
+// the line feed checked on its own) and 8 (one byte a row, whose line feed lies within the row's
+// load and is checked with the pixels). Same contract as narrow_rows_avx2.
+__attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const char* p,
+                                                                       std::uint32_t h,
+                                                                       std::uint8_t* out) {
+  constexpr std::size_t line = 17;
+  std::uint8_t* const first = out;
+  std::uint32_t bad = 0;
+  std::uint32_t r = 0;
+  for (; r + 2 < h; r += 2, p += 2 * line, out += 4) {
+    const TwoRows t = two_rows(p, p + line);
+    bad |= ~t.pixels | static_cast<unsigned char>(p[16] ^ '\n') |
+           static_cast<unsigned char>(p[line + 16] ^ '\n');
+    std::memcpy(out, &t.ink, 4);
+  }
+  if (r + 2 == h) {
+    const TwoRows t = two_rows(p, p + line);
+    bad |= ~t.pixels | static_cast<unsigned char>(p[16] ^ '\n');
+    std::memcpy(out, &t.ink, 4);
+  } else {
+    const TwoRows t = two_rows(p, p);
+    bad |= ~t.pixels & 0xFFFFu;
+    put_row<2>(out, t.ink);
+  }
+  if (bad == 0) return true;
+  std::memset(first, 0, std::size_t{h} * 2);
+  return false;
+}
+
+// Two 8-pixel rows a load, each row's 16 characters reversed in eight: its pixels become bits
+// 7-0 of the mask, the leftmost in the top bit, and its line feed bit 15.
+struct TwoRows8 {
+  std::uint32_t ink;
+  std::uint32_t good;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TwoRows8 two_rows8(const char* a,
+                                                                         const char* b) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  // A pixel character where the pixels stand, the line feed where it stands.
+  const __m256i ink_or_lf =
+      _mm256_setr_epi8(kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk,
+                       kInk, kInk, '\n', kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk,
+                       kInk, kInk, kInk, kInk, kInk, '\n');
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  const __m256i v = _mm256_shuffle_epi8(
+      _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
+  const __m256i is_ink = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk));
+  const __m256i bg_or_lf = _mm256_setr_epi8(
+      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
+      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
+      kBackground, '\n', kBackground, kBackground, kBackground, kBackground, kBackground,
+      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
+      kBackground, kBackground, kBackground, '\n');
+  const __m256i good =
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, ink_or_lf), _mm256_cmpeq_epi8(v, bg_or_lf));
+  return {static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)),
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(good))};
+}
+
+// The rows' 16 characters are loaded from each row's start, up to 8 past the last row.
+__attribute__((target("avx2"), always_inline)) inline bool rows8_avx2(const char* p,
+                                                                      std::uint32_t h,
+                                                                      std::uint8_t* out) {
+  constexpr std::size_t line = 9;
+  // Pixels and line feed of both rows; the last row needs no line feed.
+  constexpr std::uint32_t both = 0x80FF80FFu;
+  std::uint8_t* const first = out;
+  std::uint32_t bad = 0;
+  std::uint32_t r = 0;
+  const auto put_two = [](std::uint8_t* o, std::uint32_t ink) {
+    ink &= 0x00FF00FFu;
+    const auto bytes = static_cast<std::uint16_t>(ink | ink >> 8);
+    std::memcpy(o, &bytes, 2);
+  };
+  for (; r + 2 < h; r += 2, p += 2 * line, out += 2) {
+    const TwoRows8 t = two_rows8(p, p + line);
+    bad |= (t.good & both) ^ both;
+    put_two(out, t.ink);
+  }
+  if (r + 2 == h) {
+    constexpr std::uint32_t last = 0x00FF80FFu;
+    const TwoRows8 t = two_rows8(p, p + line);
+    bad |= (t.good & last) ^ last;
+    put_two(out, t.ink);
+  } else {
+    const TwoRows8 t = two_rows8(p, p);
+    bad |= (t.good & 0xFFu) ^ 0xFFu;
+    out[0] = static_cast<std::uint8_t>(t.ink);
+  }
+  if (bad == 0) return true;
+  std::memset(first, 0, h);
+  return false;
+}
 #endif
 
 // The rows of one glyph, the n characters at p, by the path's own kernel.
@@ -578,6 +676,162 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   return true;
 }
 
+#ifdef GLYPH_FAST_X86
+// ---- The usual sections with AVX2, in one loop that keeps its state in registers. A section
+// that is not plainly usual (a long marker line, a width other than 0, 8 or 16 written in one or
+// two digits, text near the end of the buffer, a failing allocation, ...) goes to take_section,
+// so this loop only ever takes what take_section would take, exactly as it would.
+
+// Text past the section's start that holds every load of a usual section's head; its pixel gap
+// and rows are checked against the text's end by themselves.
+constexpr std::size_t kUsualRoom = 128;
+
+__attribute__((target("avx2"), always_inline)) inline std::size_t first_pixel_avx2(
+    const char* t, std::size_t q, std::size_t limit) {
+  for (; limit - q >= 32; q += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
+    const auto found = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk)),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kBackground)))));
+    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+  }
+  return first_pixel(t, q, limit);
+}
+
+// The rule's line and the width key, as they follow the marker's line.
+constexpr char kRuleAndWidth[33] = "================\nWidth: ";
+constexpr std::size_t kRuleAndWidthSize = 24;
+
+enum class Usual { taken, other };
+
+// The reader's state as the usual loop keeps it: copies, so that the compiler holds them in
+// registers although the rows are written through byte pointers.
+struct UsualState {
+  const char* t;
+  std::size_t end;
+  const char* readable_end;
+  std::uint32_t height;
+  std::size_t count;
+  BlockSpill* spill;
+};
+
+// Takes glyph i's section from pos when it is usual; `next_offset` is where its bitmap starts.
+__attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
+    const UsualState s, fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
+    std::size_t i, const Marker& marker, std::size_t& pos, std::size_t (&steps)[2],
+    std::int64_t& next_offset) {
+  const char* const t = s.t;
+  std::size_t q = pos;
+  if (s.end - q < kUsualRoom) return Usual::other;
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
+    const auto found =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
+    if (found == 0) return Usual::other;
+    q += static_cast<std::size_t>(std::countr_zero(found));
+    if (q != pos && t[q - 1] != '\n') return Usual::other;
+  }
+  const std::string_view key = marker.text();
+  if (!same_start(t + q, key.data(), key.size())) return Usual::other;
+  q += key.size();
+  {
+    const std::size_t lf = first_line_feed(t + q);
+    if (lf == 16) return Usual::other;
+    q += lf + 1;
+  }
+  const std::size_t after_marker = q;
+  {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
+    const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRuleAndWidth));
+    const auto equal = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, want)));
+    constexpr std::uint32_t kAll = (std::uint32_t{1} << kRuleAndWidthSize) - 1;
+    if ((equal & kAll) != kAll) return Usual::other;
+    q += kRuleAndWidthSize;
+  }
+  // One or two digits, the usual widths.
+  const auto d0 = static_cast<std::uint32_t>(static_cast<unsigned char>(t[q])) - '0';
+  const auto d1 = static_cast<std::uint32_t>(static_cast<unsigned char>(t[q + 1])) - '0';
+  std::uint32_t w;
+  if (d0 > 9) return Usual::other;
+  if (t[q + 1] == '\n') {
+    w = d0;
+    q += 2;
+  } else {
+    if (d1 > 9 || t[q + 2] != '\n') return Usual::other;
+    w = d0 * 10 + d1;
+    q += 3;
+  }
+  const std::uint32_t h = s.height;
+  const fon::GlyphInfo g{static_cast<std::int32_t>(w), static_cast<std::int32_t>(next_offset)};
+  const std::int64_t bitmap_end =
+      next_offset + static_cast<std::int64_t>(((std::uint64_t{w} + 7) >> 3) * std::uint64_t{h});
+  if (bitmap_end > fon::kMaxBlockSize) return Usual::other;
+  const std::size_t after_width = q;
+  if (w != 0) {
+    if (w != 8 && w != 16) return Usual::other;
+    const std::size_t limit = std::min(s.end, q + kMaxHeadGap);
+    q = first_pixel_avx2(t, q, limit);
+    if (q == limit) return Usual::other;
+    const std::uint64_t text = std::uint64_t{h} * (w + 1) - 1;
+    // The 8-pixel rows are loaded 16 characters at a time.
+    if (text > kMaxGlyphText || text + 16 > static_cast<std::uint64_t>(s.readable_end - (t + q)) ||
+        text > s.end - q) {
+      return Usual::other;
+    }
+    slide_block(block, s.spill, static_cast<std::uint64_t>(g.offset));
+    const std::uint64_t base = s.spill != nullptr ? s.spill->base : 0;
+    const auto row = static_cast<std::size_t>(static_cast<std::uint64_t>(g.offset) - base);
+    const auto block_end = static_cast<std::size_t>(static_cast<std::uint64_t>(bitmap_end) - base);
+    // Mostly the rows follow the held bytes within the room the block has.
+    if (block.len == row && block_end <= block.cap) {
+      block.len = block_end;
+    } else if (!hold_rows(block, row, block_end)) {
+      return Usual::other;
+    }
+    std::uint8_t* const out = block.data() + row;
+    if (!(w == 16 ? rows16_avx2(t + q, h, out) : rows8_avx2(t + q, h, out))) return Usual::other;
+    q += static_cast<std::size_t>(text);
+  }
+  if (glyphs.len == glyphs.cap && !glyphs.reserve(i + 1, s.count)) return Usual::other;
+  glyphs.ptr[glyphs.len++] = g;
+  next_offset = bitmap_end;
+  steps[0] = after_marker;
+  steps[1] = after_width;
+  pos = q;
+  return Usual::taken;
+}
+
+__attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, std::size_t i,
+                                                               const Sections& r,
+                                                               const SectionObserver* observer) {
+  const UsualState s{r.t,     r.end,  r.readable_end, static_cast<std::uint32_t>(r.height),
+                     r.count, r.spill};
+  const std::size_t first = i;
+  Marker marker(i);
+  std::size_t steps[2];
+  std::int64_t next_offset = i > 0 ? fon::chained_offset(r.glyphs[i - 1], r.height) : 0;
+  std::size_t pos = in.pos;
+  while (i < s.count) {
+    if (take_usual_avx2(s, r.glyphs, r.block, i, marker, pos, steps, next_offset) != Usual::taken) {
+      if (!take_section(r, i, marker, pos, steps)) break;
+      next_offset = fon::bitmap_end(r.glyphs[i], r.height);
+    }
+    if (observer != nullptr) {
+      in.pos = steps[0];
+      observer->step(observer->ctx, SectionStep::marker);
+      in.pos = steps[1];
+      observer->step(observer->ctx, SectionStep::width);
+      in.pos = pos;
+      observer->step(observer->ctx, SectionStep::pixels);
+    }
+    ++i;
+    marker.next();
+  }
+  in.pos = pos;
+  return i - first;
+}
+#endif
+
 }  // namespace
 
 std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::int32_t height,
@@ -587,6 +841,9 @@ std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::
   const Sections r{in.buf.data(), in.end, height, count,
                    glyphs,        block,  path,   in.buf.data() + in.buf.size(),
                    spill};
+#ifdef GLYPH_FAST_X86
+  if (path == FastPath::avx2) return take_sections_avx2(in, i, r, observer);
+#endif
   const std::size_t first = i;
   Marker marker(i);
   std::size_t steps[2];

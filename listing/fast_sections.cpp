@@ -388,98 +388,110 @@ __attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32
 
 // The two usual widths, with the width known to the compiler: 16 pixels (two bitmap bytes a row,
 // the line feed checked on its own) and 8 (one byte a row, whose line feed lies within the row's
-// load and is checked with the pixels). Same contract as narrow_rows_avx2.
+// load and is checked with the pixels). The checks are gathered in a vector, tested once. Same
+// contract as narrow_rows_avx2.
+
+// Rows a and b, each 16 characters reversed in eight, so that the mask of ink comes out as the
+// bitmap's bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i two_rows_reversed(const char* a,
+                                                                                const char* b) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1),
+                             reverse);
+}
+
 __attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const char* p,
                                                                        std::uint32_t h,
                                                                        std::uint8_t* out) {
   constexpr std::size_t line = 17;
+  const __m256i c_ink = _mm256_set1_epi8(kInk);
+  const __m256i c_bg = _mm256_set1_epi8(kBackground);
   std::uint8_t* const first = out;
-  std::uint32_t bad = 0;
+  __m256i pixels = _mm256_set1_epi8(-1);
+  unsigned lf = 0;
   std::uint32_t r = 0;
   for (; r + 2 < h; r += 2, p += 2 * line, out += 4) {
-    const TwoRows t = two_rows(p, p + line);
-    bad |= ~t.pixels | static_cast<unsigned char>(p[16] ^ '\n') |
-           static_cast<unsigned char>(p[line + 16] ^ '\n');
-    std::memcpy(out, &t.ink, 4);
+    const __m256i v = two_rows_reversed(p, p + line);
+    const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
+    pixels = _mm256_and_si256(pixels, _mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg)));
+    lf |=
+        static_cast<unsigned char>(p[16] ^ '\n') | static_cast<unsigned char>(p[line + 16] ^ '\n');
+    const auto ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink));
+    std::memcpy(out, &ink, 4);
   }
-  if (r + 2 == h) {
-    const TwoRows t = two_rows(p, p + line);
-    bad |= ~t.pixels | static_cast<unsigned char>(p[16] ^ '\n');
-    std::memcpy(out, &t.ink, 4);
+  // The last one or two rows; nothing need follow the last.
+  const bool pair = r + 2 == h;
+  const __m256i v = two_rows_reversed(p, pair ? p + line : p);
+  const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
+  pixels = _mm256_and_si256(pixels, _mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg)));
+  const auto ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink));
+  if (pair) {
+    lf |= static_cast<unsigned char>(p[16] ^ '\n');
+    std::memcpy(out, &ink, 4);
   } else {
-    const TwoRows t = two_rows(p, p);
-    bad |= ~t.pixels & 0xFFFFu;
-    put_row<2>(out, t.ink);
+    put_row<2>(out, ink);
   }
-  if (bad == 0) return true;
+  if (lf == 0 && static_cast<std::uint32_t>(_mm256_movemask_epi8(pixels)) == 0xFFFFFFFFu) {
+    return true;
+  }
   std::memset(first, 0, std::size_t{h} * 2);
   return false;
 }
 
-// Two 8-pixel rows a load, each row's 16 characters reversed in eight: its pixels become bits
-// 7-0 of the mask, the leftmost in the top bit, and its line feed bit 15.
-struct TwoRows8 {
-  std::uint32_t ink;
-  std::uint32_t good;
-};
-
-__attribute__((target("avx2"), always_inline)) inline TwoRows8 two_rows8(const char* a,
-                                                                         const char* b) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  // A pixel character where the pixels stand, the line feed where it stands.
-  const __m256i ink_or_lf =
-      _mm256_setr_epi8(kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk,
-                       kInk, kInk, '\n', kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk,
-                       kInk, kInk, kInk, kInk, kInk, '\n');
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const __m256i v = _mm256_shuffle_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
-  const __m256i is_ink = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk));
-  const __m256i bg_or_lf = _mm256_setr_epi8(
-      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
-      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
-      kBackground, '\n', kBackground, kBackground, kBackground, kBackground, kBackground,
-      kBackground, kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
-      kBackground, kBackground, kBackground, '\n');
-  const __m256i good =
-      _mm256_or_si256(_mm256_cmpeq_epi8(v, ink_or_lf), _mm256_cmpeq_epi8(v, bg_or_lf));
-  return {static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)),
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(good))};
-}
-
-// The rows' 16 characters are loaded from each row's start, up to 8 past the last row.
+// The rows' 16 characters are loaded from each row's start, up to 8 past the last row: bits 7-0
+// of each half of the mask are a row's pixels, bit 15 the line feed after it.
 __attribute__((target("avx2"), always_inline)) inline bool rows8_avx2(const char* p,
                                                                       std::uint32_t h,
                                                                       std::uint8_t* out) {
   constexpr std::size_t line = 9;
-  // Pixels and line feed of both rows; the last row needs no line feed.
-  constexpr std::uint32_t both = 0x80FF80FFu;
+  constexpr char kAny = -1;
+  // A pixel character where the pixels stand, the line feed where it stands.
+  const __m256i ink_or_lf =
+      _mm256_setr_epi8(kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kAny, kAny, kAny, kAny, kAny,
+                       kAny, kAny, '\n', kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kAny, kAny,
+                       kAny, kAny, kAny, kAny, kAny, '\n');
+  const __m256i bg_or_lf =
+      _mm256_setr_epi8(kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
+                       kBackground, kBackground, kAny, kAny, kAny, kAny, kAny, kAny, kAny, '\n',
+                       kBackground, kBackground, kBackground, kBackground, kBackground, kBackground,
+                       kBackground, kBackground, kAny, kAny, kAny, kAny, kAny, kAny, kAny, '\n');
+  // The characters of the next row, which are not checked here.
+  const __m256i ignored = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, 0);
+  const __m256i c_ink = _mm256_set1_epi8(kInk);
   std::uint8_t* const first = out;
-  std::uint32_t bad = 0;
-  std::uint32_t r = 0;
+  __m256i good = _mm256_set1_epi8(-1);
   const auto put_two = [](std::uint8_t* o, std::uint32_t ink) {
     ink &= 0x00FF00FFu;
     const auto bytes = static_cast<std::uint16_t>(ink | ink >> 8);
     std::memcpy(o, &bytes, 2);
   };
+
+  std::uint32_t r = 0;
   for (; r + 2 < h; r += 2, p += 2 * line, out += 2) {
-    const TwoRows8 t = two_rows8(p, p + line);
-    bad |= (t.good & both) ^ both;
-    put_two(out, t.ink);
+    const __m256i v = two_rows_reversed(p, p + line);
+    good = _mm256_and_si256(good, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, ink_or_lf),
+                                                                  _mm256_cmpeq_epi8(v, bg_or_lf)),
+                                                  ignored));
+    put_two(out, static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c_ink))));
   }
-  if (r + 2 == h) {
-    constexpr std::uint32_t last = 0x00FF80FFu;
-    const TwoRows8 t = two_rows8(p, p + line);
-    bad |= (t.good & last) ^ last;
-    put_two(out, t.ink);
+  const bool pair = r + 2 == h;
+  const __m256i v = two_rows_reversed(p, pair ? p + line : p);
+  const auto last = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, ink_or_lf), _mm256_cmpeq_epi8(v, bg_or_lf))));
+  const auto ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c_ink)));
+  // The last row needs no line feed after it; a single last row stands in both halves.
+  const std::uint32_t want = pair ? 0x00FF80FFu : 0xFFu;
+  const bool ok = (last & want) == want;
+  if (pair) {
+    put_two(out, ink);
   } else {
-    const TwoRows8 t = two_rows8(p, p);
-    bad |= (t.good & 0xFFu) ^ 0xFFu;
-    out[0] = static_cast<std::uint8_t>(t.ink);
+    out[0] = static_cast<std::uint8_t>(ink);
   }
-  if (bad == 0) return true;
+  if (ok && static_cast<std::uint32_t>(_mm256_movemask_epi8(good)) == 0xFFFFFFFFu) return true;
   std::memset(first, 0, h);
   return false;
 }

@@ -721,15 +721,29 @@ enum class Usual { taken, other };
 struct UsualState {
   const char* t;
   std::size_t end;
-  const char* readable_end;
   std::uint32_t height;
   std::size_t count;
   BlockSpill* spill;
+  // The text each usual glyph's rows need in the buffer after their first pixel: their own and
+  // the 16 characters a load may read past the last 8-pixel row; SIZE_MAX when the rows are too
+  // long for this path.
+  std::size_t need8;
+  std::size_t need16;
+  // The spill's base, and the offset from which a bitmap makes the held bytes be handed on.
+  std::uint64_t base;
+  std::uint64_t slide_from;
 };
+
+void refresh_spill(UsualState& s) {
+  s.base = s.spill != nullptr ? s.spill->base : 0;
+  s.slide_from = s.spill == nullptr || s.spill->hold > UINT64_MAX - s.spill->base
+                     ? UINT64_MAX
+                     : s.spill->base + s.spill->hold;
+}
 
 // Takes glyph i's section from pos when it is usual; `next_offset` is where its bitmap starts.
 __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
-    const UsualState s, fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
+    UsualState& s, fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
     std::size_t i, const Marker& marker, std::size_t& pos, std::size_t (&steps)[2],
     std::int64_t& next_offset) {
   const char* const t = s.t;
@@ -774,26 +788,27 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     q += 3;
   }
   const std::uint32_t h = s.height;
+  // Widths 0, 8 and 16 have 0, 1 and 2 bytes a row.
+  if ((w & ~24u) != 0 || w == 24) return Usual::other;
   const fon::GlyphInfo g{static_cast<std::int32_t>(w), static_cast<std::int32_t>(next_offset)};
   const std::int64_t bitmap_end =
-      next_offset + static_cast<std::int64_t>(((std::uint64_t{w} + 7) >> 3) * std::uint64_t{h});
+      next_offset + static_cast<std::int64_t>(std::uint64_t{w >> 3} * std::uint64_t{h});
   if (bitmap_end > fon::kMaxBlockSize) return Usual::other;
   const std::size_t after_width = q;
   if (w != 0) {
-    if (w != 8 && w != 16) return Usual::other;
     const std::size_t limit = std::min(s.end, q + kMaxHeadGap);
     q = first_pixel_avx2(t, q, limit);
     if (q == limit) return Usual::other;
-    const std::uint64_t text = std::uint64_t{h} * (w + 1) - 1;
-    // The 8-pixel rows are loaded 16 characters at a time.
-    if (text > kMaxGlyphText || text + 16 > static_cast<std::uint64_t>(s.readable_end - (t + q)) ||
-        text > s.end - q) {
-      return Usual::other;
+    const std::size_t need = w == 16 ? s.need16 : s.need8;
+    if (s.end - q < need) return Usual::other;
+    const auto offset = static_cast<std::uint64_t>(g.offset);
+    if (offset >= s.slide_from) {
+      slide_block(block, s.spill, offset);
+      refresh_spill(s);
     }
-    slide_block(block, s.spill, static_cast<std::uint64_t>(g.offset));
-    const std::uint64_t base = s.spill != nullptr ? s.spill->base : 0;
-    const auto row = static_cast<std::size_t>(static_cast<std::uint64_t>(g.offset) - base);
-    const auto block_end = static_cast<std::size_t>(static_cast<std::uint64_t>(bitmap_end) - base);
+    const auto row = static_cast<std::size_t>(offset - s.base);
+    const auto block_end =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(bitmap_end) - s.base);
     // Mostly the rows follow the held bytes within the room the block has.
     if (block.len == row && block_end <= block.cap) {
       block.len = block_end;
@@ -802,7 +817,7 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     }
     std::uint8_t* const out = block.data() + row;
     if (!(w == 16 ? rows16_avx2(t + q, h, out) : rows8_avx2(t + q, h, out))) return Usual::other;
-    q += static_cast<std::size_t>(text);
+    q += need - 16;
   }
   if (glyphs.len == glyphs.cap && !glyphs.reserve(i + 1, s.count)) return Usual::other;
   glyphs.ptr[glyphs.len++] = g;
@@ -816,8 +831,20 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
 __attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, std::size_t i,
                                                                const Sections& r,
                                                                const SectionObserver* observer) {
-  const UsualState s{r.t,     r.end,  r.readable_end, static_cast<std::uint32_t>(r.height),
-                     r.count, r.spill};
+  const auto h = static_cast<std::uint32_t>(r.height);
+  const auto need = [](std::uint64_t text) {
+    return text > kMaxGlyphText ? SIZE_MAX : static_cast<std::size_t>(text) + 16;
+  };
+  UsualState s{r.t,
+               r.end,
+               h,
+               r.count,
+               r.spill,
+               need(std::uint64_t{h} * 9 - 1),
+               need(std::uint64_t{h} * 17 - 1),
+               0,
+               0};
+  refresh_spill(s);
   const std::size_t first = i;
   Marker marker(i);
   std::size_t steps[2];
@@ -827,6 +854,7 @@ __attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, st
     if (take_usual_avx2(s, r.glyphs, r.block, i, marker, pos, steps, next_offset) != Usual::taken) {
       if (!take_section(r, i, marker, pos, steps)) break;
       next_offset = fon::bitmap_end(r.glyphs[i], r.height);
+      refresh_spill(s);
     }
     if (observer != nullptr) {
       in.pos = steps[0];

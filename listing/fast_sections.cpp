@@ -409,6 +409,13 @@ __attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const cha
   constexpr std::size_t line = 17;
   const __m256i c_ink = _mm256_set1_epi8(kInk);
   const __m256i c_bg = _mm256_set1_epi8(kBackground);
+  // The 32 characters from a pair's first line feed hold its second one at 17; a third row
+  // follows the pair in the loop, so they are all the glyph's.
+  const __m256i lf_at = _mm256_setr_epi8('\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n',
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i not_lf =
+      _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   std::uint8_t* const first = out;
   __m256i pixels = _mm256_set1_epi8(-1);
   unsigned lf = 0;
@@ -417,8 +424,8 @@ __attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const cha
     const __m256i v = two_rows_reversed(p, p + line);
     const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
     pixels = _mm256_and_si256(pixels, _mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg)));
-    lf |=
-        static_cast<unsigned char>(p[16] ^ '\n') | static_cast<unsigned char>(p[line + 16] ^ '\n');
+    const __m256i lfs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16));
+    pixels = _mm256_and_si256(pixels, _mm256_or_si256(_mm256_cmpeq_epi8(lfs, lf_at), not_lf));
     const auto ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink));
     std::memcpy(out, &ink, 4);
   }
@@ -471,6 +478,37 @@ __attribute__((target("avx2"), always_inline)) inline bool rows8_avx2(const char
   };
 
   std::uint32_t r = 0;
+  // Four rows a round while a fifth follows: their pixels gathered eight by eight, and their line
+  // feeds, at 0 and 9 of the characters from the first and the third one's.
+  {
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i c_bg = _mm256_set1_epi8(kBackground);
+    const __m256i lf_at = _mm256_setr_epi8('\n', 0, 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, 0, 0, 0, 0,
+                                           '\n', 0, 0, 0, 0, 0, 0, 0, 0, '\n', 0, 0, 0, 0, 0, 0);
+    const __m256i not_lf =
+        _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1, 0, -1, -1,
+                         -1, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1, -1);
+    const auto eight_and_eight = [](const char* a) {
+      const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+      return _mm_castps_si128(
+          _mm_loadh_pi(_mm_castsi128_ps(low), reinterpret_cast<const __m64*>(a + line)));
+    };
+    for (; r + 4 < h; r += 4, p += 4 * line, out += 4) {
+      const __m256i v =
+          _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(eight_and_eight(p)),
+                                                      eight_and_eight(p + 2 * line), 1),
+                              reverse);
+      const __m256i is_ink = _mm256_cmpeq_epi8(v, c_ink);
+      good = _mm256_and_si256(good, _mm256_or_si256(is_ink, _mm256_cmpeq_epi8(v, c_bg)));
+      const __m256i lfs = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * line + 8)), 1);
+      good = _mm256_and_si256(good, _mm256_or_si256(_mm256_cmpeq_epi8(lfs, lf_at), not_lf));
+      const auto ink = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink));
+      std::memcpy(out, &ink, 4);
+    }
+  }
   for (; r + 2 < h; r += 2, p += 2 * line, out += 2) {
     const __m256i v = two_rows_reversed(p, p + line);
     good = _mm256_and_si256(good, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, ink_or_lf),

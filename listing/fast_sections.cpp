@@ -751,6 +751,8 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t first_pixel_av
 // The rule's line and the width key, as they follow the marker's line.
 constexpr char kRuleAndWidth[33] = "================\nWidth: ";
 constexpr std::size_t kRuleAndWidthSize = 24;
+// "\n\n\nG" read as a little-endian word: the blank lines that mostly stand before a marker.
+constexpr std::uint32_t kBlankLinesAndG = 0x470A0A0Au;
 
 enum class Usual { taken, other };
 
@@ -767,6 +769,10 @@ struct UsualState {
   // long for this path.
   std::size_t need8;
   std::size_t need16;
+  // Where the marker line's line feed and the first pixel stood from the marker's end and the
+  // width line's: mostly the same in the next glyph.
+  unsigned marker_rest;
+  std::size_t pixel_gap;
   // The spill's base, and the offset from which a bitmap makes the held bytes be handed on.
   std::uint64_t base;
   std::uint64_t slide_from;
@@ -787,7 +793,13 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   const char* const t = s.t;
   std::size_t q = pos;
   if (s.end - q < kUsualRoom) return Usual::other;
-  {
+  // Where the marker and the line feeds stand is mostly where they stood in the glyph before:
+  // that is checked, and the positions known ahead of the checks let the next loads start early.
+  std::uint32_t head;
+  std::memcpy(&head, t + q, 4);
+  if (__builtin_expect(head == kBlankLinesAndG, 1)) {
+    q += 3;
+  } else {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
     const auto found =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
@@ -799,9 +811,18 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   if (!same_start(t + q, key.data(), key.size())) return Usual::other;
   q += key.size();
   {
-    const std::size_t lf = first_line_feed(t + q);
-    if (lf == 16) return Usual::other;
-    q += lf + 1;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
+    const auto lfs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const unsigned guess = s.marker_rest;
+    if (__builtin_expect((lfs & ((2u << guess) - 1)) == 1u << guess, 1)) {
+      q += guess + 1;
+    } else {
+      if (lfs == 0) return Usual::other;
+      const auto lf = static_cast<unsigned>(std::countr_zero(lfs));
+      s.marker_rest = lf;
+      q += lf + 1;
+    }
   }
   const std::size_t after_marker = q;
   {
@@ -835,8 +856,15 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   const std::size_t after_width = q;
   if (w != 0) {
     const std::size_t limit = std::min(s.end, q + kMaxHeadGap);
-    q = first_pixel_avx2(t, q, limit);
-    if (q == limit) return Usual::other;
+    const std::size_t found = first_pixel_avx2(t, q, limit);
+    if (found == limit) return Usual::other;
+    const std::size_t guess = q + s.pixel_gap;
+    if (__builtin_expect(found == guess, 1)) {
+      q = guess;
+    } else {
+      s.pixel_gap = found - q;
+      q = found;
+    }
     const std::size_t need = w == 16 ? s.need16 : s.need8;
     if (s.end - q < need) return Usual::other;
     const auto offset = static_cast<std::uint64_t>(g.offset);
@@ -880,6 +908,8 @@ __attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, st
                r.spill,
                need(std::uint64_t{h} * 9 - 1),
                need(std::uint64_t{h} * 17 - 1),
+               6,
+               0,
                0,
                0};
   refresh_spill(s);

@@ -732,9 +732,13 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
 // two digits, text near the end of the buffer, a failing allocation, ...) goes to take_section,
 // so this loop only ever takes what take_section would take, exactly as it would.
 
+// How far the usual loop looks for a marker that does not follow right after the blank lines:
+// past an empty glyph's notes (fewer characters than a piece, as the exact search needs).
+constexpr std::size_t kMarkerSearch = 128;
+static_assert(kMarkerSearch < kMaxPiece);
 // Text past the section's start that holds every load of a usual section's head; its pixel gap
 // and rows are checked against the text's end by themselves.
-constexpr std::size_t kUsualRoom = 128;
+constexpr std::size_t kUsualRoom = kMarkerSearch + 128;
 
 __attribute__((target("avx2"), always_inline)) inline std::size_t first_pixel_avx2(
     const char* t, std::size_t q, std::size_t limit) {
@@ -800,11 +804,15 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   if (__builtin_expect(head == kBlankLinesAndG, 1)) {
     q += 3;
   } else {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
-    const auto found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
-    if (found == 0) return Usual::other;
-    q += static_cast<std::size_t>(std::countr_zero(found));
+    // After an empty glyph the rest of its section stands before the marker.
+    std::uint32_t found = 0;
+    for (std::size_t k = 0; found == 0; q += 32) {
+      if (++k > kMarkerSearch / 32) return Usual::other;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
+      found = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('G'))));
+    }
+    q += static_cast<std::size_t>(std::countr_zero(found)) - 32;
     if (q != pos && t[q - 1] != '\n') return Usual::other;
   }
   const std::string_view key = marker.text();

@@ -1,7 +1,8 @@
 // The fast path for glyph sections in the viewer's layout. A glyph's rows are one run of text,
 // h x (w + 1) - 1 characters; its characters are classified 64 at a time into bit masks (ink,
 // line feed, anything else), the masks checked against the layout, and the rows cut out of the
-// ink mask. Only the classification differs between the CPUs.
+// ink mask. Only the classification differs between the CPUs, but for AVX2's own loop over the
+// usual sections, those 0, 8 or 16 pixels wide.
 #include "listing/fast_sections.h"
 
 #include <algorithm>
@@ -448,8 +449,9 @@ __attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const cha
   return false;
 }
 
-// The rows' 16 characters are loaded from each row's start, up to 8 past the last row: bits 7-0
-// of each half of the mask are a row's pixels, bit 15 the line feed after it.
+// The rows are taken four at a time, then the last ones two at a time: there each row's 16
+// characters are loaded from its start, up to 8 past the last row, and bits 7-0 of each half of
+// the mask are the row's pixels, bit 15 the line feed after it.
 __attribute__((target("avx2"), always_inline)) inline bool rows8_avx2(const char* p,
                                                                       std::uint32_t h,
                                                                       std::uint8_t* out) {
@@ -805,14 +807,16 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     q += 3;
   } else {
     // After an empty glyph the rest of its section stands before the marker.
-    std::uint32_t found = 0;
-    for (std::size_t k = 0; found == 0; q += 32) {
-      if (++k > kMarkerSearch / 32) return Usual::other;
+    for (std::size_t k = 0;; ++k, q += 32) {
+      if (k == kMarkerSearch / 32) return Usual::other;
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
-      found = static_cast<std::uint32_t>(
+      const auto found = static_cast<std::uint32_t>(
           _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('G'))));
+      if (found != 0) {
+        q += static_cast<std::size_t>(std::countr_zero(found));
+        break;
+      }
     }
-    q += static_cast<std::size_t>(std::countr_zero(found)) - 32;
     if (q != pos && t[q - 1] != '\n') return Usual::other;
   }
   const std::string_view key = marker.text();

@@ -320,6 +320,100 @@ TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
   }
 }
 
+// A listing of 40 glyphs 8, 16 or 0 pixels wide, as the viewer writes them: the widths the fast
+// path takes in its own loop, with its row kernels written for them.
+std::string usual_listing(std::int32_t height) {
+  fon::Font font;
+  font.header = {40, height, 1, 0, 0};
+  const std::int32_t widths[] = {16, 8, 0, 8, 16, 16, 8, 8, 0, 16, 16};
+  std::int64_t offset = 0;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const fon::GlyphInfo g{widths[i % std::size(widths)], static_cast<std::int32_t>(offset)};
+    EXPECT_TRUE(font.glyphs.push_back(g));
+    offset = fon::chained_offset(g, height);
+  }
+  EXPECT_TRUE(font.block.resize_zeroed(static_cast<std::size_t>(offset)));
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    for (std::int32_t j = 0; j < height; ++j) {
+      for (std::int32_t k = 0; k < g.width; ++k) {
+        if ((g.offset * 5 + j * 7 + k * 3) % 13 < 6) fon::pixel_set(font.block.span(), g, j, k);
+      }
+    }
+  }
+  const std::string text = listing_text(font);
+  return text.substr(text.find("Glyph 0 ("));
+}
+
+// Where the input stood at each step the observer was told of, the outcome, and what was read.
+std::string observed_sections(const std::string& text, std::int32_t count, std::int32_t height,
+                              listing::FastPath path) {
+  Listing l(text);
+  struct Seen {
+    listing::TextInput* in;
+    std::string steps;
+  } seen{&l.in, {}};
+  const listing::SectionObserver observer{&seen, [](void* ctx, listing::SectionStep step) {
+                                            auto& s = *static_cast<Seen*>(ctx);
+                                            s.steps +=
+                                                std::to_string(static_cast<int>(step)) + "@" +
+                                                std::to_string(listing::text_position(*s.in)) + " ";
+                                          }};
+  fon::Font font;
+  font.header.count = count;
+  font.header.height = height;
+  const listing::ReadError e = listing::read_glyphs(l.in, font, &observer, path);
+  std::string out = seen.steps + "| " + std::to_string(static_cast<int>(e)) + " |";
+  if (e != ReadError::none) return out;
+  EXPECT_EQ(listing::finish_block(font), ReadError::none);
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    out += " " + std::to_string(g.width) + "@" + std::to_string(g.offset);
+  }
+  out += " :";
+  for (const std::uint8_t b : font.block.span()) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    out += hex;
+  }
+  return out;
+}
+
+// One character changed, dropped or added anywhere in a usual glyph's section, from the end of
+// the rows before it to the line feed after its own, reads as without the fast path, with the
+// observer told the same steps at the same places: in every
+// row, at every line feed, in the marker line and in the lines that lead to the rows, for
+// heights that end the rows on a pair, on a single row and on every place of a round of four.
+TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
+  for (const std::int32_t height : {1, 2, 3, 4, 5, 6, 7, 8, 16, 17}) {
+    const std::string base = usual_listing(height);
+    // Glyphs 6 and 9, 8 and 16 pixels wide; each follows one as wide as itself.
+    for (const int glyph : {6, 9}) {
+      const std::size_t marker = base.find("Glyph " + std::to_string(glyph) + " (");
+      const std::size_t from = marker - 3;
+      const std::size_t rows = base.find("\n\n", marker) + 2;
+      const std::size_t to = base.find("Glyph " + std::to_string(glyph + 1) + " (") - 2;
+      for (std::size_t at = from; at < to; ++at) {
+        // The head's lines are edited at one height, the rows at all.
+        if (height != 16 && at < rows) continue;
+        // Dropped; another pixel, a line feed or another character in its place; a pixel or a
+        // line feed added before it.
+        const std::string other_pixel = base[at] == '#' ? "." : "#";
+        for (const auto& [erase, insert] :
+             std::initializer_list<std::pair<std::size_t, std::string>>{
+                 {1, ""}, {1, other_pixel}, {1, "\n"}, {1, "G"}, {0, "#"}, {0, "\n"}}) {
+          std::string text = base;
+          text.replace(at, erase, insert);
+          const std::string expected = observed_sections(text, 40, height, listing::FastPath::off);
+          for (const listing::FastPath path : kFastPaths) {
+            ASSERT_EQ(observed_sections(text, 40, height, path), expected)
+                << "height " << height << " at " << at << " erase " << erase << " insert '"
+                << insert << "' path " << static_cast<int>(path);
+          }
+        }
+      }
+    }
+  }
+}
+
 // A block handed on as it is read is the block read whole: in order, without gaps, over stretches
 // without ink far longer than the part held, through the fast path and the exact reader alike.
 TEST(BlockSpill, HandsOnTheBlockReadWhole) {

@@ -614,6 +614,18 @@ inline std::size_t first_line_feed(const char* p) {
 #endif
 }
 
+// Tells the observer of a taken section's three steps. It reads the input's position, so it is
+// shown each step's in turn, and last `after`, where the section ends.
+void tell_steps(TextInput& in, const SectionObserver& observer, const std::size_t (&steps)[2],
+                std::size_t after) {
+  in.pos = steps[0];
+  observer.step(observer.ctx, SectionStep::marker);
+  in.pos = steps[1];
+  observer.step(observer.ctx, SectionStep::width);
+  in.pos = after;
+  observer.step(observer.ctx, SectionStep::pixels);
+}
+
 // The marker of the glyph being read, counted up in place rather than formatted anew.
 struct Marker {
   char chars[kMarkerRoom];
@@ -936,14 +948,7 @@ __attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, st
       next_offset = fon::bitmap_end(r.glyphs[i], r.height);
       refresh_spill(s);
     }
-    if (observer != nullptr) {
-      in.pos = steps[0];
-      observer->step(observer->ctx, SectionStep::marker);
-      in.pos = steps[1];
-      observer->step(observer->ctx, SectionStep::width);
-      in.pos = pos;
-      observer->step(observer->ctx, SectionStep::pixels);
-    }
+    if (observer != nullptr) tell_steps(in, *observer, steps, pos);
     ++i;
     marker.next();
   }
@@ -968,16 +973,7 @@ std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::
   Marker marker(i);
   std::size_t steps[2];
   while (i < count && take_section(r, i, marker, in.pos, steps)) {
-    if (observer != nullptr) {
-      // The observer reads the input's position, so it is shown each step's in turn.
-      const std::size_t after = in.pos;
-      in.pos = steps[0];
-      observer->step(observer->ctx, SectionStep::marker);
-      in.pos = steps[1];
-      observer->step(observer->ctx, SectionStep::width);
-      in.pos = after;
-      observer->step(observer->ctx, SectionStep::pixels);
-    }
+    if (observer != nullptr) tell_steps(in, *observer, steps, in.pos);
     ++i;
     marker.next();
   }

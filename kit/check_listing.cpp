@@ -66,39 +66,6 @@ void make_text(std::span<const std::uint8_t> bytes, Text& t) {
 
 // ---- Reading as glyphpack does, and where each piece was found.
 
-// Hands the raw bytes to the reader and counts how much text they make, so that the reader's
-// position can be told in the text. A carriage return and its line feed always go together.
-struct CountingSource {
-  std::span<const std::uint8_t> bytes;
-  // Where the first Ctrl-Z stands in the bytes, and whether a CR LF stands before it.
-  std::size_t ctrl_z = 0;
-  bool crlf = false;
-  std::size_t pos = 0;
-  std::size_t text = 0;
-};
-
-std::ptrdiff_t counting_read(void* ctx, std::uint8_t* dst, std::size_t n) {
-  auto& s = *static_cast<CountingSource*>(ctx);
-  std::size_t k = std::min(n, s.bytes.size() - s.pos);
-  const std::uint8_t* p = s.bytes.data() + s.pos;
-  if (k > 1 && k < s.bytes.size() - s.pos && p[k - 1] == '\r' && p[k] == '\n') --k;
-  std::memcpy(dst, p, k);
-  if (s.pos < s.ctrl_z) {
-    const std::size_t upto = std::min(k, s.ctrl_z - s.pos);
-    std::size_t dropped = 0;
-    const std::uint8_t* const last = p + upto;
-    for (const std::uint8_t* cr = p; s.crlf && cr < last; ++cr) {
-      cr = static_cast<const std::uint8_t*>(
-          std::memchr(cr, '\r', static_cast<std::size_t>(last - cr)));
-      if (cr == nullptr) break;
-      if (cr + 1 < last && cr[1] == '\n') ++dropped;
-    }
-    s.text += upto - dropped;
-  }
-  s.pos += k;
-  return static_cast<std::ptrdiff_t>(k);
-}
-
 // Where the reader stood after each step of a glyph section; npos for a step not reached.
 struct Steps {
   std::size_t marker = npos;
@@ -120,17 +87,17 @@ struct ReaderRun {
 
 struct Observer {
   listing::TextInput* in;
-  CountingSource* src;
   ReaderRun* run;
 };
 
-std::size_t text_pos(const listing::TextInput& in, const CountingSource& src) {
-  return src.text - (in.held_cr ? 1 : 0) - (in.end - in.pos);
+// Where the reader stands in the text.
+std::size_t text_pos(const listing::TextInput& in) {
+  return static_cast<std::size_t>(listing::text_position(in));
 }
 
 void observe(void* ctx, listing::SectionStep step) {
   auto& o = *static_cast<Observer*>(ctx);
-  const std::size_t pos = text_pos(*o.in, *o.src);
+  const std::size_t pos = text_pos(*o.in);
   switch (step) {
     case listing::SectionStep::marker:
       o.run->steps.push_back({pos, npos, npos});
@@ -144,22 +111,10 @@ void observe(void* ctx, listing::SectionStep step) {
   }
 }
 
-CountingSource counting_source(std::span<const std::uint8_t> bytes, const Text& t) {
-  CountingSource src{bytes};
-  src.crlf = t.view.data() != reinterpret_cast<const char*>(bytes.data());
-  src.ctrl_z =
-      src.crlf
-          ? std::min(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())
-                         .find('\x1A'),
-                     bytes.size())
-          : t.end;
-  return src;
-}
-
-void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, ReaderRun& run) {
-  CountingSource src = counting_source(bytes, t);
+void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
+  fon::MemoryReader reader{bytes};
   listing::TextInput in;
-  if (!listing::open_text_input(in, {&src, counting_read, bytes.size()})) {
+  if (!listing::open_text_input(in, fon::memory_source(reader))) {
     run.error = ReadError::read_failed;
     return;
   }
@@ -170,7 +125,7 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, Reade
     run.error = listing::read_header_value(in, key, *values[k]);
     run.header_failed = run.error != ReadError::none;
     if (run.header_failed) return;
-    run.key_end[k] = text_pos(in, src);
+    run.key_end[k] = text_pos(in);
     run.keys = k + 1;
     run.error = listing::check_header_value(key, *values[k]);
     run.header_failed = run.value_refused = run.error != ReadError::none;
@@ -178,7 +133,7 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, const Text& t, Reade
   }
   // A step record for every glyph the text can hold, but no more than it can.
   run.steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), bytes.size() / 16));
-  Observer o{&in, &src, &run};
+  Observer o{&in, &run};
   const listing::SectionObserver observer{&o, observe};
   run.error = listing::read_glyphs(in, run.font, &observer);
 }
@@ -357,7 +312,7 @@ struct PartialRun {
   std::size_t error_line = 0;
 };
 
-void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRun& run) {
+void read_as_patch(std::span<const std::uint8_t> bytes, PartialRun& run) {
   Partial part;
   PartialFailure failure;
   const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -369,12 +324,12 @@ void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRu
   }
 
   // The same steps again, to learn where each piece was found.
-  CountingSource src = counting_source(bytes, t);
+  fon::MemoryReader reader{bytes};
   listing::TextInput in;
-  if (!listing::open_text_input(in, {&src, counting_read, bytes.size()})) return;
+  if (!listing::open_text_input(in, fon::memory_source(reader))) return;
   std::string_view after;
   if (listing::find_key(in, listing::kHeightKey, after) != listing::ReadStatus::ok) return;
-  run.height_end = text_pos(in, src);
+  run.height_end = text_pos(in);
   const std::optional<std::int32_t> h = listing::read_number(after);
   run.height = h ? *h : -1;
   if (run.height < 1) return;
@@ -387,11 +342,11 @@ void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRu
       index = index * 10 + static_cast<std::uint64_t>(after[k] - '0');
     }
     if (index > UINT32_MAX) return;
-    run.steps.push_back({text_pos(in, src), npos, npos});
+    run.steps.push_back({text_pos(in), npos, npos});
     run.index.push_back(static_cast<std::uint32_t>(index));
     run.width.push_back(-1);
     if (listing::find_key(in, listing::kWidthKey, after) != listing::ReadStatus::ok) return;
-    run.steps.back().width = text_pos(in, src);
+    run.steps.back().width = text_pos(in);
     const std::optional<std::int32_t> w = listing::read_number(after);
     if (!w || *w < 0) return;
     const fon::GlyphInfo g{*w, static_cast<std::int32_t>(block_end)};
@@ -402,7 +357,7 @@ void read_as_patch(std::span<const std::uint8_t> bytes, const Text& t, PartialRu
                                              block) != ReadError::none) {
       return;
     }
-    run.steps.back().pixels = text_pos(in, src);
+    run.steps.back().pixels = text_pos(in);
     block_end = end;
   }
 }
@@ -1155,14 +1110,14 @@ CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
   ReaderRun r;
   if (is_partial(t.view)) {
     PartialRun p;
-    read_as_patch(bytes, t, p);
+    read_as_patch(bytes, p);
     Analysis a{t, r, result};
     a.run_partial(p);
     std::stable_sort(result.warnings.begin(), result.warnings.end(),
                      [](const Warning& x, const Warning& y) { return x.where < y.where; });
     return result;
   }
-  read_as_glyphpack(bytes, t, r);
+  read_as_glyphpack(bytes, r);
   if (!thorough && canonical(t, r)) return result;
   Analysis a{t, r, result};
   a.run();

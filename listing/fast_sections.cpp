@@ -18,6 +18,7 @@
 
 #include "listing/bit_order.h"
 #include "listing/listing.h"
+#include "listing/special_scan.h"
 #include "listing/writer.h"
 
 namespace listing {
@@ -173,6 +174,13 @@ Classify classifier(FastPath path) {
 
 // ---- The layout.
 
+// The search for Ctrl-Z and carriage returns in what a short search passed over.
+#ifdef GLYPH_FAST_X86
+constexpr FastPath kSpecialScan = FastPath::sse2;
+#else
+constexpr FastPath kSpecialScan = FastPath::plain;
+#endif
+
 // The 64 bits of the masks from bit s on.
 inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
   const std::size_t k = s / 64;
@@ -182,35 +190,52 @@ inline std::uint64_t bits_at(const std::uint64_t* words, std::size_t s) {
   return v;
 }
 
-// The first position in [q, limit) that holds a 'G', or limit.
+// The first position in [q, limit) that holds a 'G', or limit; limit too when a Ctrl-Z or a
+// carriage return comes first, since the fast path takes only text that holds neither.
 std::size_t find_g(const char* t, std::size_t q, std::size_t limit) {
 #ifdef GLYPH_FAST_X86
   // Mostly two line feeds stand before it: one load settles that without a call.
   if (limit - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
-    const auto found =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
-    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+    const auto g = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('G'))));
+    const auto special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+    if ((g | special) != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(g | special));
+      return (special >> at & 1u) != 0 ? limit : q + at;
+    }
     q += 16;
   }
 #endif
   const void* g = std::memchr(t + q, 'G', limit - q);
-  return g == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(g) - t);
+  if (g == nullptr) return limit;
+  const auto at = static_cast<std::size_t>(static_cast<const char*>(g) - t);
+  return first_special(kSpecialScan, t + q, t + at) == t + at ? at : limit;
 }
 
-// The first position in [q, limit) that holds a pixel character, or limit.
+// The first position in [q, limit) that holds a pixel character, or limit; limit too when a
+// Ctrl-Z or a carriage return comes first.
 std::size_t first_pixel(const char* t, std::size_t q, std::size_t limit) {
 #ifdef GLYPH_FAST_X86
   const __m128i c_ink = _mm_set1_epi8(kInk);
   const __m128i c_bg = _mm_set1_epi8(kBackground);
+  const __m128i c_z = _mm_set1_epi8(0x1A);
+  const __m128i c_cr = _mm_set1_epi8('\r');
   for (; limit - q >= 16; q += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
-    const auto found = static_cast<unsigned>(
+    const auto pixel = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, c_ink), _mm_cmpeq_epi8(v, c_bg))));
-    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+    const auto special = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, c_z), _mm_cmpeq_epi8(v, c_cr))));
+    if ((pixel | special) != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(pixel | special));
+      return (special >> at & 1u) != 0 ? limit : q + at;
+    }
   }
 #endif
-  while (q < limit && t[q] != kInk && t[q] != kBackground) ++q;
+  for (; q < limit && t[q] != kInk && t[q] != kBackground; ++q) {
+    if (is_ctrl_z_or_cr(t[q])) return limit;
+  }
   return q;
 }
 
@@ -674,12 +699,13 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     // The rest of the marker line is short: " (0x..)" in the viewer's layout.
     const std::size_t limit = q + std::min(end - q, kMaxPiece);
     q += key.size();
+    const std::size_t rest = q;
     const std::size_t lf = first_line_feed(t + q);
     q += lf;
     if (lf == 16) {
       while (q < limit && t[q] != '\n') ++q;
     }
-    if (q >= limit) return false;
+    if (q >= limit || first_special(kSpecialScan, t + rest, t + q) != t + q) return false;
     ++q;
   }
   steps[0] = q;
@@ -758,10 +784,14 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t first_pixel_av
     const char* t, std::size_t q, std::size_t limit) {
   for (; limit - q >= 32; q += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
-    const auto found = static_cast<std::uint32_t>(
+    const auto pixel = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk)),
                                              _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kBackground)))));
-    if (found != 0) return q + static_cast<std::size_t>(std::countr_zero(found));
+    const auto special = static_cast<std::uint32_t>(_mm256_movemask_epi8(special_bytes_avx2(v)));
+    if ((pixel | special) != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(pixel | special));
+      return (special >> at & 1u) != 0 ? limit : q + at;
+    }
   }
   return first_pixel(t, q, limit);
 }
@@ -822,10 +852,13 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     for (std::size_t k = 0;; ++k, q += 32) {
       if (k == kMarkerSearch / 32) return Usual::other;
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + q));
-      const auto found = static_cast<std::uint32_t>(
+      const auto g = static_cast<std::uint32_t>(
           _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('G'))));
-      if (found != 0) {
-        q += static_cast<std::size_t>(std::countr_zero(found));
+      const auto special = static_cast<std::uint32_t>(_mm256_movemask_epi8(special_bytes_avx2(v)));
+      if ((g | special) != 0) {
+        const auto at = static_cast<unsigned>(std::countr_zero(g | special));
+        if ((special >> at & 1u) != 0) return Usual::other;
+        q += at;
         break;
       }
     }
@@ -835,15 +868,21 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   if (!same_start(t + q, key.data(), key.size())) return Usual::other;
   q += key.size();
   {
+    // The rest of the marker line ends at its first line feed and holds no Ctrl-Z or carriage
+    // return; either found first stops the line the same.
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
     const auto lfs =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const auto stops =
+        lfs | static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                  _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
     const unsigned guess = s.marker_rest;
-    if (__builtin_expect((lfs & ((2u << guess) - 1)) == 1u << guess, 1)) {
+    if (__builtin_expect((stops & ((2u << guess) - 1)) == 1u << guess && (lfs >> guess & 1u), 1)) {
       q += guess + 1;
     } else {
-      if (lfs == 0) return Usual::other;
-      const auto lf = static_cast<unsigned>(std::countr_zero(lfs));
+      if (stops == 0) return Usual::other;
+      const auto lf = static_cast<unsigned>(std::countr_zero(stops));
+      if ((lfs >> lf & 1u) == 0) return Usual::other;
       s.marker_rest = lf;
       q += lf + 1;
     }
@@ -963,21 +1002,25 @@ std::size_t take_sections(TextInput& in, std::size_t i, std::size_t count, std::
                           fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
                           FastPath path, const SectionObserver* observer, BlockSpill* spill) {
   if (path == FastPath::off || in.eof || in.error || height < 1) return 0;
-  const Sections r{in.buf.data(), in.end, height, count,
-                   glyphs,        block,  path,   in.buf.data() + in.buf.size(),
+  const Sections r{in.buf.data(), in.raw_end, height, count,
+                   glyphs,        block,      path,   in.buf.data() + in.buf.size(),
                    spill};
+  std::size_t taken = 0;
 #ifdef GLYPH_FAST_X86
-  if (path == FastPath::avx2) return take_sections_avx2(in, i, r, observer);
+  if (path == FastPath::avx2) taken = take_sections_avx2(in, i, r, observer);
 #endif
-  const std::size_t first = i;
-  Marker marker(i);
-  std::size_t steps[2];
-  while (i < count && take_section(r, i, marker, in.pos, steps)) {
-    if (observer != nullptr) tell_steps(in, *observer, steps, in.pos);
-    ++i;
-    marker.next();
+  if (path != FastPath::avx2) {
+    Marker marker(i);
+    std::size_t steps[2];
+    while (i + taken < count && take_section(r, i + taken, marker, in.pos, steps)) {
+      if (observer != nullptr) tell_steps(in, *observer, steps, in.pos);
+      ++taken;
+      marker.next();
+    }
   }
-  return i - first;
+  // The sections taken hold no Ctrl-Z or carriage return: they are text as they stand.
+  in.end = std::max(in.end, in.pos);
+  return taken;
 }
 
 }  // namespace listing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "listing/simd.h"
+#include "listing/special_scan.h"
 
 namespace listing {
 
@@ -15,57 +15,6 @@ namespace {
 // Small enough to stay in the cache between the copy in and the scan.
 constexpr std::size_t kBlock = 128 * 1024;
 constexpr std::size_t kSlack = 64;
-
-// The first Ctrl-Z or carriage return in [p, last), or last: most listings hold neither, and one
-// pass over the block then settles both.
-const char* first_special_plain(const char* p, const char* last) {
-  while (p < last && *p != 0x1A && *p != '\r') ++p;
-  return p;
-}
-
-#ifdef GLYPH_FAST_X86
-const char* first_special_sse2(const char* p, const char* last) {
-  const __m128i z = _mm_set1_epi8(0x1A);
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; last - p >= 64; p += 64) {
-    __m128i v[4];
-    for (int k = 0; k < 4; ++k) {
-      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      v[k] = _mm_or_si128(_mm_cmpeq_epi8(v[k], z), _mm_cmpeq_epi8(v[k], cr));
-    }
-    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
-    if (_mm_movemask_epi8(any) != 0) break;
-  }
-  return first_special_plain(p, last);
-}
-
-__attribute__((target("avx2"))) const char* first_special_avx2(const char* p, const char* last) {
-  // One lookup finds both: a byte is looked up by its low four bits (a byte with the top bit set
-  // looks up 0), and only Ctrl-Z and CR find themselves; the other entries match no byte.
-  const __m256i self =
-      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, '\r', -1, -1, -1, -1,
-                       -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, '\r', -1, -1);
-  for (; last - p >= 128; p += 128) {
-    __m256i v[4];
-    for (int k = 0; k < 4; ++k) {
-      v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
-      v[k] = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(self, v[k]), v[k]);
-    }
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(v[0], v[1]), _mm256_or_si256(v[2], v[3]));
-    if (!_mm256_testz_si256(any, any)) break;
-  }
-  return first_special_sse2(p, last);
-}
-#endif
-
-const char* first_special(FastPath scan, const char* p, const char* last) {
-#ifdef GLYPH_FAST_X86
-  if (scan == FastPath::avx2) return first_special_avx2(p, last);
-  if (scan == FastPath::sse2) return first_special_sse2(p, last);
-#endif
-  (void)scan;
-  return first_special_plain(p, last);
-}
 
 // Drops every carriage return that stands directly before a line feed in [first, last); returns
 // the new end.
@@ -85,47 +34,72 @@ char* drop_cr_before_lf(char* first, char* last) {
   return out + (last - in);
 }
 
-// Fills the buffer with the next text; false when there is none (the end, or an error).
+// Reads the next block of raw input into the buffer, behind a carriage return held back from the
+// block before; false when there is none (the end, or an error).
+bool read_block(TextInput& in) {
+  if (in.source_done) return false;
+  // The raw bytes land on an aligned address, which the kernel copies to much faster; the slot
+  // before them takes the held carriage return.
+  char* const raw = in.buf.data() + kSlack;
+  char* first = raw;
+  if (in.held_cr) {
+    raw[-1] = '\r';
+    first = raw - 1;
+    in.held_cr = false;
+  }
+  const std::ptrdiff_t got = in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
+  if (got < 0) {
+    in.error = true;
+    return false;
+  }
+  if (got == 0) in.source_done = true;
+  in.text_before += in.end - in.block_first;
+  in.block_first = in.pos = in.end = static_cast<std::size_t>(first - in.buf.data());
+  in.raw_end = static_cast<std::size_t>(raw + got - in.buf.data());
+  return true;
+}
+
+// Searches the raw input after the text, a stretch of `most` characters at a time: a stretch
+// without Ctrl-Z and carriage returns is text as it stands. From the first one on, the rest of
+// the block is made text at once: it ends at a Ctrl-Z, loses each carriage return before a line
+// feed, and holds back one that ends it, whose line feed may come with the next block.
+void settle(TextInput& in, std::size_t most) {
+  char* const base = in.buf.data();
+  char* const first = base + in.end;
+  char* last = base + in.raw_end;
+  char* const stop = first + std::min(most, static_cast<std::size_t>(last - first));
+  char* const special = const_cast<char*>(first_special(in.scan, first, stop));
+  if (special == stop) {
+    in.end = static_cast<std::size_t>(stop - base);
+    return;
+  }
+  if (void* z = std::memchr(special, 0x1A, static_cast<std::size_t>(last - special))) {
+    last = static_cast<char*>(z);
+    in.source_done = true;
+  }
+  last = drop_cr_before_lf(special, last);
+  if (!in.source_done && last > base + in.block_first && last[-1] == '\r') {
+    in.held_cr = true;
+    --last;
+  }
+  in.end = in.raw_end = static_cast<std::size_t>(last - base);
+}
+
+// Enough raw input made text at a time for a glyph's section or two: the exact reader takes only
+// what the fast path leaves, and the rest of the block stays for the fast path to check itself.
+constexpr std::size_t kStretch = 1024;
+
+// Makes text available at the position: more of the block searched, or the next block read;
+// false when there is none (the end, or an error).
 bool refill(TextInput& in) {
-  while (!in.source_done) {
-    // The raw bytes land on an aligned address, which the kernel copies to much faster; the slot
-    // before them takes a carriage return held back from the previous block.
-    char* const raw = in.buf.data() + kSlack;
-    char* first = raw;
-    if (in.held_cr) {
-      raw[-1] = '\r';
-      first = raw - 1;
-      in.held_cr = false;
-    }
-    const std::ptrdiff_t got =
-        in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
-    if (got < 0) {
-      in.error = true;
+  while (in.pos == in.end) {
+    if (in.end < in.raw_end) {
+      settle(in, kStretch);
+    } else if (!read_block(in)) {
       return false;
     }
-    char* last = raw + got;
-    if (got == 0) in.source_done = true;
-    const auto special = static_cast<std::size_t>(first_special(in.scan, raw, last) - raw);
-    if (special < static_cast<std::size_t>(got)) {
-      if (void* z = std::memchr(raw + special, 0x1A, static_cast<std::size_t>(got) - special)) {
-        last = static_cast<char*>(z);
-        in.source_done = true;
-      }
-    }
-    // Nothing to drop unless a carriage return was held back or stands before the end.
-    if (first != raw || special < static_cast<std::size_t>(last - raw)) {
-      last = drop_cr_before_lf(first, last);
-    }
-    if (!in.source_done && last > first && last[-1] == '\r') {
-      in.held_cr = true;
-      --last;
-    }
-    in.text_before += in.end - in.block_first;
-    in.block_first = in.pos = static_cast<std::size_t>(first - in.buf.data());
-    in.end = static_cast<std::size_t>(last - in.buf.data());
-    if (in.pos < in.end) return true;
   }
-  return false;
+  return true;
 }
 
 ReadStatus no_more_text(TextInput& in) {
@@ -147,6 +121,8 @@ ReadStatus read_piece(TextInput& in, std::string_view& piece) {
   if (in.error) return ReadStatus::error;
   if (in.pos == in.end && !refill(in)) return no_more_text(in);
 
+  // A piece mostly stands whole in the text the block has made so far.
+  if (in.end - in.pos < kMaxPiece && in.end < in.raw_end) settle(in, kStretch);
   const char* text = in.buf.data() + in.pos;
   std::size_t avail = in.end - in.pos;
   const std::size_t limit = std::min(avail, kMaxPiece);

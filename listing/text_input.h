@@ -25,9 +25,12 @@ inline constexpr std::size_t kMaxPiece = 254;
 struct TextInput {
   fon::ByteSource src;
   fon::Buffer<char> buf;
-  // The text not yet read is buf[pos, end).
+  // The text not yet read is buf[pos, end). After it, buf[end, raw_end) is raw input that has not
+  // been searched for Ctrl-Z and carriage returns yet: the exact reader's calls make it text a
+  // stretch at a time, and the fast path reads it directly, taking only what holds neither.
   std::size_t pos = 0;
   std::size_t end = 0;
+  std::size_t raw_end = 0;
   // Set by the first read that finds no more text, and kept from then on.
   bool eof = false;
   bool error = false;

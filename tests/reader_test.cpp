@@ -395,11 +395,20 @@ TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
         // The head's lines are edited at one height, the rows at all.
         if (height != 16 && at < rows) continue;
         // Dropped; another pixel, a line feed or another character in its place; a pixel or a
-        // line feed added before it.
+        // line feed added before it; and the two bytes the text layer changes, which the fast
+        // path finds in what it takes itself (all but the first stretch of the text is left to
+        // it unsearched).
         const std::string other_pixel = base[at] == '#' ? "." : "#";
         for (const auto& [erase, insert] :
-             std::initializer_list<std::pair<std::size_t, std::string>>{
-                 {1, ""}, {1, other_pixel}, {1, "\n"}, {1, "G"}, {0, "#"}, {0, "\n"}}) {
+             std::initializer_list<std::pair<std::size_t, std::string>>{{1, ""},
+                                                                        {1, other_pixel},
+                                                                        {1, "\n"},
+                                                                        {1, "G"},
+                                                                        {0, "#"},
+                                                                        {0, "\n"},
+                                                                        {0, "\r"},
+                                                                        {1, "\r"},
+                                                                        {1, "\x1A"}}) {
           std::string text = base;
           text.replace(at, erase, insert);
           const std::string expected = observed_sections(text, 40, height, listing::FastPath::off);

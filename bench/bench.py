@@ -38,6 +38,21 @@ TARGET_RSS_SLACK = 8 * MIB
 EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
 
 
+# The processors the runs are held to, one for each stage of a pipeline in turn; empty leaves them
+# to the scheduler. A tool and its baseline then run on the same processor, and a run is not
+# moved between processors halfway, which on a shared machine moved ratios by a fifth.
+PIN = []
+
+
+def pin_runs(enabled=True):
+    """Holds the runs to the last two processors this process may use (one, on a machine with one)."""
+    global PIN
+    if not enabled or not hasattr(os, "sched_getaffinity"):
+        PIN = []
+        return
+    PIN = sorted(os.sched_getaffinity(0))[-2:][::-1]
+
+
 def run_once(argv, stdout_path):
     """Wall seconds and peak RSS in bytes of one run, measured by the kernel for that child.
 
@@ -45,12 +60,16 @@ def run_once(argv, stdout_path):
     until the last of them has ended.
     """
     stages = argv if isinstance(argv[0], list) else [argv]
+    free = os.sched_getaffinity(0) if PIN else None
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
         procs = []
         prev = None
         for i, stage in enumerate(stages):
             last = i == len(stages) - 1
+            # A child starts on the processors this process has at its start.
+            if PIN:
+                os.sched_setaffinity(0, {PIN[i % len(PIN)]})
             p = subprocess.Popen(stage, stdin=prev, stdout=out if last else subprocess.PIPE,
                                  stderr=subprocess.DEVNULL)
             if prev is not None:
@@ -63,6 +82,8 @@ def run_once(argv, stdout_path):
             p.returncode = os.waitstatus_to_exitcode(status)
             rss = max(rss, usage.ru_maxrss * 1024)
         wall = time.perf_counter() - start
+    if free:
+        os.sched_setaffinity(0, free)
     for p, stage in zip(procs, stages):
         if p.returncode != 0:
             sys.exit(f"{' '.join(stage)} exited with {p.returncode}")
@@ -112,7 +133,10 @@ def main():
                     help="runs on the example font, whose runs last about a millisecond")
     ap.add_argument("--warmup", type=int, default=1)
     ap.add_argument("--keep", help="make the fonts in this directory and keep them")
+    ap.add_argument("--no-pin", action="store_true",
+                    help="leave the runs to the scheduler instead of holding them to processors")
     args = ap.parse_args()
+    pin_runs(not args.no_pin)
 
     peek = os.path.join(args.bin, "glyphpeek")
     pack = os.path.join(args.bin, "glyphpack")

@@ -50,7 +50,10 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--warmup", type=int, default=1)
     ap.add_argument("--keep", help="make the fonts in this directory and keep them")
+    ap.add_argument("--no-pin", action="store_true",
+                    help="leave the runs to the scheduler instead of holding them to processors")
     args, _ = ap.parse_known_args()
+    bench.pin_runs(not args.no_pin)
 
     peek = os.path.join(args.bin, "glyphpeek")
     kit = os.path.join(args.bin, "kit", "glyphkit")
@@ -113,11 +116,16 @@ def compare(tool_argv, base_argv, runs, warmup):
 
 def run_tolerant(argv):
     """bench.run_once, but exit status 1 (diff found differences) counts as success."""
+    free = os.sched_getaffinity(0) if bench.PIN else None
     with open(os.devnull, "wb") as out:
         start = time.perf_counter()
+        if free:
+            os.sched_setaffinity(0, {bench.PIN[0]})
         proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL)
         _, status, _ = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
+    if free:
+        os.sched_setaffinity(0, free)
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):
         sys.exit(f"{' '.join(argv)} exited with {code}")

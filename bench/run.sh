@@ -8,7 +8,7 @@
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
 #   bench/run.sh --smoke              smallest font, one run, short inner loops (what CI runs)
 #
-# Other options go to bench/bench.py (--seed N, --warmup N, --keep DIR).
+# Other options go to bench/bench.py (--seed N, --warmup N, --keep DIR, --no-pin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -66,31 +66,56 @@ int with_reason(int status, int error, std::string_view path, std::string_view r
 
 // The block's finished part, written where it goes in the font file while the listing is read.
 // The first failure is kept, with its errno, for the one message after the reading.
+// Where the font's finished parts go while it is read: the table's entries behind the header,
+// the block's bytes behind the table's place. Each region's writes come in order, so a seek is
+// needed only where the other region was written last.
 struct Spill {
   std::FILE* f;
   std::uint64_t block_at;
-  bool placed = false;
+  std::uint64_t at = UINT64_MAX;  // where the file stands; unknown at first
+  bool table_failed = false;
   bool failed = false;
+  int table_error = 0;
   int error = 0;
 };
+
+bool place(Spill& s, std::uint64_t at) {
+  if (s.at == at) return true;
+  errno = 0;
+  if (!platform::seek_to(s.f, at)) return false;
+  s.at = at;
+  return true;
+}
 
 void spill_write(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
   auto& s = *static_cast<Spill*>(ctx);
   static constexpr std::uint8_t kZeros[4096] = {};
   if (s.failed) return;
-  errno = 0;
-  // The writes come in order: only the first needs the position.
-  bool ok = s.placed || platform::seek_to(s.f, s.block_at + at);
-  s.placed = true;
+  bool ok = place(s, s.block_at + at);
   while (ok && n > 0) {
     const std::size_t k = bytes != nullptr ? n : std::min(n, sizeof kZeros);
     ok = platform::write_all(s.f, bytes != nullptr ? bytes : kZeros, k);
+    s.at += k;
     n -= k;
   }
   if (!ok) {
     s.failed = true;
     s.error = errno;
   }
+}
+
+void spill_table(void* ctx, std::uint64_t first, std::span<const fon::GlyphInfo> entries) {
+  auto& s = *static_cast<Spill*>(ctx);
+  if (s.table_failed) return;
+  fon::ByteSink sink = platform::file_sink(s.f);
+  if (!place(s, fon::kHeaderSize + fon::kGlyphInfoSize * first) ||
+      !fon::save_table(sink, entries)) {
+    s.table_failed = true;
+    s.table_error = errno;
+    s.at = UINT64_MAX;
+    return;
+  }
+  s.at += fon::kGlyphInfoSize * entries.size();
 }
 
 template <typename Error>
@@ -189,8 +214,9 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
     case ReadError::unexpected_eof:
       if (sf.step == SectionStep::pixels) {
         f.pixels_from = sf.pixels_from;
-        f.pixels_needed = std::int64_t{font.glyphs[static_cast<std::size_t>(sf.glyph)].width} *
-                          font.header.height;
+        // The glyph whose pixels ran short is the last entry the table holds.
+        f.pixels_needed =
+            std::int64_t{font.glyphs[font.glyphs.size() - 1].width} * font.header.height;
       } else {
         char marker[listing::kMarkerRoom];
         const std::string_view key =
@@ -285,14 +311,15 @@ int main(int argc, char** argv) {
     return fail_writing(fon::SaveError::header, fon_path);
   }
 
-  // A font written to a file of its own goes there as it is read: the block's finished part is
-  // written behind the table's place, which is filled in at the end. A device or FIFO is written
-  // in order, so the whole block is held until then.
-  // In 64 bits: for the largest counts the table alone passes 4 GiB.
+  // A font written to a file of its own goes there as it is read: the table's finished entries
+  // behind the header, the block's finished part behind the table's place; the rest of each is
+  // written at the end. A device or FIFO is written in order, so the whole font is held until
+  // then. In 64 bits: for the largest counts the table alone passes 4 GiB.
   const std::uint64_t block_at =
       fon::kHeaderSize + fon::kGlyphInfoSize * static_cast<std::uint64_t>(font.header.count);
   Spill spill_to{out.file.f, block_at};
   listing::BlockSpill spill{&spill_to, spill_write};
+  spill.write_table = spill_table;
   listing::BlockSpill* const spilling = out.in_place ? nullptr : &spill;
 
   // Room the listing's size bounds, set aside at once (memory not touched yet costs nothing) on
@@ -306,7 +333,7 @@ int main(int argc, char** argv) {
     }
     const std::uint64_t entries =
         std::min<std::uint64_t>(n / 16, static_cast<std::uint64_t>(font.header.count));
-    if (entries > (std::uint64_t{1} << 19) &&
+    if (spilling == nullptr && entries > (std::uint64_t{1} << 19) &&
         font.glyphs.reserve_exact(static_cast<std::size_t>(entries))) {
       platform::advise_large_pages(font.glyphs.data(), font.glyphs.cap * sizeof(fon::GlyphInfo));
     }
@@ -328,8 +355,11 @@ int main(int argc, char** argv) {
   listing_file.close();
 
   // The regions fail in the file's order: the table's place comes before the block's.
+  errno = spill_to.table_error;
+  if (spill_to.table_failed) return fail_writing(fon::SaveError::table, fon_path);
   errno = 0;
-  if ((spilling != nullptr && !platform::seek_to(out.file.f, fon::kHeaderSize)) ||
+  if ((spilling != nullptr &&
+       !platform::seek_to(out.file.f, fon::kHeaderSize + fon::kGlyphInfoSize * spill.table_base)) ||
       !fon::save_table(sink, font.glyphs.span())) {
     return fail_writing(fon::SaveError::table, fon_path);
   }

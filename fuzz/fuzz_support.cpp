@@ -73,9 +73,14 @@ bool print_listing(const fon::FontView& font, CappedText& out) {
 
 namespace {
 
-// The block as handed on: in order and without gaps.
+// The block and the table as handed on: in order and without gaps.
+struct Taken {
+  std::vector<std::uint8_t> block;
+  std::vector<fon::GlyphInfo> table;
+};
+
 void take_spilled(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
-  auto& taken = *static_cast<std::vector<std::uint8_t>*>(ctx);
+  auto& taken = static_cast<Taken*>(ctx)->block;
   FUZZ_CHECK(at == taken.size());
   FUZZ_CHECK(n > 0);
   if (bytes == nullptr) {
@@ -83,6 +88,13 @@ void take_spilled(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::s
   } else {
     taken.insert(taken.end(), bytes, bytes + n);
   }
+}
+
+void take_table(void* ctx, std::uint64_t first, std::span<const fon::GlyphInfo> entries) {
+  auto& taken = static_cast<Taken*>(ctx)->table;
+  FUZZ_CHECK(first == taken.size());
+  FUZZ_CHECK(!entries.empty());
+  taken.insert(taken.end(), entries.begin(), entries.end());
 }
 
 }  // namespace
@@ -111,19 +123,34 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
     if (ReadError e = listing::read_glyphs(in, font, nullptr, fast); e != ReadError::none) return e;
     return listing::finish_block(font);
   }
-  std::vector<std::uint8_t> taken;
-  listing::BlockSpill to{&taken, take_spilled, 0, spill};
+  Taken taken;
+  // The table is held in a few more entries than the block in bytes, at least the two it needs.
+  listing::BlockSpill to{&taken,
+                         take_spilled,
+                         0,
+                         spill,
+                         take_table,
+                         0,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(spill, 1000)) + 1};
   if (ReadError e = listing::read_glyphs(in, font, nullptr, fast, nullptr, &to);
       e != ReadError::none) {
     return e;
   }
   if (ReadError e = listing::finish_block(font, to.base); e != ReadError::none) return e;
-  FUZZ_CHECK(taken.size() == to.base);
-  taken.insert(taken.end(), font.block.data(), font.block.data() + font.block.size());
+  FUZZ_CHECK(taken.block.size() == to.base);
+  FUZZ_CHECK(taken.table.size() == to.table_base);
+  taken.block.insert(taken.block.end(), font.block.data(), font.block.data() + font.block.size());
+  taken.table.insert(taken.table.end(), font.glyphs.data(),
+                     font.glyphs.data() + font.glyphs.size());
+  FUZZ_CHECK(font.glyphs.size() <= to.table_hold);
   fon::Buffer<std::uint8_t> whole;
-  if (!whole.resize_zeroed(taken.size())) return ReadError::block_alloc;
-  std::copy(taken.begin(), taken.end(), whole.data());
+  if (!whole.resize_zeroed(taken.block.size())) return ReadError::block_alloc;
+  std::copy(taken.block.begin(), taken.block.end(), whole.data());
   font.block = std::move(whole);
+  fon::Buffer<fon::GlyphInfo> table;
+  if (!table.reserve_exact(taken.table.size())) return ReadError::table_alloc;
+  for (const fon::GlyphInfo& g : taken.table) table.push_back(g);
+  font.glyphs = std::move(table);
   return ReadError::none;
 }
 

@@ -53,8 +53,9 @@ bool print_listing(const fon::Font& font, CappedText& out);
 bool print_listing(const fon::FontView& font, CappedText& out);
 
 // Runs the editor's steps on a listing held in memory and leaves what they built in font. With
-// chopped, the listing comes through a ChoppedReader. With spill, the block is handed on as it is
-// read (in stretches of that many bytes) and put together again afterwards.
+// chopped, the listing comes through a ChoppedReader. With spill, the block and the table are
+// handed on as they are read (in stretches of that many bytes and one entry more) and put
+// together again afterwards.
 listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::Font& font,
                                       bool chopped = false,
                                       listing::FastPath fast = listing::FastPath::best,

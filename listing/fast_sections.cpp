@@ -734,7 +734,7 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   const auto h = static_cast<std::uint32_t>(r.height);
   if (i > 0) {
     // The reader's widths are never negative, so the row size is a shift: no division here.
-    const fon::GlyphInfo previous = r.glyphs[i - 1];
+    const fon::GlyphInfo previous = r.glyphs[r.glyphs.len - 1];
     const std::uint64_t previous_rows = (static_cast<std::uint64_t>(previous.width) + 7) >> 3;
     g.offset = static_cast<std::int32_t>(
         previous.offset + static_cast<std::int64_t>(previous_rows * std::uint64_t{h}));
@@ -761,7 +761,7 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     // The exact reader stands right behind the last pixel.
     q += static_cast<std::size_t>(text);
   }
-  if (!r.glyphs.reserve(i + 1, r.count) || !r.glyphs.push_back(g)) return false;
+  if (!table_room(r.glyphs, r.spill, r.count) || !r.glyphs.push_back(g)) return false;
   pos = q;
   return true;
 }
@@ -836,8 +836,7 @@ void refresh_spill(UsualState& s) {
 // Takes glyph i's section from pos when it is usual; `next_offset` is where its bitmap starts.
 __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     UsualState& s, fon::Buffer<fon::GlyphInfo>& glyphs, fon::Buffer<std::uint8_t>& block,
-    std::size_t i, const Marker& marker, std::size_t& pos, std::size_t (&steps)[2],
-    std::int64_t& next_offset) {
+    const Marker& marker, std::size_t& pos, std::size_t (&steps)[2], std::int64_t& next_offset) {
   const char* const t = s.t;
   std::size_t q = pos;
   if (s.end - q < kUsualRoom) return Usual::other;
@@ -948,7 +947,7 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     if (!(w == 16 ? rows16_avx2(t + q, h, out) : rows8_avx2(t + q, h, out))) return Usual::other;
     q += need - 16;
   }
-  if (glyphs.len == glyphs.cap && !glyphs.reserve(i + 1, s.count)) return Usual::other;
+  if (glyphs.len == glyphs.cap && !table_room(glyphs, s.spill, s.count)) return Usual::other;
   glyphs.ptr[glyphs.len++] = g;
   next_offset = bitmap_end;
   steps[0] = after_marker;
@@ -979,12 +978,12 @@ __attribute__((target("avx2"))) std::size_t take_sections_avx2(TextInput& in, st
   const std::size_t first = i;
   Marker marker(i);
   std::size_t steps[2];
-  std::int64_t next_offset = i > 0 ? fon::chained_offset(r.glyphs[i - 1], r.height) : 0;
+  std::int64_t next_offset = i > 0 ? fon::chained_offset(r.glyphs[r.glyphs.len - 1], r.height) : 0;
   std::size_t pos = in.pos;
   while (i < s.count) {
-    if (take_usual_avx2(s, r.glyphs, r.block, i, marker, pos, steps, next_offset) != Usual::taken) {
+    if (take_usual_avx2(s, r.glyphs, r.block, marker, pos, steps, next_offset) != Usual::taken) {
       if (!take_section(r, i, marker, pos, steps)) break;
-      next_offset = fon::bitmap_end(r.glyphs[i], r.height);
+      next_offset = fon::bitmap_end(r.glyphs[r.glyphs.len - 1], r.height);
       refresh_spill(s);
     }
     if (observer != nullptr) tell_steps(in, *observer, steps, pos);

@@ -70,10 +70,13 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
     }
 
     fon::GlyphInfo g{*width, 0};
-    if (i > 0) g.offset = static_cast<std::int32_t>(fon::chained_offset(glyphs[i - 1], height));
+    // The last entry held is glyph i - 1's: the table may have handed on those before it.
+    if (i > 0) {
+      g.offset = static_cast<std::int32_t>(fon::chained_offset(glyphs[glyphs.len - 1], height));
+    }
     const std::int64_t end = fon::bitmap_end(g, height);
     if (end > fon::kMaxBlockSize) return failed(i, SectionStep::width, ReadError::block_alloc);
-    if (!glyphs.reserve(i + 1, n) || !glyphs.push_back(g)) {
+    if (!table_room(glyphs, spill, n) || !glyphs.push_back(g)) {
       return failed(i, SectionStep::width, ReadError::table_alloc);
     }
 

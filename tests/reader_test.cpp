@@ -423,9 +423,10 @@ TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
   }
 }
 
-// A block handed on as it is read is the block read whole: in order, without gaps, over stretches
-// without ink far longer than the part held, through the fast path and the exact reader alike.
-TEST(BlockSpill, HandsOnTheBlockReadWhole) {
+// A block and table handed on as they are read are the block and table read whole: in order,
+// without gaps, over stretches without ink far longer than the part held, through the fast path
+// and the exact reader alike.
+TEST(BlockSpill, HandsOnTheBlockAndTableReadWhole) {
   fon::Font font;
   const std::int32_t count = 3000;
   font.header = {count, 16, 1, 0, 0};
@@ -459,6 +460,7 @@ TEST(BlockSpill, HandsOnTheBlockReadWhole) {
 
   struct Taken {
     std::vector<std::uint8_t> bytes;
+    std::vector<fon::GlyphInfo> table;
     bool in_order = true;
   };
   const auto take = [](void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
@@ -470,13 +472,23 @@ TEST(BlockSpill, HandsOnTheBlockReadWhole) {
       t.bytes.insert(t.bytes.end(), bytes, bytes + n);
     }
   };
+  const auto take_table = [](void* ctx, std::uint64_t first,
+                             std::span<const fon::GlyphInfo> entries) {
+    auto& t = *static_cast<Taken*>(ctx);
+    if (first != t.table.size()) t.in_order = false;
+    t.table.insert(t.table.end(), entries.begin(), entries.end());
+  };
+  const auto same_glyph = [](fon::GlyphInfo a, fon::GlyphInfo b) {
+    return a.width == b.width && a.offset == b.offset;
+  };
   // Handed on at every glyph, now and then, and as glyphpack does.
-  for (const std::uint64_t hold :
-       {std::uint64_t{1}, std::uint64_t{5000}, listing::BlockSpill{}.hold})
+  const std::pair<std::uint64_t, std::size_t> holds[] = {
+      {1, 2}, {5000, 777}, {listing::BlockSpill{}.hold, listing::BlockSpill{}.table_hold}};
+  for (const auto& [hold, table_hold] : holds)
     for (const listing::FastPath path : {listing::FastPath::off, listing::FastPath::best}) {
       Listing l(text.substr(text.find("Glyph 0 (")));
       Taken taken;
-      listing::BlockSpill spill{&taken, take, 0, hold};
+      listing::BlockSpill spill{&taken, take, 0, hold, take_table, 0, table_hold};
       fon::Font read;
       read.header = font.header;
       ASSERT_EQ(listing::read_glyphs(l.in, read, nullptr, path, nullptr, &spill), ReadError::none);
@@ -490,6 +502,14 @@ TEST(BlockSpill, HandsOnTheBlockReadWhole) {
       ASSERT_EQ(taken.bytes.size(), font.block.size());
       EXPECT_TRUE(std::equal(taken.bytes.begin(), taken.bytes.end(), font.block.data()))
           << "path " << static_cast<int>(path) << " hold " << hold;
+      EXPECT_EQ(taken.table.size(), spill.table_base);
+      EXPECT_LE(read.glyphs.cap, table_hold);
+      taken.table.insert(taken.table.end(), read.glyphs.data(),
+                         read.glyphs.data() + read.glyphs.size());
+      ASSERT_EQ(taken.table.size(), font.glyphs.size());
+      EXPECT_TRUE(
+          std::equal(taken.table.begin(), taken.table.end(), font.glyphs.data(), same_glyph))
+          << "path " << static_cast<int>(path) << " table hold " << table_hold;
     }
 }
 

@@ -970,7 +970,9 @@ struct Analysis {
 
 // True when the text is, after a banner of plain notes, the canonical listing of the font read,
 // its offset lines aside, and the reader found every piece where the canonical listing has it.
-bool canonical(const Text& t, const ReaderRun& r) {
+// `sections` gets where the glyph sections begin and end in the text: the stretch that is proved
+// to be exactly what the reader read.
+bool canonical(const Text& t, const ReaderRun& r, std::pair<std::size_t, std::size_t>& sections) {
   if (r.error != ReadError::none) return false;
   const std::string_view v = t.view;
   const fon::FonHeader& h = r.font.header;
@@ -1051,6 +1053,7 @@ bool canonical(const Text& t, const ReaderRun& r) {
     }
     if (!last && !match("\n\n", 2)) return false;
   }
+  sections = {line_start, c};
   // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
   // section or a row.
   std::size_t p = c - 1;
@@ -1065,6 +1068,22 @@ bool canonical(const Text& t, const ReaderRun& r) {
     if (k == Kind::marker || k == Kind::key || k == Kind::row) return false;
   }
   return true;
+}
+
+// The proof of a clean listing on its bytes as they stand. Mostly a listing is the canonical one,
+// which holds neither a Ctrl-Z nor a carriage return, so its bytes are its text; once the glyph
+// sections are shown to be what the reader read (where either byte would have moved the reader's
+// positions or stopped it), only the text around them is searched for one.
+bool canonical_as_is(std::string_view raw, const ReaderRun& r) {
+  const Text as_is{{}, raw, raw.size()};
+  std::pair<std::size_t, std::size_t> sections;
+  if (!canonical(as_is, r, sections)) return false;
+  const char* const first = raw.data();
+  const char* const last = raw.data() + raw.size();
+  const char* const head_end = first + sections.first;
+  const char* const tail = first + sections.second;
+  return listing::find_ctrl_z_or_cr(first, head_end) == head_end &&
+         listing::find_ctrl_z_or_cr(tail, last) == last;
 }
 
 // A partial listing opens with the title line glyphkit extract writes.
@@ -1105,10 +1124,18 @@ CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
   }
   const bool bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
   if (bom) result.warnings.push_back({1, std::nullopt, std::string(kCheckBom)});
+  ReaderRun r;
+  bool read = false;
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!thorough && !is_partial(raw)) {
+    read_as_glyphpack(bytes, r);
+    read = true;
+    if (canonical_as_is(raw, r)) return result;
+  }
   Text t;
   make_text(bytes, t);
-  ReaderRun r;
   if (is_partial(t.view)) {
+    r = ReaderRun{};
     PartialRun p;
     read_as_patch(bytes, p);
     Analysis a{t, r, result};
@@ -1117,8 +1144,9 @@ CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
                      [](const Warning& x, const Warning& y) { return x.where < y.where; });
     return result;
   }
-  read_as_glyphpack(bytes, r);
-  if (!thorough && canonical(t, r)) return result;
+  if (!read) read_as_glyphpack(bytes, r);
+  std::pair<std::size_t, std::size_t> sections;
+  if (!thorough && canonical(t, r, sections)) return result;
   Analysis a{t, r, result};
   a.run();
   std::stable_sort(result.warnings.begin(), result.warnings.end(),

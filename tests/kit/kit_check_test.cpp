@@ -203,6 +203,9 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        "a.txt:74: warning: glyph 7: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(it comes after the Ctrl-Z at line 74, where glyphpack's input ends)\n"},
       {"a Ctrl-Z after the last section changes nothing", [](std::string& t) { t += "\x1A"; }, ""},
+      {"a row after the last section, in CR LF lines", [](std::string& t) { t += "\r\n#.#\r\n"; },
+       "a.txt:125: warning: glyph 11: more rows than the height, 2: glyphpack ignores this row "
+       "and the rest\n"},
       {"a byte-order mark", [](std::string& t) { t = "\xEF\xBB\xBF" + t; },
        "a.txt:1: warning: the file starts with a UTF-8 byte-order mark, which glyphpack reads as "
        "three characters of text\n"},

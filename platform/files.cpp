@@ -119,6 +119,15 @@ std::size_t grow_stdout_pipe() {
 #endif
 }
 
+bool stdout_is_device() {
+#ifdef _WIN32
+  return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
+#else
+  struct stat st;
+  return fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
+#endif
+}
+
 bool write_stdout(const void* data, std::size_t n) {
 #ifdef _WIN32
   // Text mode turns each line feed into CR LF, as Windows programs write text.

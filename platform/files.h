@@ -59,6 +59,9 @@ fon::ByteSink file_sink(std::FILE* f);
 // and returns its capacity, the block size that fills it in one write; else 0.
 std::size_t grow_stdout_pipe();
 
+// True when standard output is a character device: a terminal, a console, /dev/null or NUL.
+bool stdout_is_device();
+
 // Writes n bytes whole to standard output, past the C library's buffer where the system allows
 // (the programs hand it blocks of their own), so nothing may be left in that buffer.
 [[nodiscard]] bool write_stdout(const void* data, std::size_t n);

@@ -42,7 +42,9 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e) {
   return finish(out, -1);
 }
 
+// The output buffer: as large as the pipes the system grants, and its first part for a device.
 alignas(64) char g_out_storage[1 << 20];
+constexpr std::size_t kDeviceBlock = 128 * 1024;
 
 // The first bytes of the font and the count of all, taken as the loader reads them, so that a
 // failure can say what the file was; a pipe cannot be read twice.
@@ -111,9 +113,13 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
 int main(int argc, char** argv) {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
-  // Into a pipe, blocks of the pipe's size each go in one write, with no wake-up half way.
+  // Into a pipe, blocks of the pipe's size each go in one write, with no wake-up half way. A
+  // device (a terminal, /dev/null) gains nothing from large writes: smaller blocks bring text to
+  // a terminal sooner, and the pages of the buffer never touched cost no faults.
   std::size_t block = platform::grow_stdout_pipe();
-  if (block == 0 || block > sizeof g_out_storage) block = sizeof g_out_storage;
+  if (block == 0 || block > sizeof g_out_storage) {
+    block = platform::stdout_is_device() ? kDeviceBlock : sizeof g_out_storage;
+  }
   listing::TextSink out{{g_out_storage, block}, 0, true, nullptr, write_stdout};
   if (const platform::InfoRequest r = platform::info_request(args);
       r != platform::InfoRequest::none) {

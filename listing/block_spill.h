@@ -26,7 +26,7 @@ struct BlockSpill {
   std::uint64_t base = 0;
   // Held bytes are handed on once there are this many before the glyph being read: a stretch
   // that stays in the cache, and few writes. Fuzzers make it small.
-  std::uint64_t hold = 256 * 1024;
+  std::uint64_t hold = 64 * 1024;
 
   // Takes the table's entries for glyphs first, first + 1, ..., in order and without gaps; null
   // keeps the whole table. Failures are kept like the block's.

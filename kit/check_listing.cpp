@@ -970,6 +970,57 @@ struct Analysis {
 
 // True when the text is, after a banner of plain notes, the canonical listing of the font read,
 // its offset lines aside, and the reader found every piece where the canonical listing has it.
+// The marker, rule and width lines of a glyph's canonical section, counted up from the glyph
+// before rather than formatted anew: most glyphs change a digit or two of the marker line.
+struct SectionHead {
+  char text[128];
+  std::size_t len = 0;
+  std::size_t marker_len = 0;  // "Glyph N (0xH...)\n"
+  std::size_t digits = 0;      // of N
+  std::size_t hex_at = 0;      // where the hexadecimal digits start
+  std::int32_t index = 0;
+  std::int32_t width = 0;
+
+  void set(std::int32_t i, std::int32_t w) {
+    index = i;
+    char* q = listing::put_marker(text, i);
+    digits = static_cast<std::size_t>(q - text) - listing::kGlyphMarker.size();
+    std::memcpy(q, " (0x", 4);
+    hex_at = static_cast<std::size_t>(q + 4 - text);
+    q = listing::put_hex(q + 4, static_cast<std::uint32_t>(i), 2);
+    *q++ = ')';
+    *q++ = '\n';
+    marker_len = static_cast<std::size_t>(q - text);
+    std::memcpy(q, listing::kRule.data(), listing::kRule.size());
+    q += listing::kRule.size();
+    *q++ = '\n';
+    set_width(w);
+  }
+  void set_width(std::int32_t w) {
+    width = w;
+    char* q = text + marker_len + listing::kRule.size() + 1;
+    q = listing::put_key_value(q, listing::kWidthKey, w);
+    *q++ = '\n';
+    len = static_cast<std::size_t>(q - text);
+  }
+  // Glyph index + 1, w pixels wide.
+  void next(std::int32_t w) {
+    // In place while no digit is added; 9, 99, ... and FF, FFF, ... are formatted anew.
+    std::size_t d = listing::kGlyphMarker.size() + digits;
+    while (d > listing::kGlyphMarker.size() && text[d - 1] == '9') text[--d] = '0';
+    std::size_t x = marker_len - 2;
+    while (x > hex_at && text[x - 1] == 'F') text[--x] = '0';
+    if (d == listing::kGlyphMarker.size() || x == hex_at || index == INT32_MAX) {
+      set(index + 1, w);
+      return;
+    }
+    ++text[d - 1];
+    text[x - 1] = text[x - 1] == '9' ? 'A' : static_cast<char>(text[x - 1] + 1);
+    ++index;
+    if (w != width) set_width(w);
+  }
+};
+
 // `sections` gets where the glyph sections begin and end in the text: the stretch that is proved
 // to be exactly what the reader read.
 bool canonical(const Text& t, const ReaderRun& r, std::pair<std::size_t, std::size_t>& sections) {
@@ -1008,31 +1059,29 @@ bool canonical(const Text& t, const ReaderRun& r, std::pair<std::size_t, std::si
   }
 
   const std::int32_t height = h.height;
+  // The label, then no pixel up to the line's end.
+  const auto label_line = [&](std::string_view label) {
+    if (v.size() - c < label.size() || std::memcmp(v.data() + c, label.data(), label.size()) != 0) {
+      return false;
+    }
+    const std::size_t e = first_lf_or_pixel(v, c + label.size());
+    if (e == npos || v[e] != '\n') return false;
+    c = e + 1;
+    return true;
+  };
+  SectionHead head;
   for (std::size_t i = 0; i < r.steps.size(); ++i) {
     const fon::GlyphInfo g = r.font.glyphs[i];
     const Steps& st = r.steps[i];
-    q = listing::put_marker(buf, static_cast<std::int32_t>(i));
-    std::memcpy(q, " (0x", 4);
-    q = listing::put_hex(q + 4, static_cast<std::uint32_t>(i), 2);
-    *q++ = ')';
-    *q++ = '\n';
-    const std::size_t marker_len = static_cast<std::size_t>(q - buf);
-    std::memcpy(q, listing::kRule.data(), listing::kRule.size());
-    q += listing::kRule.size();
-    *q++ = '\n';
-    q = listing::put_key_value(q, listing::kWidthKey, g.width);
-    *q++ = '\n';
-    const std::size_t head = c;
-    if (!match(buf, static_cast<std::size_t>(q - buf)) || st.marker != head + marker_len ||
-        st.width != c) {
-      return false;
+    if (i == 0) {
+      head.set(0, g.width);
+    } else {
+      head.next(g.width);
     }
-    for (const std::string_view label : {listing::kOffsetLabel, listing::kFileOffsetLabel}) {
-      // The label, then no pixel up to the line's end.
-      if (!v.substr(c).starts_with(label)) return false;
-      const std::size_t e = first_lf_or_pixel(v, c + label.size());
-      if (e == npos || v[e] != '\n') return false;
-      c = e + 1;
+    const std::size_t head_at = c;
+    if (!match(head.text, head.len) || st.marker != head_at + head.marker_len || st.width != c ||
+        !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel)) {
+      return false;
     }
     if (!match("\n", 1)) return false;
     const bool last = i + 1 == r.steps.size();

@@ -15,6 +15,10 @@ namespace {
 // Small enough to stay in the cache between the copy in and the scan.
 constexpr std::size_t kBlock = 128 * 1024;
 constexpr std::size_t kSlack = 64;
+// The exact reader's first stretch of a block: a glyph's section or two, as at the end of a
+// block, where the fast path leaves one section to it and checks the rest itself. Each next one
+// is twice as long, since a reader that reads on in the block is mostly on hand-edited text.
+constexpr std::size_t kFirstStretch = 1024;
 
 // Drops every carriage return that stands directly before a line feed in [first, last); returns
 // the new end.
@@ -56,6 +60,7 @@ bool read_block(TextInput& in) {
   in.text_before += in.end - in.block_first;
   in.block_first = in.pos = in.end = static_cast<std::size_t>(first - in.buf.data());
   in.raw_end = static_cast<std::size_t>(raw + got - in.buf.data());
+  in.stretch = kFirstStretch;
   return true;
 }
 
@@ -63,7 +68,7 @@ bool read_block(TextInput& in) {
 // without Ctrl-Z and carriage returns is text as it stands. From the first one on, the rest of
 // the block is made text at once: it ends at a Ctrl-Z, loses each carriage return before a line
 // feed, and holds back one that ends it, whose line feed may come with the next block.
-void settle(TextInput& in, std::size_t most) {
+void settle_stretch(TextInput& in, std::size_t most) {
   char* const base = in.buf.data();
   char* const first = base + in.end;
   char* last = base + in.raw_end;
@@ -85,16 +90,17 @@ void settle(TextInput& in, std::size_t most) {
   in.end = in.raw_end = static_cast<std::size_t>(last - base);
 }
 
-// Enough raw input made text at a time for a glyph's section or two: the exact reader takes only
-// what the fast path leaves, and the rest of the block stays for the fast path to check itself.
-constexpr std::size_t kStretch = 1024;
+void settle(TextInput& in) {
+  settle_stretch(in, in.stretch);
+  in.stretch *= 2;
+}
 
 // Makes text available at the position: more of the block searched, or the next block read;
 // false when there is none (the end, or an error).
 bool refill(TextInput& in) {
   while (in.pos == in.end) {
     if (in.end < in.raw_end) {
-      settle(in, kStretch);
+      settle(in);
     } else if (!read_block(in)) {
       return false;
     }
@@ -122,7 +128,7 @@ ReadStatus read_piece(TextInput& in, std::string_view& piece) {
   if (in.pos == in.end && !refill(in)) return no_more_text(in);
 
   // A piece mostly stands whole in the text the block has made so far.
-  if (in.end - in.pos < kMaxPiece && in.end < in.raw_end) settle(in, kStretch);
+  if (in.end - in.pos < kMaxPiece && in.end < in.raw_end) settle(in);
   const char* text = in.buf.data() + in.pos;
   std::size_t avail = in.end - in.pos;
   const std::size_t limit = std::min(avail, kMaxPiece);

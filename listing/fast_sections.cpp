@@ -2,7 +2,7 @@
 // h x (w + 1) - 1 characters; its characters are classified 64 at a time into bit masks (ink,
 // line feed, anything else), the masks checked against the layout, and the rows cut out of the
 // ink mask. Only the classification differs between the CPUs, but for AVX2's own loop over the
-// usual sections, those 0, 8 or 16 pixels wide.
+// usual sections, those up to 16 pixels wide.
 #include "listing/fast_sections.h"
 
 #include <algorithm>
@@ -768,9 +768,9 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
 
 #ifdef GLYPH_FAST_X86
 // ---- The usual sections with AVX2, in one loop that keeps its state in registers. A section
-// that is not plainly usual (a long marker line, a width other than 0, 8 or 16 written in one or
-// two digits, text near the end of the buffer, a failing allocation, ...) goes to take_section,
-// so this loop only ever takes what take_section would take, exactly as it would.
+// that is not plainly usual (a long marker line, a width above 16 or not written in one or two
+// digits, text near the end of the buffer, a failing allocation, ...) goes to take_section, so
+// this loop only ever takes what take_section would take, exactly as it would.
 
 // How far the usual loop looks for a marker that does not follow right after the blank lines:
 // past an empty glyph's notes (fewer characters than a piece, as the exact search needs).
@@ -817,6 +817,11 @@ struct UsualState {
   // long for this path.
   std::size_t need8;
   std::size_t need16;
+  // The same for rows of w pixels.
+  std::size_t need_narrow(std::uint32_t w) const {
+    const std::uint64_t text = std::uint64_t{height} * (w + 1) - 1;
+    return text > kMaxGlyphText ? SIZE_MAX : static_cast<std::size_t>(text) + 16;
+  }
   // Where the marker line's line feed and the first pixel stood from the marker's end and the
   // width line's: mostly the same in the next glyph.
   unsigned marker_rest;
@@ -909,11 +914,12 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
     q += 3;
   }
   const std::uint32_t h = s.height;
-  // Widths 0, 8 and 16 have 0, 1 and 2 bytes a row.
-  if ((w & ~24u) != 0 || w == 24) return Usual::other;
+  // Up to 16 pixels, one or two bitmap bytes a row.
+  if (w > 16) return Usual::other;
+  const std::uint32_t stride = (w + 7) >> 3;
   const fon::GlyphInfo g{static_cast<std::int32_t>(w), static_cast<std::int32_t>(next_offset)};
   const std::int64_t bitmap_end =
-      next_offset + static_cast<std::int64_t>(std::uint64_t{w >> 3} * std::uint64_t{h});
+      next_offset + static_cast<std::int64_t>(std::uint64_t{stride} * std::uint64_t{h});
   if (bitmap_end > fon::kMaxBlockSize) return Usual::other;
   const std::size_t after_width = q;
   if (w != 0) {
@@ -927,7 +933,14 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
       s.pixel_gap = found - q;
       q = found;
     }
-    const std::size_t need = w == 16 ? s.need16 : s.need8;
+    // The usual widths, 8 and 16, have kernels of their own; the others take the general one.
+    const bool usual = (w & ~24u) == 0;
+    std::size_t need;
+    if (__builtin_expect(usual, 1)) {
+      need = w == 16 ? s.need16 : s.need8;
+    } else {
+      need = s.need_narrow(w);
+    }
     if (s.end - q < need) return Usual::other;
     const auto offset = static_cast<std::uint64_t>(g.offset);
     if (offset >= s.slide_from) {
@@ -944,7 +957,13 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
       return Usual::other;
     }
     std::uint8_t* const out = block.data() + row;
-    if (!(w == 16 ? rows16_avx2(t + q, h, out) : rows8_avx2(t + q, h, out))) return Usual::other;
+    bool taken;
+    if (__builtin_expect(usual, 1)) {
+      taken = w == 16 ? rows16_avx2(t + q, h, out) : rows8_avx2(t + q, h, out);
+    } else {
+      taken = w > 8 ? narrow_rows_avx2<2>(t + q, w, h, out) : narrow_rows_avx2<1>(t + q, w, h, out);
+    }
+    if (!taken) return Usual::other;
     q += need - 16;
   }
   if (glyphs.len == glyphs.cap && !table_room(glyphs, s.spill, s.count)) return Usual::other;

@@ -325,7 +325,7 @@ TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
 std::string usual_listing(std::int32_t height) {
   fon::Font font;
   font.header = {40, height, 1, 0, 0};
-  const std::int32_t widths[] = {16, 8, 0, 8, 16, 16, 8, 8, 0, 16, 16};
+  const std::int32_t widths[] = {16, 8, 0, 8, 16, 16, 8, 8, 0, 16, 16, 5, 5, 12, 12};
   std::int64_t offset = 0;
   for (std::size_t i = 0; i < 40; ++i) {
     const fon::GlyphInfo g{widths[i % std::size(widths)], static_cast<std::int32_t>(offset)};
@@ -385,8 +385,8 @@ std::string observed_sections(const std::string& text, std::int32_t count, std::
 TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
   for (const std::int32_t height : {1, 2, 3, 4, 5, 6, 7, 8, 16, 17}) {
     const std::string base = usual_listing(height);
-    // Glyphs 6 and 9, 8 and 16 pixels wide; each follows one as wide as itself.
-    for (const int glyph : {6, 9}) {
+    // Glyphs 6, 9, 12 and 14, 8, 16, 5 and 12 pixels wide; each follows one as wide as itself.
+    for (const int glyph : {6, 9, 12, 14}) {
       const std::size_t marker = base.find("Glyph " + std::to_string(glyph) + " (");
       const std::size_t from = marker - 3;
       const std::size_t rows = base.find("\n\n", marker) + 2;

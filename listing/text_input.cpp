@@ -15,6 +15,7 @@ namespace {
 // Small enough to stay in the cache between the copy in and the scan.
 constexpr std::size_t kBlock = 128 * 1024;
 constexpr std::size_t kSlack = 64;
+constexpr std::size_t kPage = 4096;
 // The exact reader's first stretch of a block: a glyph's section or two, as at the end of a
 // block, where the fast path leaves one section to it and checks the rest itself. Each next one
 // is twice as long, since a reader that reads on in the block is mostly on hand-edited text.
@@ -42,9 +43,8 @@ char* drop_cr_before_lf(char* first, char* last) {
 // block before; false when there is none (the end, or an error).
 bool read_block(TextInput& in) {
   if (in.source_done) return false;
-  // The raw bytes land on an aligned address, which the kernel copies to much faster; the slot
-  // before them takes the held carriage return.
-  char* const raw = in.buf.data() + kSlack;
+  // The slot before the raw bytes takes the held carriage return.
+  char* const raw = in.buf.data() + in.raw_at;
   char* first = raw;
   if (in.held_cr) {
     raw[-1] = '\r';
@@ -119,7 +119,12 @@ ReadStatus no_more_text(TextInput& in) {
 bool open_text_input(TextInput& in, fon::ByteSource src, FastPath scan) {
   in.src = src;
   in.scan = resolve_fast_path(scan);
-  return in.buf.resize_zeroed(kSlack + kBlock);
+  if (!in.buf.resize_zeroed(kSlack + kPage + kBlock)) return false;
+  // The raw bytes land at the start of a page, which the kernel copies to fastest (at some
+  // offsets within a line three times slower; at others a few percent).
+  const auto at = reinterpret_cast<std::uintptr_t>(in.buf.data()) + kSlack;
+  in.raw_at = kSlack + static_cast<std::size_t>((kPage - at % kPage) % kPage);
+  return true;
 }
 
 ReadStatus read_piece(TextInput& in, std::string_view& piece) {

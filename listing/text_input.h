@@ -33,6 +33,8 @@ struct TextInput {
   std::size_t raw_end = 0;
   // How much raw input the exact reader's next need makes text.
   std::size_t stretch = 0;
+  // Where in buf each block of raw input is read to.
+  std::size_t raw_at = 0;
   // Set by the first read that finds no more text, and kept from then on.
   bool eof = false;
   bool error = false;

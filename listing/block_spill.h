@@ -57,8 +57,9 @@ inline void slide_block(fon::Buffer<std::uint8_t>& block, BlockSpill* spill, std
 // Room in the table for the next glyph's entry, in a table of `count` glyphs. With a table spill,
 // a full buffer hands on all its entries but the last, and the buffer never grows past the hold.
 inline bool table_room(fon::Buffer<fon::GlyphInfo>& glyphs, BlockSpill* spill, std::size_t count) {
-  if (spill == nullptr || spill->write_table == nullptr)
+  if (spill == nullptr || spill->write_table == nullptr) {
     return glyphs.reserve(glyphs.len + 1, count);
+  }
   if (glyphs.len >= spill->table_hold) {
     const std::size_t done = glyphs.len - 1;
     spill->write_table(spill->ctx, spill->table_base, {glyphs.data(), done});

@@ -872,8 +872,8 @@ __attribute__((target("avx2"), always_inline)) inline Usual take_usual_avx2(
   if (!same_start(t + q, key.data(), key.size())) return Usual::other;
   q += key.size();
   {
-    // The rest of the marker line ends at its first line feed and holds no Ctrl-Z or carriage
-    // return; either found first stops the line the same.
+    // The rest of the marker line runs to its first line feed and holds no Ctrl-Z or carriage
+    // return: of the three, the line feed must come first.
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + q));
     const auto lfs =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));

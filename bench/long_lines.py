@@ -10,10 +10,11 @@ Run through bench/run.sh, which builds the tools first.
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench  # noqa: E402
 
 MB = 1000 * 1000
 TARGET_RATIO = 2.0
@@ -29,13 +30,6 @@ def listing(note_bytes, line_length):
     return (b"Number of glyphs: 1\nHeight: 8\nSpacing: 1\n\nNote: " + note + b"\n\n" + glyph)
 
 
-def time_pack(glyphpack, txt, fon, runs):
-    walls = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run([glyphpack, txt, fon], check=True, stdout=subprocess.DEVNULL)
-        walls.append(time.perf_counter() - start)
-    return statistics.median(walls)
 
 
 def main():
@@ -43,19 +37,31 @@ def main():
     ap.add_argument("--bin", required=True, help="directory holding glyphpack")
     ap.add_argument("--mb", type=float, default=100, help="size of the note in MB")
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--no-pin", action="store_true",
+                    help="leave the runs to the scheduler instead of holding them to processors")
     args = ap.parse_args()
+    bench.pin_runs(not args.no_pin)
     glyphpack = os.path.join(args.bin, "glyphpack")
     size = int(args.mb * MB)
 
-    with tempfile.TemporaryDirectory() as tmp:
-        walls = {}
-        for name, line_length in (("one line", 0), ("64-char lines", 64)):
-            txt = os.path.join(tmp, "note.txt")
+    # Memory-backed where the system has it, like the main benchmark; the two listings are packed
+    # in turn, one run of each at a time.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    with tempfile.TemporaryDirectory(dir=shm) as tmp:
+        names = (("one line", 0), ("64-char lines", 64))
+        argvs = {}
+        for name, line_length in names:
+            txt = os.path.join(tmp, f"note{line_length}.txt")
             with open(txt, "wb") as f:
                 f.write(listing(size, line_length))
-            walls[name] = time_pack(glyphpack, txt, os.path.join(tmp, "note.fon"), args.runs)
+            argvs[name] = [glyphpack, txt, os.path.join(tmp, f"note{line_length}.fon")]
+        runs = {name: [] for name, _ in names}
+        for _ in range(args.runs):
+            for name, _ in names:
+                runs[name].append(bench.run_once(argvs[name], os.devnull)[0])
+        walls = {name: statistics.median(w) for name, w in runs.items()}
         ratio = walls["one line"] / walls["64-char lines"]
-        print(f"glyphpack, a {args.mb:g} MB note (median of {args.runs}):")
+        print(f"glyphpack, a {args.mb:g} MB note (median of {args.runs}, in turn):")
         for name, wall in walls.items():
             print(f"  {name:14} {wall:8.3f} s")
         verdict = "within" if ratio <= TARGET_RATIO else "OVER"

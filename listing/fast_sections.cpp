@@ -353,6 +353,18 @@ bool narrow_rows_sse2(const char* p, std::uint32_t w, std::uint32_t h, std::uint
   return false;
 }
 
+// Rows a and b, each 16 characters reversed in eight, so that the mask of ink comes out as the
+// bitmap's bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i two_rows_reversed(const char* a,
+                                                                                const char* b) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
+                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1),
+                             reverse);
+}
+
 // Two rows a load; each eight characters are reversed first, so that the mask of ink comes out
 // as the bitmap's bytes, the leftmost pixel in the top bit. Bits 0-15 are the first row's, bits
 // 16-31 the second's.
@@ -363,12 +375,7 @@ struct TwoRows {
 
 __attribute__((target("avx2"), always_inline)) inline TwoRows two_rows(const char* a,
                                                                        const char* b) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  const __m256i v = _mm256_shuffle_epi8(
-      _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), reverse);
+  const __m256i v = two_rows_reversed(a, b);
   const __m256i is_ink = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kInk));
   const __m256i is_bg = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kBackground));
   return {static_cast<std::uint32_t>(_mm256_movemask_epi8(is_ink)),
@@ -416,18 +423,6 @@ __attribute__((target("avx2"))) bool narrow_rows_avx2(const char* p, std::uint32
 // the line feed checked on its own) and 8 (one byte a row, whose line feed lies within the row's
 // load and is checked with the pixels). The checks are gathered in a vector, tested once. Same
 // contract as narrow_rows_avx2.
-
-// Rows a and b, each 16 characters reversed in eight, so that the mask of ink comes out as the
-// bitmap's bytes.
-__attribute__((target("avx2"), always_inline)) inline __m256i two_rows_reversed(const char* a,
-                                                                                const char* b) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1),
-                             reverse);
-}
 
 __attribute__((target("avx2"), always_inline)) inline bool rows16_avx2(const char* p,
                                                                        std::uint32_t h,

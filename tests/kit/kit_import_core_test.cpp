@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fonfile/load.h"
-#include "kit/bdf_writer.h"
-#include "kit/hex_font.h"
-#include "kit/import.h"
+#include "kit/bdf/writer.h"
+#include "kit/import/hex_font.h"
+#include "kit/import/import.h"
 #include "tests/fon_bytes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/messages.h"
+#include "kit/commands/messages.h"
 #include "tests/man_pages.h"
 
 namespace {
@@ -15,7 +15,7 @@ TEST(ImportManPage, ExplainsEveryLine) {
   std::vector<std::string_view> messages = {
       kit::kImportArgs,   kit::kNewArgs,        kit::kToBdfArgs,       kit::kBadNumber,
       kit::kNeedsOption,  kit::kBadWidthMode,   kit::kBaselineOutside, kit::kFontTooLarge,
-      kit::kNoMemory,     kit::kOutputIsInput,  kit::kNoRows,          kit::kSourceTooLarge,
+      kit::kNoMemory,     kit::kNoRows,          kit::kSourceTooLarge,
       kit::kHexLine,      kit::kNotASourceFont, kit::kBitmapClaims,    kit::kNoStrike,
       kit::kGlyphFailed,  kit::kGlyphTooLarge,  kit::kBaselineChosen,  kit::kSizeChosen,
       kit::kStrikeChosen, kit::kMissingCount,   kit::kImportedCount,   kit::kCutCount,

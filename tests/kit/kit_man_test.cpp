@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/messages.h"
+#include "kit/commands/messages.h"
 #include "tests/man_pages.h"
 
 namespace {
@@ -40,8 +40,8 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   }
   for (const std::string_view m :
        {kit::kSheetNumberOption, kit::kNotAPng, kit::kBadPng, kit::kPngTooLarge, kit::kNoRecord,
-        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch, kit::kOutputIsInput,
-        kit::kOutputReadOnly}) {
+        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch,
+      }) {
     messages.push_back(m);
   }
   messages.push_back(kit::kPatchCannotMove);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/sheet_layout.h"
+#include "kit/sheet/sheet_layout.h"
 #include "tests/support.h"
 
 namespace {

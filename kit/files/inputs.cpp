@@ -1,0 +1,120 @@
+// Reading fonts, maps and whole files by path.
+#include "kit/files/inputs.h"
+
+#include <array>
+#include <cstdio>
+
+#include "fonfile/load.h"
+#include "common/message.h"
+#include "kit/files/messages.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace kit {
+
+namespace {
+
+bool load_failed(fon::LoadError e, const std::string& path, std::string& error) {
+  if (e == fon::LoadError::none) return false;
+  error = path + ": " + std::string(load_message(e));
+  return true;
+}
+
+}  // namespace
+
+bool read_font(const std::string& path, fon::Font& font, std::string& error) {
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    error = common::fill_message(kCannotOpen, path);
+    return false;
+  }
+  fon::ByteSource src = platform::file_source(file.f);
+  return !load_failed(fon::load_font(src, font), path, error);
+}
+
+bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& name, fon::Font& font,
+                     std::string& error) {
+  fon::MemoryReader reader{bytes};
+  fon::ByteSource src = fon::memory_source(reader);
+  return !load_failed(fon::load_font(src, font), name, error);
+}
+
+template <typename Byte>
+bool read_all(const std::string& path, std::vector<Byte>& bytes, std::string& error,
+              std::size_t limit = SIZE_MAX) {
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    error = common::fill_message(kCannotOpen, path);
+    return false;
+  }
+  bytes.clear();
+  fon::ByteSource src = platform::file_source(file.f);
+  if (src.size_hint != fon::kUnknownSize && src.size_hint < (std::uint64_t{1} << 32)) {
+    bytes.reserve(static_cast<std::size_t>(src.size_hint));
+  }
+  std::uint8_t chunk[1 << 16];
+  while (true) {
+    const std::ptrdiff_t got = src.read(src.ctx, chunk, sizeof chunk);
+    if (got < 0) {
+      error = path + ": cannot be read";
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() > limit) {
+      error = path + ": too large";
+      return false;
+    }
+  }
+}
+
+bool read_whole_file(const std::string& path, std::vector<char>& out, std::string& error,
+                     std::size_t limit) {
+  return read_all(path, out, error, limit);
+}
+
+bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, fon::Font& font,
+                     std::string& error) {
+  return read_all(path, bytes, error) && load_font_bytes(bytes, path, font, error);
+}
+
+bool codepage_map(std::uint32_t codepage, CharMap& out) {
+  std::array<char32_t, 256> table{};
+  if (!platform::codepage_table(codepage, table)) return false;
+  table_map(table, platform::kNoCodePoint, out);
+  return true;
+}
+
+std::string_view map_file(std::optional<std::string_view> spec) {
+  MapSpec kind;
+  std::string ignored;
+  if (!spec || !classify_map(*spec, kind, ignored) || kind.kind != MapSpec::file) return {};
+  return *spec;
+}
+
+bool load_map(std::string_view spec, CharMap& out, std::string& error) {
+  MapSpec kind;
+  if (!classify_map(spec, kind, error)) return false;
+  switch (kind.kind) {
+    case MapSpec::unicode:
+      out = CharMap{};
+      return true;
+    case MapSpec::code_page:
+      if (!codepage_map(kind.number, out)) {
+        error = common::fill_message(kMapNoCodePage, std::to_string(kind.number));
+        return false;
+      }
+      return true;
+    case MapSpec::file:
+      break;
+  }
+  std::vector<char> text;
+  std::string ignored;
+  if (!read_whole_file(std::string(spec), text, ignored, kMaxMapSize)) {
+    error = common::fill_message(kMapCannotRead, spec);
+    return false;
+  }
+  return parse_map({text.data(), text.size()}, spec, out, error);
+}
+
+}  // namespace kit

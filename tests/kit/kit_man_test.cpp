@@ -31,7 +31,7 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
         kit::kShowNotUtf8}) {
     messages.push_back(m);
   }
-  // PNG sheets (owner: png).
+  // PNG sheets.
   for (int i = 1; !kit::message(static_cast<kit::LayoutError>(i)).empty(); ++i) {
     messages.push_back(kit::message(static_cast<kit::LayoutError>(i)));
   }

@@ -19,4 +19,7 @@ int run_import(const Options& options);
 int run_new(const Options& options);
 int run_to_bdf(const Options& options);
 
+// edit.
+int run_edit(const Options& options);
+
 }  // namespace kit

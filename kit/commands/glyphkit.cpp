@@ -38,6 +38,9 @@ constexpr OptionSpec kImportOptions[] = {
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
 
+// edit.
+constexpr OptionSpec kEditOptions[] = {{"map", true}, {"port", true}, {"no-browser", false}};
+
 constexpr std::array kCommands = {
     Command{"check", kit::kCheckSummary, kit::kCheckUsage, kMapOnly, 1, 1, kit::kCheckArgs,
             kit::run_check},
@@ -59,6 +62,9 @@ constexpr std::array kCommands = {
             kit::run_new},
     Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kMapOnly, 2, 2, kit::kToBdfArgs,
             kit::run_to_bdf},
+    // edit.
+    Command{"edit", kit::kEditSummary, kit::kEditUsage, kEditOptions, 1, 1, kit::kEditArgs,
+            kit::run_edit},
 };
 
 const Command* find_command(std::string_view name) {

@@ -9,6 +9,7 @@
 #include "common/message.h"
 #include "kit/args/messages.h"
 #include "kit/check/messages.h"
+#include "kit/edit/messages.h"
 #include "kit/files/messages.h"
 #include "kit/import/messages.h"
 #include "kit/partial/messages.h"
@@ -171,5 +172,16 @@ inline constexpr std::string_view kMissingGlyph = "not in %s: ";
 inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
 inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
 inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
+
+// edit.
+inline constexpr std::string_view kEditSummary = "edit a font in the browser";
+inline constexpr std::string_view kEditUsage =
+    "Usage: glyphkit edit [--map MAP] [--port N] [--no-browser] FONT.fon\n"
+    "Serves an editor of the font on 127.0.0.1 and opens it in the default browser; the\n"
+    "address printed carries the session's token. Serves until Ctrl-C or the page's Quit.\n"
+    "  --map MAP     which character each glyph stands for (see glyphkit help show)\n"
+    "  --port N      the port to serve on (default: a free one)\n"
+    "  --no-browser  print the address only";
+inline constexpr std::string_view kEditArgs = "expected one font";
 
 }  // namespace kit

@@ -20,6 +20,10 @@ set(glyph_programs glyphpeek glyphpack)
 if(GLYPH_KIT)
   list(APPEND glyph_programs glyphkit)
 endif()
+# glyphkit edit's server, which glyphkit finds beside itself.
+if(TARGET glyphkit-edit)
+  list(APPEND glyph_programs glyphkit-edit)
+endif()
 install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
 install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 

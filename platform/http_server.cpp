@@ -22,7 +22,9 @@ HttpServer* http_listen(std::uint16_t port, std::size_t max_body, HttpHandler ha
   s->server.set_keep_alive_timeout(1);
   s->server.set_read_timeout(5);
   s->server.set_write_timeout(5);
-  s->server.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
+  // Every method the page or a stranger might send goes to the handler, which decides; the body
+  // is read (up to max_body) before it is called.
+  const auto route = [s](const httplib::Request& req, httplib::Response& res) {
     const std::string host = req.get_header_value("Host");
     const std::string origin = req.get_header_value("Origin");
     const std::string auth = req.get_header_value("Authorization");
@@ -37,8 +39,14 @@ HttpServer* http_listen(std::uint16_t port, std::size_t max_body, HttpHandler ha
       res.set_header(std::string(name), std::string(value));
     res.set_content(std::move(a.body), std::string(a.content_type));
     if (a.stop) s->server.stop();
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  };
+  const char* any = ".*";
+  s->server.Get(any, route);
+  s->server.Post(any, route);
+  s->server.Put(any, route);
+  s->server.Patch(any, route);
+  s->server.Delete(any, route);
+  s->server.Options(any, route);
   // The library's own error pages would say nothing the page can show; the status stays.
   s->server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) {

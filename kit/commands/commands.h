@@ -19,7 +19,8 @@ int run_import(const Options& options);
 int run_new(const Options& options);
 int run_to_bdf(const Options& options);
 
-// edit.
+// edit: in glyphkit, the hand-over to glyphkit-edit; in glyphkit-edit, the server.
+inline constexpr OptionSpec kEditOptions[] = {{"map", true}, {"port", true}, {"no-browser", false}};
 int run_edit(const Options& options);
 
 }  // namespace kit

@@ -38,9 +38,6 @@ constexpr OptionSpec kImportOptions[] = {
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
 
-// edit.
-constexpr OptionSpec kEditOptions[] = {{"map", true}, {"port", true}, {"no-browser", false}};
-
 constexpr std::array kCommands = {
     Command{"check", kit::kCheckSummary, kit::kCheckUsage, kMapOnly, 1, 1, kit::kCheckArgs,
             kit::run_check},
@@ -63,7 +60,7 @@ constexpr std::array kCommands = {
     Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kMapOnly, 2, 2, kit::kToBdfArgs,
             kit::run_to_bdf},
     // edit.
-    Command{"edit", kit::kEditSummary, kit::kEditUsage, kEditOptions, 1, 1, kit::kEditArgs,
+    Command{"edit", kit::kEditSummary, kit::kEditUsage, kit::kEditOptions, 1, 1, kit::kEditArgs,
             kit::run_edit},
 };
 

@@ -9,6 +9,7 @@ namespace kit {
 inline constexpr std::string_view kEditListening = "Editing %s at %s\n";
 inline constexpr std::string_view kEditStop = "Press Ctrl-C or the page's Quit to stop.\n";
 inline constexpr std::string_view kEditCannotListen = "cannot serve on 127.0.0.1 port %s";
+inline constexpr std::string_view kEditCannotStart = "cannot start %s";
 inline constexpr std::string_view kEditNotBuilt =
     "this glyphkit was built without the web editor (GLYPH_EDIT)";
 

@@ -46,6 +46,16 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   }
   messages.push_back(kit::kPatchCannotMove);
   messages.push_back(kit::kPatchTooLarge);
+  // edit, on the terminal and in the page.
+  for (const std::string_view m :
+       {kit::kEditArgs, kit::kEditCannotListen, kit::kEditNotBuilt, kit::kApiForeignHost,
+        kit::kApiForeignOrigin, kit::kApiNoToken, kit::kApiTooLarge, kit::kApiNotFound,
+        kit::kApiMethod, kit::kApiBadJson, kit::kApiOutside, kit::kApiIndexDiffers,
+        kit::kApiBadWidth, kit::kApiRowCount, kit::kApiRowWidth, kit::kApiBadRange,
+        kit::kApiConflict, kit::kApiCannotReread, kit::kApiCannotMove, kit::kApiSaveTooLarge,
+        kit::kApiReloadFailed}) {
+    messages.push_back(m);
+  }
   const std::vector<std::string> lines =
       testing_support::man_page_lines(GLYPH_MAN_DIR "/glyphkit.1");
   ASSERT_FALSE(lines.empty());

@@ -178,7 +178,7 @@ function charLabel(c) {
 
 // ---- the grid: only the cells in view exist ----
 
-const CELL_W = 56;
+const CELL_W = 64;
 const CELL_H = 64;
 let gridQueued = false;
 
@@ -325,6 +325,7 @@ function startStroke(ev) {
   const [x, y] = cellAt(ev);
   if (!inside(g, x, y)) return;
   ev.preventDefault();
+  leaveFields();
   // Starting on ink erases, anywhere else draws.
   const value = g.ink[y * g.width + x] ? 0 : 1;
   state.stroke = { tool: state.tool, before: copyGlyph(g), value, start: [x, y], end: [x, y], last: [x, y] };
@@ -571,6 +572,13 @@ function jump(text) {
   else if (Array.from(text).length === 1) index = indexOf(text.codePointAt(0));
   if (index === null || index >= state.font.count) { say('No glyph for ' + text + ' in this font.', true); return; }
   select(index, true);
+  // Back to the glyphs, so the shortcuts work on the one found.
+  $('grid').focus();
+}
+
+// A drag on the editor or its handle takes the focus from a field, as a click would.
+function leaveFields() {
+  if (document.activeElement instanceof HTMLInputElement) document.activeElement.blur();
 }
 
 function onKey(ev) {
@@ -623,6 +631,7 @@ function wire() {
   let drag = null;
   $('width-handle').addEventListener('mousedown', (ev) => {
     ev.preventDefault();
+    leaveFields();
     drag = { left: canvas.getBoundingClientRect().left };
   });
   window.addEventListener('mousemove', (ev) => {
@@ -638,6 +647,8 @@ function wire() {
     if (w !== undefined) setWidth(w); else drawEditor();
   });
   $('width').addEventListener('change', (ev) => setWidth(Number(ev.target.value)));
+  // Enter sets the width and gives the keys back to the editor.
+  $('width').addEventListener('keydown', (ev) => { if (ev.key === 'Enter') ev.target.blur(); });
 
   $('grid').addEventListener('scroll', drawGrid, { passive: true });
   $('grid').addEventListener('click', (ev) => {

@@ -53,7 +53,9 @@ const editors = [];
 
 // glyphkit edit on a font, its address read from its first line.
 function startEditor(font) {
-  const proc = spawn(glyphkit, ['edit', '--no-browser', '--port', '0', font], {
+  // Run beside the font, so the page names it as a user would.
+  const proc = spawn(glyphkit, ['edit', '--no-browser', '--port', '0', path.basename(font)], {
+    cwd: path.dirname(font),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const exited = new Promise((resolve) => proc.on('exit', (code) => resolve(code)));

@@ -21,6 +21,11 @@ namespace {
 
 // ---- The layout.
 
+// The readable bytes take_section asks for from the marker's start: the 16-character loads of the
+// marker and of the first characters after it lie within them.
+constexpr std::size_t kMarkerLoads = 128;
+static_assert(kMarkerRoom + 16 <= kMarkerLoads);
+
 // The search for Ctrl-Z and carriage returns in what a short search passed over.
 #ifdef GLYPH_FAST_X86
 constexpr FastPath kSpecialScan = FastPath::sse2;
@@ -178,7 +183,7 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
   }
   // The marker line, which holds the marker first, then the rule and "Width: ". The head is
   // compared sixteen characters at a time, which may read past the text but not the buffer.
-  if (r.readable_end - (t + q) < 128) return false;
+  if (static_cast<std::size_t>(r.readable_end - (t + q)) < kMarkerLoads) return false;
   const std::string_view key = marker.text();
   if (end - q < key.size() || !same_start(t + q, key.data(), key.size())) return false;
   {
@@ -200,9 +205,12 @@ bool take_section(const Sections& r, std::size_t i, const Marker& marker, std::s
     return false;
   }
   q += kRule.size() + 1;
-  // "Width: " and at most nine digits, so that the width needs no wrap-around.
+  // "Width: " and at most nine digits, so that the width needs no wrap-around. After a long marker
+  // line the key's load starts past the checked bytes: the text holds the key's characters, and
+  // the rest of the load reaches at most into the input's readable tail.
   static constexpr char kWidthLine[16] = "Width: ";
   constexpr std::size_t kWidthLineSize = 7;
+  static_assert(16 - kWidthLineSize <= kReadableTail);
   if (end - q < kWidthLineSize || !same_start(t + q, kWidthLine, kWidthLineSize)) return false;
   q += kWidthLineSize;
   std::uint32_t w = 0;

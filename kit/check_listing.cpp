@@ -17,6 +17,7 @@
 #include "kit/messages.h"
 #include "kit/partial.h"
 #include "listing/listing.h"
+#include "listing/pack.h"
 #include "listing/pixel_scan.h"
 #include "listing/reader.h"
 #include "listing/text_input.h"
@@ -88,6 +89,7 @@ struct ReaderRun {
 struct Observer {
   listing::TextInput* in;
   ReaderRun* run;
+  std::size_t text_size;
 };
 
 // Where the reader stands in the text.
@@ -111,6 +113,13 @@ void observe(void* ctx, listing::SectionStep step) {
   }
 }
 
+// A step record for every glyph the text can hold, but no more than it can.
+listing::FontPlace reserve_steps(void* ctx, const fon::FonHeader& h) {
+  auto& o = *static_cast<Observer*>(ctx);
+  o.run->steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), o.text_size / 16));
+  return listing::FontPlace::memory;
+}
+
 void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
   fon::MemoryReader reader{bytes};
   listing::TextInput in;
@@ -118,24 +127,17 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
     run.error = ReadError::read_failed;
     return;
   }
-  fon::FonHeader& h = run.font.header;
-  std::int32_t* const values[] = {&h.count, &h.height, &h.spacing};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const listing::HeaderKey& key = listing::kHeaderKeys[k];
-    run.error = listing::read_header_value(in, key, *values[k]);
-    run.header_failed = run.error != ReadError::none;
-    if (run.header_failed) return;
-    run.key_end[k] = text_pos(in);
-    run.keys = k + 1;
-    run.error = listing::check_header_value(key, *values[k]);
-    run.header_failed = run.value_refused = run.error != ReadError::none;
-    if (run.header_failed) return;
-  }
-  // A step record for every glyph the text can hold, but no more than it can.
-  run.steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), bytes.size() / 16));
-  Observer o{&in, &run};
+  Observer o{&in, &run, bytes.size()};
   const listing::SectionObserver observer{&o, observe};
-  run.error = listing::read_glyphs(in, run.font, &observer);
+  listing::PackSink sink;
+  sink.ctx = &o;
+  sink.open = reserve_steps;
+  const listing::PackResult r = listing::pack_listing(in, run.font, sink, &observer);
+  run.error = r.error;
+  run.header_failed = r.step == listing::PackStep::header;
+  run.value_refused = r.value_refused;
+  run.keys = r.keys;
+  for (std::size_t k = 0; k < r.keys; ++k) run.key_end[k] = static_cast<std::size_t>(r.key_end[k]);
 }
 
 // ---- The quick path: the text is the canonical listing of what was read.

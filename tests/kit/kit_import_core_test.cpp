@@ -10,7 +10,7 @@
 #include "kit/bdf_writer.h"
 #include "kit/hex_font.h"
 #include "kit/import.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kit/messages.h"
 #include "kit/partial.h"
 #include "kit/patch.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "listing/text_input.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
-#include "viewer/messages.h"
 
 namespace fuzz {
 
@@ -59,7 +58,7 @@ template <class AnyFont>
 bool print_any(const AnyFont& font, CappedText& out) {
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &out, append_capped};
-  listing::sink_put(sink, viewer::kBanner);
+  listing::sink_put(sink, listing::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink);
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "editor/messages.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "kit/messages.h"
@@ -19,6 +18,7 @@
 #include "listing/listing.h"
 #include "listing/pack.h"
 #include "listing/pixel_scan.h"
+#include "listing/read_messages.h"
 #include "listing/reader.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
@@ -556,7 +556,7 @@ struct Analysis {
   }
 
   static std::string_view error_text(ReadError e) {
-    std::string_view m = editor::message(e);
+    std::string_view m = listing::read_error_line(e);
     if (m.starts_with("Error: ")) m.remove_prefix(7);
     return m;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/messages.h"
+#include "fonfile/load_messages.h"
 #include "glyph_version.h"
 #include "platform/console.h"
 #include "tests/man_pages.h"
@@ -46,7 +47,7 @@ std::vector<std::string_view> editor_messages() {
 
 TEST(ManPages, GlyphpeekExplainsEveryErrorLine) {
   const auto lines = testing_support::man_page_lines(GLYPH_MAN_DIR "/glyphpeek.1");
-  std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
+  std::vector<std::string_view> messages = every_message<fon::LoadError>(fon::load_error_line);
   EXPECT_GE(messages.size(), 7u);
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});
   messages.insert(messages.end(), std::begin(viewer::kHints), std::end(viewer::kHints));
@@ -63,7 +64,7 @@ TEST(ManPages, GlyphpackExplainsEveryErrorLine) {
 // The README's table of messages, for the modders who never open a man page.
 TEST(ManPages, ReadmeListsEveryMessage) {
   const auto lines = testing_support::man_page_lines(GLYPH_README);
-  std::vector<std::string_view> messages = every_message<fon::LoadError>(viewer::load_message);
+  std::vector<std::string_view> messages = every_message<fon::LoadError>(fon::load_error_line);
   const auto editor_lines = editor_messages();
   messages.insert(messages.end(), editor_lines.begin(), editor_lines.end());
   messages.insert(messages.end(), {viewer::kUsage, viewer::kCannotOpen, viewer::kCannotWrite});

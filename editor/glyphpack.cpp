@@ -1,5 +1,4 @@
 // glyphpack: reads a glyph listing and writes the FON file it describes.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 
 #include "fonfile/fon.h"
 #include "fonfile/save.h"
+#include "listing/block_spill.h"
 #include "listing/fast_path.h"
 #include "listing/fast_sections.h"
 #include "listing/reader.h"

@@ -54,6 +54,7 @@ constexpr std::string_view message(platform::ReplaceError e) {
   switch (e) {
     case ReplaceError::none:
     case ReplaceError::cannot_create:
+    case ReplaceError::name_too_long:
       return {};
     case ReplaceError::same_file:
       return "the listing and the font are the same file";

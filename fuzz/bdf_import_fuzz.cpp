@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kit/freetype_source.h"
-#include "kit/import.h"
+#include "kit/import/freetype_source.h"
+#include "kit/import/import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::int32_t kHeight = 16;

@@ -9,7 +9,7 @@
 #include "fonfile/load.h"
 #include "fonfile/save.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/check_fon.h"
+#include "kit/check/check_fon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "kit/check_listing.h"
-#include "kit/partial.h"
+#include "kit/check/check_listing.h"
+#include "kit/partial/partial.h"
 
 namespace {
 

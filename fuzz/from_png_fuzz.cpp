@@ -7,7 +7,7 @@
 
 #include "fonfile/save.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/sheet_png.h"
+#include "kit/sheet/sheet_png.h"
 
 namespace {
 

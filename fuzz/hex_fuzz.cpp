@@ -7,8 +7,8 @@
 
 #include "fonfile/byte_source.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/hex_font.h"
-#include "kit/import.h"
+#include "kit/import/hex_font.h"
+#include "kit/import/import.h"
 
 namespace {
 

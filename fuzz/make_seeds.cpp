@@ -15,7 +15,7 @@
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
-#include "kit/partial.h"
+#include "kit/partial/partial.h"
 #include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fonfile/load.h"
-#include "kit/sheet_png.h"
+#include "kit/sheet/sheet_png.h"
 #include "testing/fon_bytes.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kit/charmap.h"
-#include "kit/ranges.h"
+#include "kit/text/charmap.h"
+#include "kit/text/ranges.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "fonfile/load.h"
 #include "fonfile/save.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/messages.h"
-#include "kit/partial.h"
-#include "kit/patch.h"
+#include "kit/partial/messages.h"
+#include "kit/partial/partial.h"
+#include "kit/partial/patch.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message.h"
+
 namespace platform {
 
 using Args = std::vector<std::string>;
@@ -34,23 +36,9 @@ struct Utf8Console {
 // systems; Windows has no such signal).
 void ignore_broken_pipe();
 
-// A message holds at most one placeholder, "%s" or "%d", for the path or number it names.
-struct MessageParts {
-  std::string_view before;
-  std::string_view after;
-};
-constexpr MessageParts split_message(std::string_view message) {
-  const std::size_t at = message.find('%');
-  if (at == std::string_view::npos) return {message, {}};
-  return {message.substr(0, at), message.substr(at + 2)};
-}
-// The message with its placeholder replaced by arg.
-inline std::string fill_message(std::string_view message, std::string_view arg) {
-  const MessageParts parts = split_message(message);
-  std::string line(parts.before);
-  if (parts.before.size() != message.size()) line.append(arg);
-  line.append(parts.after);
-  return line;
-}
+// The one placeholder filler, under the name the programs have used.
+using common::fill_message;
+using common::MessageParts;
+using common::split_message;
 
 }  // namespace platform

@@ -104,20 +104,32 @@ AtomicFile::~AtomicFile() {
   if (!temp.empty()) _wremove(widen(temp).c_str());
 }
 
-ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+namespace {
+
+bool is_any(std::span<std::FILE* const> keep, const std::wstring& path) {
+  for (std::FILE* f : keep) {
+    if (f != nullptr && is_same_file(f, path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ReplaceError open_atomic(const std::string& path, AtomicFile& out,
+                         std::span<std::FILE* const> keep) {
   if (path.empty()) return ReplaceError::cannot_create;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ReplaceError::cannot_create;
-  if (exists && keep != nullptr && is_same_file(keep, wpath)) return ReplaceError::same_file;
+  if (exists && is_any(keep, wpath)) return ReplaceError::same_file;
   if (is_device(wpath)) {
     out.in_place = true;
     out.file = File(_wfopen(wpath.c_str(), L"wb"));
     return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return ReplaceError::read_only;
-  if (!name_fits(wpath)) return ReplaceError::cannot_create;
+  if (!name_fits(wpath)) return ReplaceError::name_too_long;
   out.target = path;
   // CREATE_NEW makes the name ours alone; a name left behind by another run is passed over.
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -314,10 +326,15 @@ AtomicFile::~AtomicFile() {
 
 namespace {
 
-bool is_same(const struct stat& st, std::FILE* keep) {
-  struct stat kept;
-  return keep != nullptr && fstat(fileno(keep), &kept) == 0 && kept.st_dev == st.st_dev &&
-         kept.st_ino == st.st_ino;
+bool is_same(const struct stat& st, std::span<std::FILE* const> keep) {
+  for (std::FILE* f : keep) {
+    struct stat kept;
+    if (f != nullptr && fstat(fileno(f), &kept) == 0 && kept.st_dev == st.st_dev &&
+        kept.st_ino == st.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
@@ -329,7 +346,8 @@ ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
 
 }  // namespace
 
-ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* keep) {
+ReplaceError open_atomic(const std::string& path, AtomicFile& out,
+                         std::span<std::FILE* const> keep) {
   if (path.empty()) return ReplaceError::cannot_create;
   // Such a file is reached by whatever links lead to it, also those a program cannot follow by
   // name (/dev/stdout on a pipe).
@@ -353,7 +371,8 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out, std::FILE* ke
   if (out.dir_fd < 0) return ReplaceError::cannot_create;
   const long name_max = fpathconf(out.dir_fd, _PC_NAME_MAX);
   if (name_max > 0 && out.target.size() > static_cast<std::size_t>(name_max)) {
-    return ReplaceError::cannot_create;
+    errno = ENAMETOOLONG;
+    return ReplaceError::name_too_long;
   }
 
   const bool exists = fstatat(out.dir_fd, out.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

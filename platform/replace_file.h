@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "platform/files.h"
@@ -17,6 +18,7 @@ enum class ReplaceError {
   none,
   same_file,      // the target is the file that must not be replaced (the input), by any name
   read_only,      // the target exists and may not be written
+  name_too_long,  // the file's name is longer than its directory takes
   cannot_create,  // a directory, a link loop, a name too long, no such directory, no permission
 };
 
@@ -43,9 +45,13 @@ struct AtomicFile {
 // Creates the output for path. Symbolic links are followed, also to a name that does not exist
 // yet, so the file a link names is replaced and the link stays. A replaced file keeps its
 // permissions (without the set-user-ID, set-group-ID and sticky bits) and, where the process may
-// set them, its owner and group. `keep`, when given, is an open file that must not be replaced.
+// set them, its owner and group. `keep` are open files that must not be replaced (the inputs).
 [[nodiscard]] ReplaceError open_atomic(const std::string& path, AtomicFile& out,
-                                       std::FILE* keep = nullptr);
+                                       std::span<std::FILE* const> keep);
+[[nodiscard]] inline ReplaceError open_atomic(const std::string& path, AtomicFile& out,
+                                              std::FILE* keep = nullptr) {
+  return open_atomic(path, out, std::span<std::FILE* const>(&keep, keep != nullptr ? 1 : 0));
+}
 
 // Writes the file out to the disk and moves it over the target; false when any of it failed, in
 // which case the target is as it was.

@@ -48,13 +48,14 @@ std::vector<TableEntry> glyphpack_lines() {
                  [](std::string_view name) { return not_a_failure(name) || name == "kBanner"; });
 }
 
-// glyphkit's tables, wherever in kit/ they lie. Left out: each command's help and summary, check's
-// warnings (its section says what they are; they are no failures) but for its usage error, the
-// pieces other lines are built from, and a text no command prints.
+// glyphkit's tables, wherever in kit/ they lie (their paths joined by '|'). Left out: each
+// command's help and summary, check's warnings (its section says what they are; they are no
+// failures) but for its usage error, the pieces other lines are built from, and a text no command
+// prints.
 std::vector<TableEntry> glyphkit_lines() {
   std::vector<std::string> tables;
   for (std::string_view rest = GLYPH_KIT_MESSAGE_TABLES; !rest.empty();) {
-    const std::size_t end = std::min(rest.find(';'), rest.size());
+    const std::size_t end = std::min(rest.find('|'), rest.size());
     tables.emplace_back(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }

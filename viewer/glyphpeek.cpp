@@ -13,13 +13,10 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "platform/stdout_sink.h"
 #include "viewer/messages.h"
 
 namespace {
-
-bool write_stdout(void*, const char* data, std::size_t n) {
-  return platform::write_stdout(data, n);
-}
 
 // Prints a message whose placeholder stands for `arg`.
 void put_with_arg(listing::TextSink& out, std::string_view message, std::string_view arg) {
@@ -42,10 +39,6 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e) {
   listing::sink_put(out, "\n");
   return finish(out, -1);
 }
-
-// The output buffer: as large as the pipes the system grants, and its first part for a device.
-alignas(64) char g_out_storage[1 << 20];
-constexpr std::size_t kDeviceBlock = 128 * 1024;
 
 // The first bytes of the font and the count of all, taken as the loader reads them, so that a
 // failure can say what the file was; a pipe cannot be read twice.
@@ -114,14 +107,7 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
 int main(int argc, char** argv) {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
-  // Into a pipe, blocks of the pipe's size each go in one write, with no wake-up half way. A
-  // device (a terminal, /dev/null) gains nothing from large writes: smaller blocks bring text to
-  // a terminal sooner, and the pages of the buffer never touched cost no faults.
-  std::size_t block = platform::grow_stdout_pipe();
-  if (block == 0 || block > sizeof g_out_storage) {
-    block = platform::stdout_is_device() ? kDeviceBlock : sizeof g_out_storage;
-  }
-  listing::TextSink out{{g_out_storage, block}, 0, true, nullptr, write_stdout};
+  listing::TextSink out = platform::stdout_sink();
   if (const platform::InfoRequest r = platform::info_request(args);
       r != platform::InfoRequest::none) {
     if (r == platform::InfoRequest::help) put_with_arg(out, viewer::kUsage, args[0]);

@@ -1,8 +1,9 @@
 // Character maps and glyph ranges: what each names, and the one line for each mistake.
 #include <gtest/gtest.h>
 
-#include "kit/charmap.h"
-#include "kit/ranges.h"
+#include "kit/files/inputs.h"
+#include "kit/text/charmap.h"
+#include "kit/text/ranges.h"
 
 namespace {
 

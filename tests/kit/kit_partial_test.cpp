@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fonfile/load.h"
-#include "kit/messages.h"
-#include "kit/partial.h"
-#include "kit/patch.h"
+#include "kit/commands/messages.h"
+#include "kit/partial/partial.h"
+#include "kit/partial/patch.h"
 #include "testing/fon_bytes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // parses the same way.
 #include <gtest/gtest.h>
 
-#include "kit/options.h"
+#include "kit/args/options.h"
 #include "tests/support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "fonfile/load.h"
 #include "fonfile/save.h"
-#include "kit/sheet.h"
-#include "kit/sheet_layout.h"
+#include "kit/sheet/sheet.h"
+#include "kit/sheet/sheet_layout.h"
 #include "testing/fon_bytes.h"
 
 // The options are written as designated initializers that leave the rest at their defaults.

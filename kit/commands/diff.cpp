@@ -1,0 +1,29 @@
+// glyphkit diff: the glyphs in which two fonts differ, drawn side by side.
+#include <string>
+
+#include "kit/commands/commands.h"
+#include "kit/commands/messages.h"
+#include "kit/commands/report.h"
+#include "platform/stdout_sink.h"
+#include "kit/files/inputs.h"
+#include "kit/render/diff.h"
+#include "listing/text_sink.h"
+
+namespace kit {
+
+int run_diff(const Options& options) {
+  std::string error;
+  CharMap map;
+  if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
+  fon::Font a;
+  fon::Font b;
+  if (!read_font(options.positional[0], a, error) || !read_font(options.positional[1], b, error)) {
+    return fail(error);
+  }
+  listing::TextSink out = platform::stdout_sink(print_block);
+  const DiffCounts counts = write_diff(a, b, map, out);
+  listing::sink_flush(out);
+  return counts.differ() ? 1 : 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,86 @@
+// glyphkit from-png: an edited PNG sheet read back into a font.
+#include <string>
+
+#include "common/message.h"
+#include "kit/commands/commands.h"
+#include "kit/commands/messages.h"
+#include "kit/commands/report.h"
+#include "kit/commands/sheet_request.h"
+#include "kit/files/inputs.h"
+#include "kit/files/output.h"
+#include "kit/sheet/sheet_png.h"
+#include "platform/files.h"
+
+namespace kit {
+
+namespace {
+
+int fail_read(const std::string& path, const SheetReadFailure& f) {
+  using F = SheetReadFailure;
+  switch (f.kind) {
+    case F::none:
+      return 0;
+    case F::not_png:
+      return fail(kNotAPng, path);
+    case F::bad_png:
+      return fail_with(kBadPng, path, f.detail);
+    case F::too_large:
+      return fail(kPngTooLarge, path);
+    case F::no_record:
+      return fail(kNoRecord, path);
+    case F::bad_record:
+      return fail(kBadRecord, path);
+    case F::layout:
+      return fail_with(kSheetWritten, path, message(f.layout_error));
+    case F::part_needs_base:
+      return fail(kPartNeedsBase, path);
+    case F::base_mismatch:
+      return fail(kBaseMismatch, path);
+    case F::wrong_size:
+      return fail_with(kSheetSize, path,
+                       size_text(f.width, f.height) + "; its layout needs " +
+                           size_text(f.want_width, f.want_height));
+    case F::sheet:
+      break;
+  }
+  const SheetError& e = f.sheet_error;
+  std::string line = path + ": ";
+  if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
+      e.kind == SheetError::block) {
+    line += "glyph " + decimal(e.glyph) + " (row " + decimal(e.row) + ", column " +
+            decimal(e.column) + "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+  }
+  return fail("%s", line.append(message(e.kind)));
+}
+
+}  // namespace
+
+int run_from_png(const Options& o) {
+  std::string error;
+  SheetRequest r;
+  if (int s = parse_request(o, "from-png", r)) return s;
+  const std::string& sheet_path = o.positional[0];
+  const std::string& font_path = o.positional[1];
+  fon::Font base;
+  const auto base_path = option_value(o, "base");
+  if (base_path && !read_font(std::string(*base_path), base, error)) return fail(error);
+
+  SheetReadRequest request{base_path ? &base : nullptr, r.sheet, r.scale_given};
+  fon::Font font;
+  {
+    platform::File file = platform::open_for_reading(sheet_path);
+    if (!file) return fail(kCannotOpen, sheet_path);
+    fon::ByteSource src = platform::file_source(file.f);
+    const SheetReadFailure failure = read_sheet_png(src, request, font);
+    if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
+  }
+  // As glyphpack writes a font (over the --base font if asked), never over the sheet or the map.
+  const WriteError e = write_font(font_path, {sheet_path, map_file(option_value(o, "map"))}, font);
+  if (e != WriteError::none) return fail_write(e, font_path);
+  print(common::fill_message(kSheetWritten, font_path) +
+        decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, height " +
+        decimal(static_cast<std::uint32_t>(font.header.height)) + "\n");
+  return 0;
+}
+
+}  // namespace kit

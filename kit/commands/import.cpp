@@ -1,0 +1,295 @@
+// glyphkit import: glyphs from another font (TrueType, OpenType, BDF, PCF, FNT, .hex) drawn into
+// the slots of a FON font.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fonfile/save.h"
+#include "kit/text/charmap.h"
+#include "kit/commands/commands.h"
+#include "kit/files/inputs.h"
+#include "kit/import/freetype_source.h"
+#include "kit/import/hex_font.h"
+#include "kit/import/import.h"
+#include "kit/commands/messages.h"
+#include "kit/files/output.h"
+#include "kit/text/ranges.h"
+#include "kit/commands/report.h"
+#include "common/message.h"
+#include "platform/files.h"
+
+namespace kit {
+namespace {
+
+// The largest source font read into memory.
+constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{256} << 20;
+
+std::string fill(std::string_view message, std::string_view a, std::string_view b = {},
+                 std::string_view c = {}) {
+  return common::fill_message(message, {a, b, c});
+}
+
+int fail_line(const std::string& line) {
+  return fail("%s", line);
+}
+
+// Loads a FON font; on failure prints its line and returns false.
+bool load_fon(const std::string& path, fon::Font& font) {
+  std::string error;
+  if (!read_font(path, font, error)) return fail_line(error), false;
+  return true;
+}
+
+int build_failed(BuildError e, const std::string& path) {
+  if (e == BuildError::too_large) return fail_line(fill(kFontTooLarge, path));
+  return fail(kNoMemory);
+}
+
+bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  platform::WholeFile whole;
+  switch (read_whole_file(path, whole, kMaxSourceBytes)) {
+    case WholeError::none:
+      bytes.assign(whole.bytes.begin(), whole.bytes.end());
+      return true;
+    case WholeError::too_large:
+      return fail_line(fill(kSourceTooLarge, path)), false;
+    case WholeError::cannot_open:
+    case WholeError::cannot_read:
+      break;
+  }
+  return fail(kCannotOpen, path), false;
+}
+
+// A source font, whichever reader holds it.
+struct Source {
+  std::string path;
+  bool is_hex = false;
+  HexFont hex;
+  std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
+  FreetypeFont ft;
+  CharMap codepage;  // the code page a font without a Unicode map names
+  SourceMetrics metrics;
+};
+
+bool ends_with_hex(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string tail(path.substr(path.size() - 4));
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".hex";
+}
+
+int freetype_failure(const std::string& path, const FreetypeResult& r) {
+  switch (r.error) {
+    case FreetypeError::none:
+      return 0;
+    case FreetypeError::not_a_font:
+    case FreetypeError::freetype:
+      return fail_line(fill(kNotASourceFont, path, r.detail));
+    case FreetypeError::bitmap_claims:
+      return fail_line(fill(kBitmapClaims, path));
+    case FreetypeError::too_large:
+      return fail_line(fill(kSourceTooLarge, path));
+    case FreetypeError::no_strike:
+      return fail_line(fill(kNoStrike, path));
+    case FreetypeError::no_memory:
+      return fail(kNoMemory);
+  }
+  return -1;
+}
+
+// Opens the source; returns 0, or the status after printing the failure.
+int open_source(const std::string& path, std::int32_t height, std::int32_t size, Source& out) {
+  out.path = path;
+  if (ends_with_hex(path)) {
+    out.is_hex = true;
+    platform::File file = platform::open_for_reading(path);
+    if (!file) return fail(kCannotOpen, path);
+    fon::ByteSource src = platform::file_source(file.f);
+    const HexResult r = read_hex_font(src, out.hex);
+    if (r.error == HexError::no_memory) return fail(kNoMemory);
+    if (r.error != HexError::none) {
+      return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
+    }
+    out.metrics = {kHexAscent, kHexDescent};
+    return 0;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!read_whole(path, bytes)) return -1;
+  const FreetypeResult r = open_freetype_font(std::move(bytes), height, size, out.ft);
+  if (r.error != FreetypeError::none) return freetype_failure(path, r);
+  if (!out.ft.unicode && out.ft.codepage != 0 && !codepage_map(out.ft.codepage, out.codepage)) {
+    out.ft.codepage = 0;  // the system has no converter for it: ASCII alone, then
+  }
+  out.metrics = out.ft.metrics;
+  return 0;
+}
+
+// Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed).
+int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t c,
+               SourceGlyph& out) {
+  if (source.is_hex) {
+    const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
+    if (g == nullptr) return 0;
+    to_source_glyph(*g, out);
+    return 1;
+  }
+  // A font in a code page is looked up by the byte the code page has for c; in an unknown
+  // charset only ASCII is known to be the same.
+  std::uint32_t code = c;
+  if (!source.ft.unicode) {
+    if (source.ft.codepage != 0) {
+      const std::optional<std::uint32_t> byte = to_index(source.codepage, c);
+      if (!byte) return 0;
+      code = *byte;
+    } else if (c >= 0x80) {
+      return 0;
+    }
+  }
+  bool found = false;
+  const FreetypeResult r = load_freetype_glyph(source.ft, code, out, found);
+  if (r.error == FreetypeError::none) return found ? 1 : 0;
+  if (r.error == FreetypeError::no_memory) return fail(kNoMemory);
+  const std::string why =
+      r.error == FreetypeError::freetype ? "FreeType: " + r.detail : std::string(kGlyphTooLarge);
+  fail_line(fill(kGlyphFailed, source.path, glyph_label(map, index), why));
+  return -1;
+}
+
+bool load_map_option(const Options& options, CharMap& map) {
+  std::string error;
+  if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) {
+    fail_line(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_import(const Options& options) {
+  std::string error;
+  const std::string& font_path = options.positional[0];
+  const std::string& source_path = options.positional[1];
+  const std::string& out_path = options.positional[2];
+
+  WidthMode mode = WidthMode::advance;
+  if (const auto w = option_value(options, "width")) {
+    if (*w != "bitmap") return usage_error("import", std::string(kBadWidthMode));
+    mode = WidthMode::bitmap;
+  }
+  std::int32_t size = 0;
+  if (const auto s = option_value(options, "size")) {
+    const auto v = parse_whole_number(*s, 1, 1024);
+    if (!v) return usage_error("import", fill(kBadNumber, "--size"));
+    size = static_cast<std::int32_t>(*v);
+  }
+  std::optional<std::int64_t> baseline_option;
+  if (const auto b = option_value(options, "baseline")) {
+    baseline_option = parse_whole_number(*b, 0, INT32_MAX);
+    if (!baseline_option) return usage_error("import", fill(kBadNumber, "--baseline"));
+  }
+  CharMap map;
+  if (!load_map_option(options, map)) return -1;
+  std::vector<std::string> range_args;
+  for (const auto& [name, value] : options.given) {
+    if (name == "range") range_args.push_back(value);
+  }
+  std::vector<Range> ranges;
+  if (!range_args.empty() && !parse_ranges(range_args, map, ranges, error)) {
+    return usage_error("import", error);
+  }
+
+  fon::Font font;
+  if (!load_fon(font_path, font)) return -1;
+  const std::int32_t height = font.header.height;
+  const auto count = static_cast<std::uint32_t>(font.header.count);
+  if (height < 1) return fail_line(fill(kNoRows, font_path));
+  if (!ranges.empty() && ranges.back().last >= count) {
+    const std::uint32_t outside = std::max(ranges.back().first, count);
+    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count));
+  }
+  if (baseline_option && *baseline_option >= height) {
+    return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
+  }
+
+  Source source;
+  if (int status = open_source(source_path, height, size, source); status != 0) return status;
+
+  std::int32_t baseline = 0;
+  if (baseline_option) {
+    baseline = static_cast<std::int32_t>(*baseline_option);
+  } else if (const auto b = font_baseline(font, to_index(map, U'H'))) {
+    baseline = *b;
+  } else {
+    baseline = source_baseline(source.metrics, height);
+  }
+  if (!source.is_hex) {
+    print(fill(source.ft.scalable ? kSizeChosen : kStrikeChosen,
+               std::to_string(source.ft.pixel_size)) +
+          "\n");
+  }
+  print(fill(kBaselineChosen, std::to_string(baseline)) + "\n");
+
+  // The slots: every index the ranges name that the map gives a character, or every mapped one.
+  std::vector<std::uint32_t> targets;
+  if (ranges.empty()) {
+    targets = mapped_indices(map, count);
+  } else {
+    for (const Range& r : ranges) {
+      for (std::uint64_t i = r.first; i <= r.last; ++i) {
+        if (to_char(map, static_cast<std::uint32_t>(i))) {
+          targets.push_back(static_cast<std::uint32_t>(i));
+        }
+      }
+    }
+  }
+
+  // Every placed glyph's rows go into one arena, not an allocation each.
+  std::vector<SlotReplacement> replacements;
+  replacements.reserve(targets.size());
+  std::vector<std::uint8_t> arena;
+  std::string missing;
+  std::uint64_t missing_count = 0;
+  std::uint64_t cut_count = 0;
+  SourceGlyph glyph;
+  const std::string missing_prefix = fill(kMissingGlyph, source_path);
+  for (const std::uint32_t index : targets) {
+    if (has_option(options, "only-missing") && font.glyphs[index].width != 0) continue;
+    const char32_t c = *to_char(map, index);
+    const int found = find_glyph(source, map, index, c, glyph);
+    if (found < 0) return -1;
+    if (found == 0) {
+      ++missing_count;
+      missing.append(missing_prefix).append(glyph_label(map, index)).append("\n");
+      continue;
+    }
+    const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, arena);
+    if (slot.cut) ++cut_count;
+    replacements.push_back({index, slot});
+  }
+  fon::Font result;
+  if (BuildError e = rebuild_font(font, replacements, arena, result); e != BuildError::none) {
+    return build_failed(e, out_path);
+  }
+  // Over the font imported into if asked, never over the source or the map file.
+  if (const WriteError e =
+          write_font(out_path, {source_path, map_file(option_value(options, "map"))}, result);
+      e != WriteError::none) {
+    return fail_write(e, out_path);
+  }
+  if (missing_count > 0) {
+    missing.append(fill(kMissingCount, std::to_string(missing_count))).append("\n");
+    print_error(missing);
+  }
+  print(fill(kImportedCount, std::to_string(replacements.size()), out_path) + "\n");
+  if (cut_count > 0) print(fill(kCutCount, std::to_string(cut_count)) + "\n");
+  return 0;
+}
+
+}  // namespace kit

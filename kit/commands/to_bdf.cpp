@@ -1,0 +1,57 @@
+// glyphkit to-bdf: a font written as BDF for bitmap font editors.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/message.h"
+#include "kit/bdf/writer.h"
+#include "kit/commands/commands.h"
+#include "kit/commands/messages.h"
+#include "kit/commands/report.h"
+#include "kit/files/inputs.h"
+#include "kit/files/output.h"
+#include "kit/import/import.h"
+
+namespace kit {
+
+int run_to_bdf(const Options& options) {
+  std::string error;
+  const std::string& font_path = options.positional[0];
+  CharMap map;
+  if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
+  fon::Font font;
+  if (!read_font(font_path, font, error)) return fail(error);
+  if (font.header.height < 1) return fail(kNoRows, font_path);
+  const std::int32_t baseline =
+      font_baseline(font, to_index(map, U'H')).value_or(font.header.height - 1);
+  print(common::fill_message(kBaselineChosen, std::to_string(baseline)) + "\n");
+  // A character the map gives several indices belongs to the lowest; the others are written
+  // unencoded, as a BDF reader would make them.
+  std::vector<std::int64_t> codes(font.glyphs.size(), -1);
+  std::vector<bool> taken(0x110000);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto c = to_char(map, static_cast<std::uint32_t>(i));
+    if (c && *c < taken.size() && !taken[*c]) {
+      taken[*c] = true;
+      codes[i] = *c;
+    }
+  }
+  // The file's name without folder and extension, cut by hand: std::filesystem would read the
+  // UTF-8 path in the ANSI code page on Windows.
+  std::string_view family = font_path;
+  if (const std::size_t slash = family.find_last_of("/\\"); slash != std::string_view::npos) {
+    family.remove_prefix(slash + 1);
+  }
+  if (const std::size_t dot = family.rfind('.'); dot != std::string_view::npos && dot > 0) {
+    family = family.substr(0, dot);
+  }
+  const BdfInfo info{family, baseline, codes};
+  const std::string& out_path = options.positional[1];
+  const WriteError e =
+      write_output(out_path, {font_path, map_file(option_value(options, "map"))},
+                   [&](fon::ByteSink& sink) { return write_bdf(font, info, sink); });
+  return e == WriteError::none ? 0 : fail_write(e, out_path);
+}
+
+}  // namespace kit

@@ -1,0 +1,57 @@
+// Writing outputs through the atomic replace.
+#include "kit/files/output.h"
+
+#include <vector>
+
+#include "fonfile/save.h"
+#include "platform/files.h"
+#include "platform/replace_file.h"
+
+namespace kit {
+
+WriteError write_output(const std::string& path, std::initializer_list<std::string_view> inputs,
+                        OutputWriter writer) {
+  // Each input is opened again only to be recognised by any of its names; one that cannot be
+  // opened is no file the output could be.
+  std::vector<platform::File> opened;
+  std::vector<std::FILE*> keep;
+  for (const std::string_view input : inputs) {
+    opened.push_back(platform::open_for_reading(std::string(input)));
+    if (opened.back()) keep.push_back(opened.back().f);
+  }
+  platform::AtomicFile out;
+  switch (platform::open_atomic(path, out, keep)) {
+    case platform::ReplaceError::none:
+      break;
+    case platform::ReplaceError::same_file:
+      return WriteError::same_as_input;
+    case platform::ReplaceError::read_only:
+      return WriteError::read_only;
+    case platform::ReplaceError::name_too_long:
+      return WriteError::name_too_long;
+    case platform::ReplaceError::cannot_create:
+      return WriteError::cannot_create;
+  }
+  fon::ByteSink sink = platform::file_sink(out.file.f);
+  if (!writer.write(writer.ctx, sink) || !platform::commit_atomic(out)) {
+    return WriteError::cannot_write;
+  }
+  return WriteError::none;
+}
+
+WriteError write_font(const std::string& path, std::initializer_list<std::string_view> inputs,
+                      const fon::Font& font) {
+  return write_output(path, inputs, [&](fon::ByteSink& sink) {
+    return fon::save_font(sink, font) == fon::SaveError::none;
+  });
+}
+
+WriteError write_font_bytes(const std::string& path,
+                            std::initializer_list<std::string_view> inputs,
+                            std::span<const std::uint8_t> bytes) {
+  return write_output(path, inputs, [&](fon::ByteSink& sink) {
+    return sink.write(sink.ctx, bytes.data(), bytes.size());
+  });
+}
+
+}  // namespace kit

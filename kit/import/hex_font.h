@@ -1,0 +1,63 @@
+// GNU Unifont's .hex format, read by a small reader of our own (the format has no library): one
+// glyph a line, "CODE:BITMAP", the code point in hex, the bitmap 16 rows of 8, 16, 24 or 32
+// pixels in hex, top row first. Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "fonfile/buffer.h"
+#include "fonfile/byte_source.h"
+#include "kit/import/import_glyph.h"
+
+namespace kit {
+
+inline constexpr std::int32_t kHexRows = 16;
+// Unifont's glyphs stand on a baseline two rows above their bottom.
+inline constexpr std::int32_t kHexAscent = 14;
+inline constexpr std::int32_t kHexDescent = 2;
+
+struct HexGlyph {
+  char32_t code = 0;
+  std::int32_t width = 0;  // 8, 16, 24 or 32
+  std::uint64_t line = 0;  // where it was read, for the message about a code given twice
+  // 16 rows of width / 8 bytes each, packed.
+  std::array<std::uint8_t, 64> bits{};
+};
+
+struct HexFont {
+  fon::Buffer<HexGlyph> glyphs;  // sorted by code point, each once
+};
+
+enum class HexError {
+  none,
+  read_failed,     // the source reported a read error
+  no_memory,       // the glyphs do not fit in memory
+  line_too_long,   // longer than any glyph line can be
+  bad_code,        // no hex code point before the colon, or one beyond U+10FFFF
+  no_colon,        // the code point is not followed by ':'
+  bad_bitmap,      // a character in the bitmap is not a hex digit
+  bad_length,      // the bitmap is not 32, 64, 96 or 128 hex digits
+  duplicate_code,  // a code point is given twice
+};
+
+struct HexResult {
+  HexError error = HexError::none;
+  std::uint64_t line = 0;  // 1-based line of the error
+  char32_t code = 0;       // the duplicated code point
+};
+
+// Reads the whole source. Memory follows the lines read: each glyph is at most one line, and a
+// line longer than a glyph line is refused without being held.
+[[nodiscard]] HexResult read_hex_font(fon::ByteSource& src, HexFont& out);
+
+// The glyph for code, or nullptr. With a hint (0 at first), lookups of rising code points walk
+// on from the last one found instead of searching the whole font each time.
+const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code);
+const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& hint);
+
+// The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent.
+void to_source_glyph(const HexGlyph& glyph, SourceGlyph& out);
+
+}  // namespace kit

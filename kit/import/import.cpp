@@ -1,0 +1,280 @@
+// Placement of source glyphs into FON slots, and the font rebuilt around them.
+#include "kit/import/import.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace kit {
+namespace {
+
+// Set bits of each byte value; a table, since a portable build has no popcount instruction.
+constexpr std::array<std::uint8_t, 256> kBitCount = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(std::popcount(v));
+  return t;
+}();
+
+// The last row of a drawn glyph with ink, or -1.
+std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
+  const std::int32_t h = font.header.height;
+  if (!fon::is_drawn(g, h)) return -1;
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(g.width));
+  // Only the bits within the width carry ink.
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((g.width - 1) % 8) + 1));
+  for (std::int32_t j = h - 1; j >= 0; --j) {
+    const std::uint8_t* row = font.block.data() + fon::pixel_byte(g, j, 0);
+    for (std::size_t b = 0; b + 1 < stride; ++b) {
+      if (row[b] != 0) return j;
+    }
+    if ((row[stride - 1] & last_mask) != 0) return j;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index) {
+  const std::size_t count = font.glyphs.size();
+  if (h_index && *h_index < count) {
+    const std::int32_t row = last_ink_row(font, font.glyphs[*h_index]);
+    if (row >= 0) return row;
+  }
+  std::vector<std::uint32_t> ends(static_cast<std::size_t>(std::max(font.header.height, 0)));
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    const std::int32_t row = last_ink_row(font, g);
+    if (row >= 0) ++ends[static_cast<std::size_t>(row)];
+  }
+  std::optional<std::int32_t> best;
+  for (std::size_t j = 0; j < ends.size(); ++j) {
+    if (ends[j] > 0 && (!best || ends[j] >= ends[static_cast<std::size_t>(*best)])) {
+      best = static_cast<std::int32_t>(j);
+    }
+  }
+  return best;
+}
+
+std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
+  const std::int64_t spare = std::int64_t{height} - metrics.ascent - metrics.descent;
+  const std::int64_t row = std::int64_t{metrics.ascent} - 1 + (spare > 0 ? spare / 2 : 0);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, height - 1));
+}
+
+PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                            WidthMode mode, std::vector<std::uint8_t>& arena) {
+  PlacedSlot out;
+  out.offset = arena.size();
+  const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
+  // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
+  // program wrote) is copied as it is: whole bytes, every row on its own row, nothing to cut.
+  if (mode == WidthMode::advance && glyph.left == 0 && glyph.top == baseline + 1 &&
+      glyph.rows == height && glyph.advance == glyph.width && glyph.width % 8 == 0 &&
+      glyph.width <= kMaxSourceSide &&
+      glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
+    out.width = glyph.width;
+    arena.insert(arena.end(), glyph.bits.begin(), glyph.bits.end());
+    return out;
+  }
+  const std::size_t src_rows = src_stride == 0
+                                   ? 0
+                                   : std::min<std::size_t>(static_cast<std::size_t>(glyph.rows),
+                                                           glyph.bits.size() / src_stride);
+  // Bits past the width in a row's last byte are no ink.
+  const auto src_last_mask =
+      glyph.width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((glyph.width - 1) % 8) + 1)) : 0;
+  auto src_byte = [&](std::size_t r, std::size_t b) -> std::uint8_t {
+    const std::uint8_t v = glyph.bits[r * src_stride + b];
+    return b + 1 == src_stride ? static_cast<std::uint8_t>(v & src_last_mask) : v;
+  };
+
+  // The columns that hold ink, from all rows ORed together.
+  std::int32_t first = -1;
+  std::int32_t last = -1;
+  std::uint64_t ink = 0;
+  for (std::size_t b = 0; b < src_stride; ++b) {
+    std::uint8_t any = 0;
+    for (std::size_t r = 0; r < src_rows; ++r) {
+      const std::uint8_t v = src_byte(r, b);
+      any |= v;
+      ink += kBitCount[v];
+    }
+    if (any == 0) continue;
+    const auto base = static_cast<std::int32_t>(b * 8);
+    if (first < 0) first = base + std::countl_zero(any);
+    last = base + 7 - std::countr_zero(any);
+  }
+
+  // Column x of the slot shows source column x + shift.
+  std::int64_t shift = 0;
+  if (mode == WidthMode::bitmap && first >= 0) {
+    out.width = last - first + 1;
+    shift = first;
+  } else {
+    out.width = std::clamp(glyph.advance, 0, kMaxSourceSide);
+    shift = -std::int64_t{glyph.left};
+  }
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
+  arena.resize(out.offset + stride * static_cast<std::size_t>(height), 0);
+  if (ink == 0 || stride == 0) {
+    out.cut = ink != 0;
+    return out;
+  }
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((out.width - 1) % 8) + 1));
+
+  // Source row r lands on row baseline - top + 1 + r; each source byte lands on one or two
+  // bytes of the slot's row, shifted by the column offset.
+  const std::int64_t row0 = std::int64_t{baseline} - glyph.top + 1;
+  std::uint64_t placed = 0;
+  for (std::size_t r = 0; r < src_rows; ++r) {
+    const std::int64_t j = row0 + static_cast<std::int64_t>(r);
+    if (j < 0 || j >= height) continue;
+    std::uint8_t* row = arena.data() + out.offset + static_cast<std::size_t>(j) * stride;
+    auto put = [&](std::int64_t at, unsigned v) {
+      if (at >= 0 && at < static_cast<std::int64_t>(stride)) {
+        row[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>(v);
+      }
+    };
+    for (std::size_t b = 0; b < src_stride; ++b) {
+      const unsigned v = src_byte(r, b);
+      if (v == 0) continue;
+      const std::int64_t t0 = static_cast<std::int64_t>(b) * 8 - shift;
+      if (t0 >= 0) {
+        const auto off = static_cast<unsigned>(t0 % 8);
+        put(t0 / 8, v >> off);
+        if (off != 0) put(t0 / 8 + 1, (v << (8 - off)) & 0xFF);
+      } else if (t0 > -8) {
+        put(0, (v << static_cast<unsigned>(-t0)) & 0xFF);
+      }
+    }
+    row[stride - 1] &= last_mask;
+    for (std::size_t b = 0; b < stride; ++b) placed += kBitCount[row[b]];
+  }
+  // Every ink pixel lands on its own slot pixel, so a lost pixel shows in the count.
+  out.cut = placed != ink;
+  return out;
+}
+
+PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                        WidthMode mode) {
+  PlacedGlyph out;
+  const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, out.bits);
+  out.width = slot.width;
+  out.cut = slot.cut;
+  return out;
+}
+
+BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> replacements,
+                        std::span<const std::uint8_t> arena, fon::Font& out) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  out = {};
+  out.header = font.header;
+  out.header.table_ref = out.header.block_ref = 0;
+  if (!out.glyphs.resize_zeroed(count)) return BuildError::no_memory;
+
+  // Sizes first, so the block is allocated once at its final size.
+  std::int64_t total = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t width = font.glyphs[i].width;
+    if (next < replacements.size() && replacements[next].index == i) {
+      width = replacements[next++].slot.width;
+    }
+    out.glyphs[i] = {width, static_cast<std::int32_t>(total)};
+    if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    if (total > fon::kMaxBlockSize) return BuildError::too_large;
+  }
+  if (!out.block.resize_zeroed(static_cast<std::size_t>(total))) return BuildError::no_memory;
+
+  next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = out.glyphs[i];
+    const bool replaced = next < replacements.size() && replacements[next].index == i;
+    const PlacedSlot slot = replaced ? replacements[next++].slot : PlacedSlot{};
+    if (!fon::is_drawn(g, h)) continue;
+    const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
+    if (replaced) {
+      const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
+      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, std::min(size, have));
+    } else {
+      std::memcpy(out.block.data() + g.offset, font.block.data() + font.glyphs[i].offset, size);
+    }
+  }
+  return BuildError::none;
+}
+
+BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,
+                        fon::Font& out) {
+  std::vector<SlotReplacement> slots;
+  std::vector<std::uint8_t> arena;
+  for (const Replacement& r : replacements) {
+    slots.push_back({r.index, {r.glyph.width, arena.size(), r.glyph.cut}});
+    arena.insert(arena.end(), r.glyph.bits.begin(), r.glyph.bits.end());
+  }
+  return rebuild_font(font, slots, arena, out);
+}
+
+BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                      fon::Font& out) {
+  out = {};
+  out.header = {count, height, spacing, 0, 0};
+  if (count < 0 || !out.glyphs.resize_zeroed(static_cast<std::size_t>(count))) {
+    return BuildError::no_memory;
+  }
+  return BuildError::none;
+}
+
+namespace {
+
+// A decimal number at p, saturated to +-2^31, skipping blanks first; false when there is none.
+bool scan_number(std::span<const std::uint8_t> bytes, std::size_t& p, std::int64_t& value) {
+  while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+  bool negative = false;
+  if (p < bytes.size() && (bytes[p] == '-' || bytes[p] == '+')) negative = bytes[p++] == '-';
+  const std::size_t start = p;
+  value = 0;
+  for (; p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9'; ++p) {
+    value = std::min<std::int64_t>(value * 10 + (bytes[p] - '0'), std::int64_t{1} << 31);
+  }
+  if (negative) value = -value;
+  return p > start;
+}
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::size_t p, std::string_view word) {
+  return bytes.size() - p >= word.size() &&
+         std::memcmp(bytes.data() + p, word.data(), word.size()) == 0;
+}
+
+}  // namespace
+
+bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes) {
+  std::size_t p = 0;
+  while (p < bytes.size() &&
+         (bytes[p] == ' ' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n')) {
+    ++p;
+  }
+  if (!starts_with(bytes, p, "STARTFONT")) return true;
+  std::uint64_t claimed = 0;
+  while (p < bytes.size()) {
+    if (starts_with(bytes, p, "BBX") && bytes.size() - p > 3 &&
+        (bytes[p + 3] == ' ' || bytes[p + 3] == '\t')) {
+      p += 3;
+      std::int64_t w = 0;
+      std::int64_t h = 0;
+      if (scan_number(bytes, p, w) && scan_number(bytes, p, h)) {
+        if (w > kMaxSourceSide || h > kMaxSourceSide) return false;
+        if (w > 0 && h > 0) claimed += static_cast<std::uint64_t>((w + 7) / 8 * h);
+        if (claimed > bytes.size()) return false;
+      }
+    }
+    const void* eol = std::memchr(bytes.data() + p, '\n', bytes.size() - p);
+    if (eol == nullptr) break;
+    p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(eol) - bytes.data()) + 1;
+  }
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,86 @@
+// Putting source glyphs into the slots of a FON font: the baseline to stand them on, cutting or
+// placing each bitmap to the font's height, and the font rebuilt around the new glyphs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fonfile/fon.h"
+#include "kit/import/import_glyph.h"
+
+namespace kit {
+
+// Where an existing font's glyphs stand: the last ink row of its capital "H" (h_index, when the
+// map has one and that glyph has ink), else the row where the most glyphs' ink ends, the lower
+// row on a tie. nullopt when the font has no ink at all.
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index);
+
+// For a font without ink: the source's ascent fills the rows down to the baseline, and what is
+// left of the height beyond ascent plus descent is shared above and below.
+std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height);
+
+enum class WidthMode {
+  advance,  // the slot is the glyph's advance wide, the bitmap placed at its bearing
+  bitmap,   // the slot is as wide as the ink; a glyph without ink keeps its advance
+};
+
+// A glyph cut to a slot: width columns by the font's height, rows of fon::row_size(width).
+struct PlacedGlyph {
+  std::int32_t width = 0;
+  std::vector<std::uint8_t> bits;
+  bool cut = false;  // some ink fell outside the slot
+};
+
+// The baseline row is the row just above the baseline: the source's row top - 1 lands on it.
+// The caller keeps the width within kMaxSourceSide (the sources refuse larger glyphs).
+PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                        WidthMode mode);
+
+// The same, its rows appended to arena, so that many glyphs take one allocation: where they
+// start there, the slot's width, and whether ink was cut.
+struct PlacedSlot {
+  std::int32_t width = 0;
+  std::size_t offset = 0;
+  bool cut = false;
+};
+PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                            WidthMode mode, std::vector<std::uint8_t>& arena);
+
+struct Replacement {
+  std::uint32_t index = 0;
+  PlacedGlyph glyph;
+};
+
+enum class BuildError {
+  none,
+  too_large,  // the bitmap block would pass 32-bit sizes
+  no_memory,
+};
+
+// A new font with the glyphs of font, replacements (sorted by index, each index below the count)
+// taking their slots; the offsets are chained again.
+[[nodiscard]] BuildError rebuild_font(const fon::Font& font,
+                                      std::span<const Replacement> replacements, fon::Font& out);
+
+// The same with the slots' rows in one arena, as place_glyph_into leaves them.
+struct SlotReplacement {
+  std::uint32_t index = 0;
+  PlacedSlot slot;
+};
+[[nodiscard]] BuildError rebuild_font(const fon::Font& font,
+                                      std::span<const SlotReplacement> replacements,
+                                      std::span<const std::uint8_t> arena, fon::Font& out);
+
+// An empty font: count glyphs of width 0.
+[[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
+                                    fon::Font& out);
+
+// For a BDF font (text starting with STARTFONT): true when every glyph's BBX is within
+// kMaxSourceSide and all the bitmaps they claim together fit in the bytes of the file, which a
+// font that holds its rows always does. Anything else is not BDF and passes.
+bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes);
+
+}  // namespace kit

@@ -1,0 +1,133 @@
+// glyphkit diff: the glyphs in which two fonts differ, drawn side by side.
+#include "kit/render/diff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "listing/listing.h"
+
+namespace kit {
+
+namespace {
+
+// The pixel, or background outside the glyph.
+bool ink(const fon::Font& f, fon::GlyphInfo g, std::int64_t j, std::int64_t k) {
+  if (!fon::is_drawn(g, f.header.height) || j >= f.header.height || k >= g.width) return false;
+  return fon::pixel_test(f.block.span(), g, static_cast<std::int32_t>(j),
+                         static_cast<std::int32_t>(k));
+}
+
+// The same bitmap bytes, padding bits aside.
+bool same_bytes(const fon::Font& a, fon::GlyphInfo ga, const fon::Font& b, fon::GlyphInfo gb) {
+  const auto stride = static_cast<std::size_t>(fon::row_size(ga.width));
+  const std::uint8_t* pa = a.block.data() + ga.offset;
+  const std::uint8_t* pb = b.block.data() + gb.offset;
+  const auto total = stride * static_cast<std::size_t>(a.header.height);
+  if (std::memcmp(pa, pb, total) == 0) return true;
+  const auto last = static_cast<std::uint8_t>(0xFF00u >> (ga.width % 8 == 0 ? 8 : ga.width % 8));
+  for (std::size_t r = 0; r < total; r += stride) {
+    if (std::memcmp(pa + r, pb + r, stride - 1) != 0) return false;
+    if (((pa[r + stride - 1] ^ pb[r + stride - 1]) & last) != 0) return false;
+  }
+  return true;
+}
+
+void put(listing::TextSink& out, std::string_view text) {
+  listing::sink_put(out, text);
+}
+
+void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i,
+               const CharMap& map) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  std::string head = glyph_label(map, static_cast<std::uint32_t>(i));
+  head += ga.width == gb.width
+              ? ": width " + std::to_string(ga.width)
+              : ": width " + std::to_string(ga.width) + " / " + std::to_string(gb.width);
+  head += '\n';
+  put(out, head);
+  // Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
+  const std::int32_t ha = fon::is_drawn(ga, a.header.height) ? a.header.height : 0;
+  const std::int32_t hb = fon::is_drawn(gb, b.header.height) ? b.header.height : 0;
+  const std::int64_t rows = std::max(ha, hb);
+  const std::int64_t wa = ha > 0 ? ga.width : 0;
+  const std::int64_t wb = hb > 0 ? gb.width : 0;
+  std::string line;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    line.clear();
+    // A row the font does not have is left blank, so the other side stays in its column.
+    for (std::int64_t k = 0; k < wa; ++k) {
+      line += j < a.header.height ? (ink(a, ga, j, k) ? listing::kInk : listing::kBackground) : ' ';
+    }
+    line += "   ";
+    for (std::int64_t k = 0; k < wb; ++k) {
+      line += j < b.header.height ? (ink(b, gb, j, k) ? listing::kInk : listing::kBackground) : ' ';
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '\n';
+    put(out, line);
+  }
+}
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+bool same_glyph(const fon::Font& a, const fon::Font& b, std::size_t i) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  if (ga.width != gb.width) return false;
+  const bool da = fon::is_drawn(ga, a.header.height);
+  const bool db = fon::is_drawn(gb, b.header.height);
+  if (da && db && a.header.height == b.header.height) return same_bytes(a, ga, b, gb);
+  if (!da && !db) return true;
+  const std::int64_t rows = std::max(a.header.height, b.header.height);
+  for (std::int64_t j = 0; j < rows; ++j) {
+    for (std::int64_t k = 0; k < ga.width; ++k) {
+      if (ink(a, ga, j, k) != ink(b, gb, j, k)) return false;
+    }
+  }
+  return true;
+}
+
+DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map,
+                      listing::TextSink& out) {
+  DiffCounts counts;
+  const std::pair<std::string_view, std::pair<std::int32_t, std::int32_t>> header[] = {
+      {listing::kCountKey, {a.header.count, b.header.count}},
+      {listing::kHeightKey, {a.header.height, b.header.height}},
+      {listing::kSpacingKey, {a.header.spacing, b.header.spacing}},
+  };
+  for (const auto& [key, values] : header) {
+    if (values.first == values.second) continue;
+    ++counts.header;
+    put(out, std::string(key) + " " + std::to_string(values.first) + " / " +
+                 std::to_string(values.second) + "\n");
+  }
+  const std::size_t both = std::min(a.glyphs.size(), b.glyphs.size());
+  for (std::size_t i = 0; i < both && out.ok; ++i) {
+    if (same_glyph(a, b, i)) continue;
+    ++counts.glyphs;
+    put_glyph(out, a, b, i, map);
+  }
+  if (a.glyphs.size() != b.glyphs.size()) {
+    const std::size_t more = std::max(a.glyphs.size(), b.glyphs.size());
+    const std::string which = a.glyphs.size() > both ? "the first" : "the second";
+    put(out,
+        (more - both == 1 ? "glyph " + std::to_string(both)
+                          : "glyphs " + std::to_string(both) + "-" + std::to_string(more - 1)) +
+            ": only in " + which + " font\n");
+  }
+  if (!counts.differ()) {
+    put(out, "the fonts draw the same\n");
+  } else {
+    put(out, "the fonts differ: " + plural(counts.header, "header value", "header values") + ", " +
+                 plural(counts.glyphs, "glyph", "glyphs") + "\n");
+  }
+  return counts;
+}
+
+}  // namespace kit

@@ -1,0 +1,71 @@
+// PNG pictures in and out, through libpng, behind functions that take our own records. No other
+// file sees libpng; encoding, decoding, filtering and checksums are all its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fonfile/byte_source.h"
+#include "kit/sheet/sheet_layout.h"
+
+namespace kit {
+
+struct PngText {
+  std::string key;
+  std::string text;
+};
+
+// Hands out the picture's rows in order, each `width` palette indices.
+struct PngRowSource {
+  void* ctx = nullptr;
+  const std::uint8_t* (*row)(void* ctx, std::uint32_t y) = nullptr;
+};
+
+// Writes an 8-bit palette picture with the text chunks before its image data. On failure,
+// error holds libpng's reason, or is empty when the sink failed.
+[[nodiscard]] bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t height,
+                                     std::span<const Rgb> palette, std::span<const PngText> texts,
+                                     PngRowSource rows, std::string& error);
+
+struct PngInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool interlaced = false;
+  // The text chunks found before the image data (tEXt, zTXt).
+  std::vector<PngText> texts;
+};
+
+// What a picture may ask for before it is refused: set as libpng's own user limits, so a huge
+// header or a bomb in an ancillary chunk fails before memory is spent on it.
+struct PngLimits {
+  std::uint32_t max_width = kMaxSheetWidth;
+  std::uint32_t max_height = kMaxSheetSide;
+  std::size_t max_chunk_bytes = std::size_t{8} << 20;
+  std::uint32_t max_chunks = 256;
+  // An interlaced picture is decoded whole before its rows come out.
+  std::size_t max_image_bytes = std::size_t{512} << 20;
+};
+
+struct PngReadHandler {
+  void* ctx = nullptr;
+  // Called once the header and the text before the image are read; false stops the reading.
+  bool (*on_info)(void* ctx, const PngInfo& info) = nullptr;
+  // Each row in order as RGBA, 8 bits a channel, whatever the file's colour type and depth.
+  bool (*on_row)(void* ctx, std::uint32_t y, const std::uint8_t* rgba) = nullptr;
+};
+
+enum class PngReadError {
+  none,
+  not_png,    // no PNG signature
+  bad_png,    // libpng refused the file; the detail says why
+  stopped,    // a handler returned false
+  no_memory,  // no memory, or an interlaced picture beyond max_image_bytes
+};
+
+[[nodiscard]] PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits,
+                                         PngReadHandler handler, std::string& detail);
+
+}  // namespace kit

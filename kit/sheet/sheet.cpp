@@ -1,0 +1,425 @@
+// Drawing a sheet row by row, and reading one back row by row.
+#include "kit/sheet/sheet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace kit {
+
+namespace {
+
+constexpr std::uint32_t kEdge = 2;
+constexpr std::uint32_t kLegendPitch = kLabelHeight + 2;
+constexpr std::uint8_t kSwatches[] = {kInk, kPaper, kBeyond, kGrid};
+
+void draw_glyph_row(std::uint8_t* line, std::uint32_t width, std::uint32_t x, std::uint32_t limit,
+                    std::uint32_t row, char32_t c) {
+  const std::uint8_t bits = label_glyph(c)[row];
+  for (std::uint32_t k = 0; k < kLabelWidth && x + k < limit && x + k < width; ++k) {
+    if (bits & (4u >> k)) line[x + k] = kLabel;
+  }
+}
+
+void draw_text_row(std::uint8_t* line, std::uint32_t width, std::uint32_t x, std::uint32_t row,
+                   std::string_view text) {
+  for (const char c : text) {
+    if (x >= width) return;
+    draw_glyph_row(line, width, x, width, row, static_cast<unsigned char>(c));
+    x += kLabelAdvance;
+  }
+}
+
+// The band holding pixel row y, or null.
+const SheetBand* band_at(const SheetLayout& l, std::uint32_t y) {
+  const auto it = std::upper_bound(l.bands.begin(), l.bands.end(), y,
+                                   [](std::uint32_t v, const SheetBand& b) { return v < b.top; });
+  if (it == l.bands.begin()) return nullptr;
+  const SheetBand& b = *std::prev(it);
+  return y < b.top + b.height ? &b : nullptr;
+}
+
+std::uint32_t grid_right(const SheetLayout& l) {
+  return l.grid_left + l.params.columns * (l.params.cell_width + 1);
+}
+
+void draw_line(const SheetPainter& painter, std::uint32_t y, std::uint8_t* line) {
+  const SheetLayout& l = *painter.layout;
+  const SheetParams& p = l.params;
+  std::memset(line, kMargin, l.width);
+  const std::uint32_t legend_end = kEdge + kLegendLines * kLegendPitch;
+  if (y >= kEdge && y < legend_end) {
+    const std::uint32_t n = (y - kEdge) / kLegendPitch;
+    const std::uint32_t r = (y - kEdge) % kLegendPitch;
+    if (r >= kLabelHeight) return;
+    std::uint32_t x = kEdge;
+    if (n >= 1 && n <= 4) {
+      std::memset(line + x, kSwatches[n - 1], kLabelHeight);
+      x += 2 * kLabelAdvance;
+    }
+    draw_text_row(line, l.width, x, r, legend_line(p, n));
+    return;
+  }
+  const std::uint32_t right = grid_right(l);
+  const SheetBand* band = band_at(l, y);
+  if (band == nullptr) {
+    if (!l.bands.empty() && y == l.bands.back().top + l.bands.back().height) {
+      std::memset(line + l.grid_left, kGrid, right - l.grid_left + 1);
+    }
+    return;
+  }
+  const std::uint32_t local = y - band->top;
+  if (band->gap) {
+    if (local == 0) std::memset(line + l.grid_left, kGrid, right - l.grid_left + 1);
+    if (local >= 2 && local < 2 + kLabelHeight) {
+      draw_text_row(line, l.width, kEdge, local - 2, gap_label(p, *band));
+    }
+    return;
+  }
+  const std::uint32_t grid_row = band->first_row + local / l.row_pitch;
+  const std::uint32_t r = local % l.row_pitch;
+  const std::uint64_t first_glyph = std::uint64_t{grid_row} * p.columns;
+  if (r >= l.label_top && r < l.label_top + kLabelHeight) {
+    draw_text_row(line, l.grid_left, kEdge, r - l.label_top,
+                  row_label(static_cast<std::uint32_t>(first_glyph)));
+  }
+  if (r == 0) {
+    std::memset(line + l.grid_left, kGrid, right - l.grid_left + 1);
+    return;
+  }
+  const std::uint32_t w = p.cell_width;
+  const auto height = static_cast<std::uint32_t>(p.height);
+  const std::span<const std::uint8_t> block = painter.font->block.span();
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    std::uint8_t* cell = line + l.grid_left + c * (w + 1);
+    cell[0] = kGrid;
+    ++cell;
+    const std::uint64_t g = first_glyph + c;
+    if (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g))) {
+      std::memset(cell, kGrid, w);
+    } else if (r < l.cell_top) {
+      // The character strip: the label centred in the cell, cut off where the cell ends.
+      const std::uint32_t row = r - 1;
+      if (row < kLabelHeight && g < painter.chars.size() && painter.chars[g] != 0) {
+        const std::uint32_t x = w > kLabelWidth ? (w - kLabelWidth) / 2 : 0;
+        const auto at = static_cast<std::uint32_t>(cell - line);
+        draw_glyph_row(line, l.width, at + x, at + w, row, painter.chars[g]);
+      }
+    } else if (r - l.cell_top < height) {
+      const fon::GlyphInfo glyph = painter.font->glyphs[g];
+      const auto j = static_cast<std::int32_t>(r - l.cell_top);
+      const auto gw = static_cast<std::uint32_t>(glyph.width);
+      for (std::uint32_t k = 0; k < gw; ++k) {
+        cell[k] = fon::pixel_test(block, glyph, j, static_cast<std::int32_t>(k)) ? kInk : kPaper;
+      }
+      std::memset(cell + gw, kBeyond, w - gw);
+    } else {
+      std::memset(cell, kGrid, w);
+    }
+  }
+  line[right] = kGrid;
+}
+
+}  // namespace
+
+void start_painting(SheetPainter& painter, const SheetLayout& layout, const fon::Font& font,
+                    std::span<const char32_t> chars) {
+  painter.layout = &layout;
+  painter.font = &font;
+  painter.chars = chars;
+  painter.line.assign(layout.width, kMargin);
+  painter.scaled.assign(std::size_t{layout.width} * layout.params.scale, kMargin);
+  painter.line_y = UINT32_MAX;
+}
+
+const std::uint8_t* paint_row(SheetPainter& painter, std::uint32_t y) {
+  const std::uint32_t s = painter.layout->params.scale;
+  const std::uint32_t line_y = y / s;
+  if (line_y != painter.line_y) {
+    draw_line(painter, line_y, painter.line.data());
+    painter.line_y = line_y;
+    if (s == 1) return painter.line.data();
+    std::uint8_t* out = painter.scaled.data();
+    for (const std::uint8_t v : painter.line) {
+      std::memset(out, v, s);
+      out += s;
+    }
+  }
+  return s == 1 ? painter.line.data() : painter.scaled.data();
+}
+
+// Reading.
+
+int match_colour(const std::uint8_t* rgba) {
+  // The nearest colour in RGB and alpha together, when within 64: a colour that a program's
+  // colour handling shifted a little is still its colour, a new one painted by eye is not.
+  constexpr std::int32_t kNear = 64 * 64;
+  int best = -1;
+  std::int32_t best_distance = kNear + 1;
+  for (std::uint32_t i = 0; i < kSheetColours; ++i) {
+    const Rgb c = kSheetPalette[i];
+    const std::int32_t dr = rgba[0] - c.r;
+    const std::int32_t dg = rgba[1] - c.g;
+    const std::int32_t db = rgba[2] - c.b;
+    const std::int32_t da = 255 - rgba[3];
+    const std::int32_t d = dr * dr + dg * dg + db * db + da * da;
+    if (d < best_distance) {
+      best = static_cast<int>(i);
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+bool start_reading(SheetReader& reader, const SheetLayout& layout) {
+  const SheetParams& p = layout.params;
+  reader.layout = &layout;
+  reader.classes.assign(std::size_t{p.columns} * p.cell_width, 0);
+  const std::size_t cell_bytes =
+      static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(p.cell_width))) *
+      static_cast<std::uint32_t>(p.height);
+  reader.cells.assign(cell_bytes * p.columns, 0);
+  reader.widths.assign(p.columns, 0);
+  reader.block = {};
+  reader.glyphs = {};
+  reader.last_class = -1;
+  static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
+  for (int i = 0; i < 3; ++i) {
+    const Rgb c = kSheetPalette[i];
+    const std::uint8_t rgba[4] = {c.r, c.g, c.b, 255};
+    std::memcpy(&reader.exact[i], rgba, 4);
+  }
+  return reader.glyphs.resize_zeroed(static_cast<std::uint32_t>(p.count));
+}
+
+namespace {
+
+int classify(SheetReader& reader, const std::uint8_t* px) {
+  std::uint32_t v;
+  std::memcpy(&v, px, 4);
+  if (v != reader.last_rgba || reader.last_class < 0) {
+    reader.last_rgba = v;
+    reader.last_class = match_colour(px);
+  }
+  const int c = reader.last_class;
+  return c == kPaper || c == kInk || c == kBeyond ? c : -1;
+}
+
+// Whether every glyph of the grid row from first on is in the font and on the sheet.
+bool row_on_sheet(const SheetParams& p, std::uint64_t first) {
+  const std::uint64_t last = first + p.columns - 1;
+  if (last >= static_cast<std::uint32_t>(p.count)) return false;
+  const auto it =
+      std::upper_bound(p.ranges.begin(), p.ranges.end(), first,
+                       [](std::uint64_t i, const SheetRange& r) { return i < r.first; });
+  return it != p.ranges.begin() && last <= std::prev(it)->last;
+}
+
+// A cell row below the top one in exactly the sheet's colours, checked without a branch a
+// pixel so the compiler can take several at once: ink and background up to end, then tint.
+// False when any pixel is another colour; the caller then reads the row again to find which,
+// after the bytes written here, which it overwrites.
+bool exact_row(const std::uint8_t* px, std::uint32_t end, std::uint32_t w, std::uint32_t paper,
+               std::uint32_t ink, std::uint32_t tint, std::uint8_t* bits) {
+  std::uint32_t bad = 0;
+  std::uint32_t k = 0;
+  for (; k + 8 <= end; k += 8) {
+    std::uint32_t v[8];
+    std::memcpy(v, px + std::size_t{k} * 4, sizeof v);
+    std::uint32_t byte = 0;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      byte |= static_cast<std::uint32_t>(v[i] == ink) << (7 - i);
+      bad |= static_cast<std::uint32_t>(v[i] != ink && v[i] != paper);
+    }
+    bits[k / 8] = static_cast<std::uint8_t>(byte);
+  }
+  std::uint32_t last = 0;
+  for (std::uint32_t i = 0; k + i < end; ++i) {
+    std::uint32_t v;
+    std::memcpy(&v, px + std::size_t{k + i} * 4, 4);
+    last |= static_cast<std::uint32_t>(v == ink) << (7 - i);
+    bad |= static_cast<std::uint32_t>(v != ink && v != paper);
+  }
+  if (k < end) bits[k / 8] = static_cast<std::uint8_t>(last);
+  for (k = end; k < w; ++k) {
+    std::uint32_t v;
+    std::memcpy(&v, px + std::size_t{k} * 4, 4);
+    bad |= static_cast<std::uint32_t>(v != tint);
+  }
+  return bad == 0;
+}
+
+// Appends one grid row of cells to the glyphs read so far, each row cut to its width.
+bool flush_cells(SheetReader& reader, std::uint64_t first_glyph) {
+  const SheetParams& p = reader.layout->params;
+  const auto height = static_cast<std::size_t>(p.height);
+  const auto stride =
+      static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(p.cell_width)));
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const std::uint64_t g = first_glyph + c;
+    if (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g))) {
+      continue;
+    }
+    const std::int32_t w = reader.widths[c];
+    const auto rs = static_cast<std::size_t>(fon::row_size(w));
+    const std::size_t at = reader.block.size();
+    if (at + rs * height > static_cast<std::size_t>(fon::kMaxBlockSize)) return false;
+    if (!reader.block.reserve(at + rs * height)) return false;
+    reader.glyphs[g] = {w, static_cast<std::int32_t>(at)};
+    if (rs == 0) continue;
+    const std::uint8_t* cell = reader.cells.data() + c * stride * height;
+    for (std::size_t j = 0; j < height; ++j) {
+      std::memcpy(reader.block.data() + reader.block.size(), cell + j * stride, rs);
+      reader.block.len += rs;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba) {
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  const std::uint32_t s = p.scale;
+  const std::uint32_t line_y = y / s;
+  const std::uint32_t sub = y % s;
+  const SheetBand* band = band_at(l, line_y);
+  if (band == nullptr || band->gap) return {};
+  const std::uint32_t local = line_y - band->top;
+  const std::uint32_t grid_row = band->first_row + local / l.row_pitch;
+  const std::uint32_t r = local % l.row_pitch;
+  if (r < l.cell_top || r - l.cell_top >= static_cast<std::uint32_t>(p.height)) return {};
+  const std::uint32_t j = r - l.cell_top;
+  const std::uint32_t w = p.cell_width;
+  const std::uint64_t first_glyph = std::uint64_t{grid_row} * p.columns;
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(w)));
+  const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
+  const bool last_sub = sub + 1 == s;
+
+  const bool whole_row = row_on_sheet(p, first_glyph);
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const std::uint64_t g = first_glyph + c;
+    if (!whole_row &&
+        (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g)))) {
+      continue;
+    }
+    SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y};
+    const std::uint32_t x0 = l.grid_left + c * (w + 1) + 1;
+    if (s == 1) {
+      // One pass over the cell's row: the glyph's pixels up to the tint, then the tint to the
+      // cell's edge. The top row finds where the tint begins; the others must agree.
+      std::int32_t& width = reader.widths[c];
+      if (j == 0) std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+      std::uint8_t* bits = reader.cells.data() + c * cell_bytes + j * stride;
+      const std::uint8_t* px = rgba + std::size_t{x0} * 4;
+      const std::uint32_t paper = reader.exact[kPaper];
+      const std::uint32_t ink = reader.exact[kInk];
+      const std::uint32_t tint = reader.exact[kBeyond];
+      const std::uint32_t end = j == 0 ? w : static_cast<std::uint32_t>(width);
+      if (j > 0 && exact_row(px, end, w, paper, ink, tint, bits)) continue;
+      std::uint32_t k = 0;
+      for (; k < end; ++k) {
+        std::uint32_t v;
+        std::memcpy(&v, px + std::size_t{k} * 4, 4);
+        // Ink and background come in any order, so the common case takes no branch on them.
+        const bool is_ink = v == ink;
+        if (!is_ink && v != paper) {
+          const int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
+          if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+          if (cls == kBeyond) {
+            if (j == 0) break;
+            return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+          }
+          if (cls == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
+          continue;
+        }
+        bits[k / 8] |= static_cast<std::uint8_t>(std::uint32_t{is_ink} << (7 - k % 8));
+      }
+      if (j == 0) width = static_cast<std::int32_t>(k);
+      for (; k < w; ++k) {
+        std::uint32_t v;
+        std::memcpy(&v, px + std::size_t{k} * 4, 4);
+        if (v == tint) continue;
+        const int cls = classify(reader, px + std::size_t{k} * 4);
+        if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+        if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+      }
+      continue;
+    }
+    std::uint8_t* classes = reader.classes.data() + std::size_t{c} * w;
+    for (std::uint32_t k = 0; k < w; ++k) {
+      // Every pixel of a block must match its top left one, which the block's first row keeps.
+      const std::uint32_t px = (x0 + k) * s;
+      int ref = sub == 0 ? -1 : classes[k];
+      for (std::uint32_t t = 0; t < s; ++t) {
+        at.x = px + t;
+        const int cls = classify(reader, rgba + std::size_t{px + t} * 4);
+        if (cls < 0) return at.kind = SheetError::colour, at;
+        if (ref < 0) ref = cls;
+        if (cls != ref) return at.kind = SheetError::block, at;
+      }
+      classes[k] = static_cast<std::uint8_t>(ref);
+    }
+    if (!last_sub) continue;
+
+    // The width is where the tint begins in the top row; every row must agree.
+    if (j == 0) {
+      std::uint32_t n = 0;
+      while (n < w && classes[n] != kBeyond) ++n;
+      reader.widths[c] = static_cast<std::int32_t>(n);
+      std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+    }
+    const auto width = static_cast<std::uint32_t>(reader.widths[c]);
+    std::uint8_t* bits = reader.cells.data() + c * cell_bytes + j * stride;
+    for (std::uint32_t k = 0; k < w; ++k) {
+      if ((classes[k] == kBeyond) != (k >= width)) {
+        at.x = (x0 + k) * s;
+        at.y = y - sub;
+        return at.kind = SheetError::marker_hole, at;
+      }
+      if (classes[k] == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
+    }
+  }
+  if (last_sub && j + 1 == static_cast<std::uint32_t>(p.height) &&
+      !flush_cells(reader, first_glyph)) {
+    return {SheetError::too_large};
+  }
+  return {};
+}
+
+SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out) {
+  const SheetParams& p = reader.layout->params;
+  const auto count = static_cast<std::uint32_t>(p.count);
+  fon::Font font;
+  font.header = {p.count, p.height, p.spacing, 0, 0};
+  if (!font.glyphs.resize_zeroed(count)) return {SheetError::no_memory};
+  std::int64_t size = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const bool sheet = base == nullptr || on_sheet(p, i);
+    const std::int32_t w = sheet ? reader.glyphs[i].width : base->glyphs[i].width;
+    if (w < 0) return {SheetError::base_width, i};
+    font.glyphs[i] = {w, static_cast<std::int32_t>(size)};
+    size += fon::row_size(w) * p.height;
+    if (size > fon::kMaxBlockSize) return {SheetError::too_large};
+  }
+  if (!font.block.resize_zeroed(static_cast<std::size_t>(size))) return {SheetError::no_memory};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const bool sheet = base == nullptr || on_sheet(p, i);
+    const fon::GlyphInfo from = sheet ? reader.glyphs[i] : base->glyphs[i];
+    const std::uint8_t* src = (sheet ? reader.block : base->block).data();
+    const auto n = static_cast<std::size_t>(fon::row_size(from.width) * p.height);
+    if (n == 0) continue;
+    std::uint8_t* dst = font.block.data() + font.glyphs[i].offset;
+    std::memcpy(dst, src + static_cast<std::size_t>(from.offset), n);
+    // A base font may carry bits beyond a row's width; written fonts have them clear.
+    const auto stride = static_cast<std::size_t>(fon::row_size(from.width));
+    const auto pad =
+        static_cast<std::uint8_t>(0xFFu << (stride * 8 - static_cast<std::size_t>(from.width)));
+    for (std::size_t end = stride; end <= n; end += stride) dst[end - 1] &= pad;
+  }
+  out = std::move(font);
+  return {};
+}
+
+}  // namespace kit

@@ -1,0 +1,71 @@
+// A font drawn as a sheet of palette indices, and a sheet's pixels read back into a font. Both
+// work one picture row at a time, so neither ever holds the whole picture.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fonfile/fon.h"
+#include "kit/sheet/sheet_layout.h"
+
+namespace kit {
+
+// Draws the picture's rows, at the layout's scale. `chars` holds the character of each glyph
+// for the labels above the cells (0: none); it may be empty when the layout has no labels.
+struct SheetPainter {
+  const SheetLayout* layout = nullptr;
+  const fon::Font* font = nullptr;
+  std::span<const char32_t> chars;
+  std::vector<std::uint8_t> line;    // the current row at scale 1
+  std::vector<std::uint8_t> scaled;  // and at the layout's scale
+  std::uint32_t line_y = UINT32_MAX;
+};
+
+void start_painting(SheetPainter& painter, const SheetLayout& layout, const fon::Font& font,
+                    std::span<const char32_t> chars);
+// Row y of the picture: layout.width x scale palette indices.
+const std::uint8_t* paint_row(SheetPainter& painter, std::uint32_t y);
+
+// Where a reading failed: the glyph, its grid row and column, and the pixel in the picture.
+struct SheetError {
+  enum Kind {
+    none,
+    colour,       // a pixel that is neither ink, background nor the beyond-width tint
+    marker_hole,  // the tint does not run unbroken from one column to the cell's right edge
+    block,        // a block of a scaled sheet is not all one colour
+    no_memory,
+    too_large,   // the font read back would exceed a FON file's sizes
+    base_width,  // the base font has a negative width
+  };
+  Kind kind = none;
+  std::uint32_t glyph = 0;
+  std::uint32_t row = 0;
+  std::uint32_t column = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+};
+
+// The nearest sheet colour of an RGBA pixel, or -1 when it is far from all of them.
+int match_colour(const std::uint8_t* rgba);
+
+struct SheetReader {
+  const SheetLayout* layout = nullptr;
+  std::vector<std::uint8_t> classes;   // the cell pixels of the current block row, matched
+  std::vector<std::uint8_t> cells;     // the bitmaps of one grid row of cells, cell width wide
+  std::vector<std::int32_t> widths;    // their widths
+  fon::Buffer<fon::GlyphInfo> glyphs;  // every glyph on the sheet, by index
+  fon::Buffer<std::uint8_t> block;     // their bitmaps, chained in index order
+  std::uint32_t exact[3] = {};         // ink, background and tint as RGBA words
+  std::uint32_t last_rgba = 0;
+  int last_class = -1;
+};
+
+[[nodiscard]] bool start_reading(SheetReader& reader, const SheetLayout& layout);
+// Takes row y of the picture, layout.width x scale RGBA pixels; rows come in order.
+[[nodiscard]] SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba);
+// The font: the glyphs on the sheet, the others from `base` (null when the sheet shows the whole
+// font), offsets chained.
+[[nodiscard]] SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out);
+
+}  // namespace kit

@@ -1,0 +1,124 @@
+// Sheets as PNG files: the record in a text chunk, the rows through the painter and the reader.
+#include "kit/sheet/sheet_png.h"
+
+#include "kit/sheet/png_io.h"
+
+namespace kit {
+
+namespace {
+
+const std::uint8_t* painter_row(void* ctx, std::uint32_t y) {
+  return paint_row(*static_cast<SheetPainter*>(ctx), y);
+}
+
+struct ReadState {
+  const SheetReadRequest* request = nullptr;
+  SheetLayout layout;
+  SheetReader reader;
+  SheetReadFailure failure;
+};
+
+SheetReadFailure::Kind refuse(ReadState& s, SheetReadFailure::Kind kind) {
+  s.failure.kind = kind;
+  return kind;
+}
+
+bool on_info(void* ctx, const PngInfo& info) {
+  ReadState& s = *static_cast<ReadState*>(ctx);
+  const fon::Font* base = s.request->base;
+  const PngText* record = nullptr;
+  for (const PngText& t : info.texts) {
+    if (t.key == kRecordKey) record = &t;
+  }
+  SheetParams params;
+  if (record != nullptr) {
+    if (!parse_record(record->text, params)) return refuse(s, SheetReadFailure::bad_record), false;
+  } else if (base == nullptr) {
+    return refuse(s, SheetReadFailure::no_record), false;
+  } else {
+    // The layout the original font and the options give; the scale, unless given, is the one
+    // that makes the picture's width.
+    const LayoutError e = sheet_params(*base, s.request->options, params);
+    if (e != LayoutError::none) {
+      s.failure.layout_error = e;
+      return refuse(s, SheetReadFailure::layout), false;
+    }
+    if (!s.request->scale_given) {
+      params.scale = 1;
+      SheetLayout one;
+      if (build_layout(params, one) == LayoutError::none && info.width % one.width == 0 &&
+          info.width / one.width <= kMaxScale) {
+        params.scale = info.width / one.width;
+      }
+    }
+  }
+  if (build_layout(params, s.layout) != LayoutError::none) {
+    return refuse(s, SheetReadFailure::bad_record), false;
+  }
+  const SheetParams& p = s.layout.params;
+  if (base != nullptr && (base->header.count != p.count || base->header.height != p.height)) {
+    return refuse(s, SheetReadFailure::base_mismatch), false;
+  }
+  const bool whole = p.ranges.size() == 1 && p.ranges[0].first == 0 &&
+                     p.ranges[0].last == static_cast<std::uint32_t>(p.count - 1);
+  if (base == nullptr && !whole) return refuse(s, SheetReadFailure::part_needs_base), false;
+  s.failure.width = info.width;
+  s.failure.height = info.height;
+  s.failure.want_width = std::uint64_t{s.layout.width} * p.scale;
+  s.failure.want_height = std::uint64_t{s.layout.height} * p.scale;
+  if (info.width != s.failure.want_width || info.height != s.failure.want_height) {
+    return refuse(s, SheetReadFailure::wrong_size), false;
+  }
+  if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;
+  return true;
+}
+
+bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
+  ReadState& s = *static_cast<ReadState*>(ctx);
+  s.failure.sheet_error = read_row(s.reader, y, rgba);
+  if (s.failure.sheet_error.kind == SheetError::none) return true;
+  return refuse(s, SheetReadFailure::sheet), false;
+}
+
+}  // namespace
+
+bool write_sheet_png(fon::ByteSink& sink, const fon::Font& font, const SheetLayout& layout,
+                     std::span<const char32_t> chars, std::string& error) {
+  SheetPainter painter;
+  start_painting(painter, layout, font, chars);
+  const PngText texts[] = {{std::string(kRecordKey), format_record(layout.params)},
+                           {std::string(kSoftwareKey), "glyphkit"}};
+  return write_palette_png(sink, layout.width * layout.params.scale,
+                           layout.height * layout.params.scale, kSheetPalette, texts,
+                           {&painter, painter_row}, error);
+}
+
+SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& request,
+                                fon::Font& out, SheetLayout* layout) {
+  ReadState s;
+  s.request = &request;
+  std::string detail;
+  switch (read_png_rgba(src, PngLimits{}, {&s, on_info, on_row}, detail)) {
+    case PngReadError::none:
+      break;
+    case PngReadError::not_png:
+      return refuse(s, SheetReadFailure::not_png), s.failure;
+    case PngReadError::bad_png:
+      s.failure.kind = SheetReadFailure::bad_png;
+      s.failure.detail = detail;
+      return s.failure;
+    case PngReadError::no_memory:
+      return refuse(s, SheetReadFailure::too_large), s.failure;
+    case PngReadError::stopped:
+      return s.failure;
+  }
+  s.failure.sheet_error = finish_reading(s.reader, request.base, out);
+  if (s.failure.sheet_error.kind != SheetError::none) {
+    s.failure.kind = SheetReadFailure::sheet;
+    return s.failure;
+  }
+  if (layout != nullptr) *layout = std::move(s.layout);
+  return {};
+}
+
+}  // namespace kit

@@ -1,0 +1,58 @@
+// A sheet as a PNG file, both ways: the layout, the painter, the reader and png_io together, on
+// byte sources and sinks, so the commands, the tests and the fuzz target run the same steps.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "fonfile/byte_source.h"
+#include "fonfile/fon.h"
+#include "kit/sheet/sheet.h"
+#include "kit/sheet/sheet_layout.h"
+
+namespace kit {
+
+inline constexpr std::string_view kSoftwareKey = "Software";
+
+// The picture of `font` drawn by `layout`, with its record. On failure error holds libpng's
+// reason, or is empty when the sink failed.
+[[nodiscard]] bool write_sheet_png(fon::ByteSink& sink, const fon::Font& font,
+                                   const SheetLayout& layout, std::span<const char32_t> chars,
+                                   std::string& error);
+
+struct SheetReadRequest {
+  // The original font: the glyphs not on the sheet, and the layout when the record is gone.
+  const fon::Font* base = nullptr;
+  // The options the sheet was drawn with, for a sheet without its record.
+  SheetOptions options;
+  bool scale_given = false;
+};
+
+struct SheetReadFailure {
+  enum Kind {
+    none,
+    not_png,
+    bad_png,          // detail: libpng's reason
+    too_large,        // an interlaced picture too large to decode whole, or no memory
+    no_record,        // no record and no base to derive the layout from
+    bad_record,       // a record, or a derived layout, that is not one glyphkit draws
+    layout,           // layout_error: the base and the options give no sheet
+    part_needs_base,  // a sheet of some glyphs, and no base for the rest
+    base_mismatch,    // the base's count or height is not the sheet's
+    wrong_size,       // the picture's size is not what the layout needs
+    sheet,            // sheet_error: a badly painted cell
+  };
+  Kind kind = none;
+  std::string detail;
+  LayoutError layout_error = LayoutError::none;
+  SheetError sheet_error;
+  std::uint32_t width = 0, height = 0;            // the picture's
+  std::uint64_t want_width = 0, want_height = 0;  // the layout's
+};
+
+// Reads a sheet into out; `layout`, when given, receives the layout it was read by.
+SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& request,
+                                fon::Font& out, SheetLayout* layout = nullptr);
+
+}  // namespace kit

@@ -270,6 +270,7 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
       if (r.save == fon::SaveError::none) return fail_to_create(run);
       break;
     case PackStep::sections:
+      // A glyph table too large to hold is blamed on the count's line, its last character.
       return fail_reading(r.error, run.listing_path, run.listing.f,
                           sections_finding(r.error, in, r.section, font, r.key_end[0] - 1));
     case PackStep::block:

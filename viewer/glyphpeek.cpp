@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "fonfile/load_messages.h"
 #include "listing/locate.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
@@ -34,7 +35,7 @@ int finish(listing::TextSink& out, int status) {
 }
 
 int fail_to_load(listing::TextSink& out, fon::LoadError e) {
-  listing::sink_put(out, viewer::load_message(e));
+  listing::sink_put(out, fon::load_error_line(e));
   listing::sink_put(out, "\n");
   return finish(out, -1);
 }

@@ -10,7 +10,7 @@
 #include "kit/bdf/writer.h"
 #include "kit/import/hex_font.h"
 #include "kit/import/import.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

@@ -216,7 +216,7 @@ void echo(void*, const listing::HeaderKey& key, std::int32_t value) {
 listing::FontPlace open_font(void* ctx, const fon::FonHeader&) {
   auto& run = *static_cast<Run*>(ctx);
   errno = 0;
-  run.refused = platform::open_atomic(run.fon_path, run.out, run.listing.f);
+  run.refused = platform::open_output(run.fon_path, {run.listing_path}, run.out);
   if (run.refused != platform::ReplaceError::none) {
     run.open_error = errno;
     return listing::FontPlace::refused;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "editor/messages.h"
 #include "fonfile/save.h"
 #include "listing/locate.h"
@@ -40,7 +41,7 @@ int finish(int status, std::string_view line = {}) {
 }
 
 int print_line_and_finish(int status, std::string_view message, std::string_view arg = {}) {
-  const std::string line = platform::fill_message(message, arg);
+  const std::string line = common::fill_message(message, arg);
   print(line);
   print("\n");
   return finish(status, line);
@@ -54,7 +55,7 @@ int fail(Error e) {
 // --help and --version, without the banner.
 int print_info(platform::InfoRequest r, std::string_view program) {
   if (r == platform::InfoRequest::help) {
-    print(platform::fill_message(editor::kUsage, program));
+    print(common::fill_message(editor::kUsage, program));
     print("\n");
   }
   print(r == platform::InfoRequest::help ? editor::kHelp : editor::kVersion);
@@ -69,7 +70,7 @@ int fail_to_open(std::string_view path) {
 // that could not be opened or written.
 int with_reason(int status, int error, std::string_view path, std::string_view reason) {
   print_error(std::string(path) + ": " +
-              platform::fill_message(
+              common::fill_message(
                   reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
   return status;
 }
@@ -87,10 +88,6 @@ struct Finding {
   std::uint64_t pixels_from = listing::kNoPixelCount;
   std::int64_t pixels_needed = 0;
 };
-
-std::string fill2(std::string_view message, std::string_view a, std::string_view b) {
-  return platform::fill_message(platform::fill_message(message, a), b);
-}
 
 // The position of the last character read: the key's line after a key was read, the last line
 // after the end of the listing.
@@ -116,15 +113,14 @@ int fail_reading(listing::ReadError e, std::string_view path, std::FILE* listing
   if (placed && place.utf16) {
     line += editor::kUtf16;
   } else {
-    if (f.glyph >= 0) line += platform::fill_message(editor::kInGlyph, std::to_string(f.glyph));
+    if (f.glyph >= 0) line += common::fill_message(editor::kInGlyph, std::to_string(f.glyph));
     if (f.pixels_from == listing::kNoPixelCount) {
       line += f.what;
     } else if (placed) {
-      line += fill2(editor::kPixelsShort, std::to_string(place.pixels),
-                    std::to_string(f.pixels_needed));
+      line += common::fill_message(editor::kPixelsShort,
+                                   {std::to_string(place.pixels), std::to_string(f.pixels_needed)});
     } else {
-      line +=
-          platform::fill_message(editor::kPixelsShortUncounted, std::to_string(f.pixels_needed));
+      line += common::fill_message(editor::kPixelsShortUncounted, std::to_string(f.pixels_needed));
     }
   }
   print_error(line);
@@ -132,7 +128,7 @@ int fail_reading(listing::ReadError e, std::string_view path, std::FILE* listing
 }
 
 std::string quoted_key(std::string_view message, std::string_view key) {
-  return platform::fill_message(message, key);
+  return common::fill_message(message, key);
 }
 
 // What was found for a header value that could not be read: missing or without digits.
@@ -144,7 +140,7 @@ std::string header_finding(listing::ReadError e, const listing::HeaderKey& key) 
 
 // What was found for a header value below its least: 0, or negative through wrap-around.
 std::string range_finding(const listing::HeaderKey& key, std::int32_t value) {
-  if (value < 0) return fill2(editor::kWraps, key.key, std::to_string(value));
+  if (value < 0) return common::fill_message(editor::kWraps, {key.key, std::to_string(value)});
   return quoted_key(editor::kZero, key.key);
 }
 
@@ -159,10 +155,9 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
     case ReadError::table_alloc:
       f.at = count_at;
       f.glyph = -1;
-      f.what =
-          font.header.count > fon::kMaxCount
-              ? platform::fill_message(editor::kTooManyGlyphs, std::to_string(font.header.count))
-              : std::string(editor::kNoMemory);
+      f.what = font.header.count > fon::kMaxCount
+                   ? common::fill_message(editor::kTooManyGlyphs, std::to_string(font.header.count))
+                   : std::string(editor::kNoMemory);
       break;
     case ReadError::unexpected_eof:
       if (sf.step == SectionStep::pixels) {
@@ -181,7 +176,8 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
       }
       break;
     case ReadError::invalid_width:
-      f.what = sf.width ? fill2(editor::kWraps, listing::kWidthKey, std::to_string(*sf.width))
+      f.what = sf.width ? common::fill_message(editor::kWraps,
+                                               {listing::kWidthKey, std::to_string(*sf.width)})
                         : quoted_key(editor::kNoDigits, listing::kWidthKey);
       break;
     case ReadError::block_alloc:
@@ -232,7 +228,7 @@ bool write_font(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::siz
 
 void print_block_size(void*, const fon::Font& font) {
   const std::int64_t size = fon::block_size(font.glyphs.span(), font.header.height);
-  print(platform::fill_message(editor::kBlockSizeLine, std::to_string(size)));
+  print(common::fill_message(editor::kBlockSizeLine, std::to_string(size)));
   print("\n");
 }
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <initializer_list>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/message.h"
 #include "platform/console.h"
 
 namespace testing_support {
@@ -47,7 +48,7 @@ std::vector<std::string> man_page_lines(const std::string& path) {
 bool page_explains(const std::vector<std::string>& lines, std::string_view message) {
   std::vector<std::string_view> parts;
   while (true) {
-    const auto [before, after] = platform::split_message(message);
+    const auto [before, after] = common::split_message(message);
     parts.push_back(before);
     if (before.size() == message.size()) break;
     message = after;

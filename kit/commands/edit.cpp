@@ -114,7 +114,9 @@ int run_edit(const Options& options) {
   if (!load_map(s.map_name, s.map, error)) return fail(error);
   std::vector<std::uint8_t> bytes;
   if (!read_disk(&files, bytes, error)) return fail(error);
-  if (!edit::open_font(s, std::move(bytes), error)) return fail(error);
+  if (const fon::LoadError e = edit::open_font(s, std::move(bytes)); e != fon::LoadError::none) {
+    return fail(files.path + ": " + std::string(load_message(e)));
+  }
   s.token = fresh_token();
   s.disk = {&files, read_disk, write_disk};
   s.page = edit::page_files();
@@ -128,8 +130,8 @@ int run_edit(const Options& options) {
   s.port = bound;
   stopper.server = server;
   const std::string url = "http://127.0.0.1:" + std::to_string(bound) + "/#token=" + s.token;
-  print(common::fill_message(kEditListening, {files.path, url}));
-  print(kEditStop);
+  print(common::fill_message(kEditListening, {files.path, url}) + "\n");
+  print(std::string(kEditStop) + "\n");
   finish(0);  // the address is read by whoever started us, before the first request
   if (!has_option(options, "no-browser")) platform::open_browser(url);
   if (!stopper.asked) platform::http_serve(server);

@@ -6,8 +6,8 @@
 namespace kit {
 
 // On the terminal.
-inline constexpr std::string_view kEditListening = "Editing %s at %s\n";
-inline constexpr std::string_view kEditStop = "Press Ctrl-C or the page's Quit to stop.\n";
+inline constexpr std::string_view kEditListening = "Editing %s at %s";
+inline constexpr std::string_view kEditStop = "Press Ctrl-C or the page's Quit to stop.";
 inline constexpr std::string_view kEditCannotListen = "cannot serve on 127.0.0.1 port %s";
 inline constexpr std::string_view kEditCannotStart = "cannot start %s";
 inline constexpr std::string_view kEditNotBuilt =
@@ -38,5 +38,8 @@ inline constexpr std::string_view kApiCannotMove =
     "the other, so they cannot be moved";
 inline constexpr std::string_view kApiSaveTooLarge = "the saved font would exceed 2 GB";
 inline constexpr std::string_view kApiReloadFailed = "cannot reload %s: %s";
+inline constexpr std::string_view kApiReloadBroken =
+    "cannot reload %s: it no longer loads as a FON font (see glyphkit check)";
+inline constexpr std::string_view kApiNoMemory = "not enough memory to save the font";
 
 }  // namespace kit

@@ -8,7 +8,6 @@
 #include "fonfile/load.h"
 #include "kit/edit/json.h"
 #include "kit/edit/messages.h"
-#include "kit/files/messages.h"
 #include "kit/partial/patch.h"
 
 namespace kit::edit {
@@ -212,7 +211,8 @@ Response save(Session& s) {
   error = s.disk.write(s.disk.ctx, out);
   if (!error.empty()) return refuse(500, error);
   const std::size_t changed = s.changes.size();
-  if (!open_font(s, std::move(out), error)) return refuse(500, error);
+  // What was just written loads: it is the font with glyphs of checked sizes put in.
+  if (open_font(s, std::move(out)) != fon::LoadError::none) return refuse(500, kApiNoMemory);
   return answer(200, "{\"saved\":" + number(static_cast<std::int64_t>(changed)) + "}");
 }
 
@@ -222,14 +222,9 @@ Response reload(Session& s) {
   if (!s.disk.read(s.disk.ctx, now, error)) {
     return refuse(500, common::fill_message(kApiReloadFailed, {s.name, error}));
   }
-  // Loaded aside first, so a file that no longer loads leaves the session as it was.
-  Session fresh;
-  if (!open_font(fresh, std::move(now), error)) {
-    return refuse(500, common::fill_message(kApiReloadFailed, {s.name, error}));
+  if (open_font(s, std::move(now)) != fon::LoadError::none) {
+    return refuse(500, common::fill_message(kApiReloadBroken, {s.name}));
   }
-  s.bytes = std::move(fresh.bytes);
-  s.font = fresh.font;
-  s.changes.clear();
   return font_info(s);
 }
 
@@ -287,17 +282,14 @@ bool same_token(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
-bool open_font(Session& s, std::vector<std::uint8_t> bytes, std::string& error) {
+fon::LoadError open_font(Session& s, std::vector<std::uint8_t> bytes) {
   fon::FontView view;
   // The view points into the vector's buffer, which a move keeps where it is.
-  if (const fon::LoadError e = fon::load_font(bytes, view); e != fon::LoadError::none) {
-    error = s.name + ": " + std::string(load_message(e));
-    return false;
-  }
+  if (const fon::LoadError e = fon::load_font(bytes, view); e != fon::LoadError::none) return e;
   s.bytes = std::move(bytes);
   s.font = view;
   s.changes.clear();
-  return true;
+  return fon::LoadError::none;
 }
 
 bool saved_bytes(const Session& s, std::vector<std::uint8_t>& out, std::string& error) {
@@ -310,7 +302,7 @@ bool saved_bytes(const Session& s, std::vector<std::uint8_t>& out, std::string& 
   fon::MemoryReader reader{s.bytes};
   fon::ByteSource src = fon::memory_source(reader);
   if (fon::load_font(src, font) != fon::LoadError::none) {
-    error = s.name + ": cannot hold the font to save it";
+    error = kApiNoMemory;
     return false;
   }
   const std::int32_t h = std::max(font.header.height, 0);
@@ -322,7 +314,7 @@ bool saved_bytes(const Session& s, std::vector<std::uint8_t>& out, std::string& 
   }
   if (!part.info.reserve_exact(s.changes.size()) ||
       !part.block.resize_zeroed(static_cast<std::size_t>(block_size))) {
-    error = s.name + ": cannot hold the font to save it";
+    error = kApiNoMemory;
     return false;
   }
   std::int64_t at = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fonfile/fon.h"
+#include "fonfile/load.h"
 #include "kit/text/charmap.h"
 
 namespace kit::edit {
@@ -75,8 +76,9 @@ struct Session {
   std::map<std::uint32_t, EditedGlyph> changes;
 };
 
-// Takes the file's bytes as the session's font; false with the load error's line otherwise.
-[[nodiscard]] bool open_font(Session& s, std::vector<std::uint8_t> bytes, std::string& error);
+// Takes the file's bytes as the session's font, dropping every change; on a load error the
+// session is left as it was.
+[[nodiscard]] fon::LoadError open_font(Session& s, std::vector<std::uint8_t> bytes);
 
 // Answers one request. Not safe to call from two threads at once.
 Response handle(Session& s, const Request& r);

@@ -10,7 +10,7 @@
 #include "fonfile/load.h"
 #include "kit/edit/json.h"
 #include "kit/edit/session.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ class EditSession : public ::testing::Test {
     s.map_name = "unicode";
     s.disk = {&disk, fake_read, fake_write};
     s.page = kPage;
-    std::string error;
-    ASSERT_TRUE(kit::edit::open_font(s, disk.file, error)) << error;
+    ASSERT_EQ(kit::edit::open_font(s, disk.file), fon::LoadError::none);
   }
 
   Response call(std::string_view method, std::string_view path, std::string_view body = {}) {

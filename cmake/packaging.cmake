@@ -20,11 +20,12 @@ set(glyph_programs glyphpeek glyphpack)
 if(GLYPH_KIT)
   list(APPEND glyph_programs glyphkit)
 endif()
-# glyphkit edit's server, which glyphkit finds beside itself.
-if(TARGET glyphkit-edit)
-  list(APPEND glyph_programs glyphkit-edit)
-endif()
 install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
+# glyphkit edit's server is no command of its own: glyphkit finds it in libexec/glyphkit/ (or
+# beside itself, as in the build tree).
+if(TARGET glyphkit-edit)
+  install(TARGETS glyphkit-edit RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glyphkit)
+endif()
 install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 
 # The man pages get the project version in their title line; the tests read them from here.

@@ -11,7 +11,8 @@
 namespace kit {
 
 int run_edit(const Options& options) {
-  const std::string program = platform::own_directory() + "glyphkit-edit";
+  // Beside glyphkit in the build tree; installed, in libexec/glyphkit/ beside its bin/.
+  const std::string dir = platform::own_directory();
   // The options as parsed, given again whole; "--" keeps a file named like an option a file.
   std::vector<std::string> args = {"glyphkit-edit"};
   for (const auto& [name, value] : options.given) {
@@ -21,8 +22,10 @@ int run_edit(const Options& options) {
   args.push_back("--");
   args.insert(args.end(), options.positional.begin(), options.positional.end());
   finish(0);  // nothing is buffered for the other program to lose
-  platform::replace_process(program, args);
-  return fail(kEditCannotStart, program);
+  const std::string beside = dir + "glyphkit-edit";
+  platform::replace_process(beside, args);
+  platform::replace_process(dir + "../libexec/glyphkit/glyphkit-edit", args);
+  return fail(kEditCannotStart, beside);
 }
 
 }  // namespace kit

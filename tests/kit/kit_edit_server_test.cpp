@@ -1,15 +1,15 @@
 // glyphkit edit end to end: the built program started as a user starts it, its address read from
 // its output, and HTTP spoken to it with the library's own client.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,18 +67,22 @@ struct Editor {
     token = output.substr(mark + 8, output.find('\n') - mark - 8);
   }
 
-  // The exit status once it ends by itself, within 10 s; -1 when it does not.
+  // The exit status once it ends by itself, within 10 s; -1 when it does not. Its output is
+  // read meanwhile, so it never blocks on a full pipe.
   int wait_exit() {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool open = true;
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
+      // Its output, or its end, or 10 ms: an exit takes a moment after the output closes.
       pollfd p{out, POLLIN, 0};
-      poll(&p, 1, 10);  // its output closing or 10 ms, whichever is first
+      poll(&p, open ? 1 : 0, 10);
       char buf[512];
-      if ((p.revents & POLLIN) != 0 && read(out, buf, sizeof buf) > 0) continue;
+      if (open && p.revents != 0 && read(out, buf, sizeof buf) <= 0) open = false;
     }
     return -1;
   }
@@ -155,10 +159,11 @@ TEST(EditServer, ServesTheApiAndSavesWhatThePageChanged) {
   r = client.Post("/api/save", own, "", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
-  const auto diff = testing_support::run(testing_support::glyphkit(),
-                                         {"diff", GLYPH_EXAMPLE_FON, font.string()});
+  const auto diff =
+      testing_support::run(testing_support::glyphkit(), {"diff", GLYPH_EXAMPLE_FON, font.string()});
   EXPECT_EQ(diff.status, 1) << diff.out << diff.err;
-  EXPECT_NE(diff.out.find("the fonts differ: 0 header values, 1 glyph\n"), std::string::npos) << diff.out;
+  EXPECT_NE(diff.out.find("the fonts differ: 0 header values, 1 glyph\n"), std::string::npos)
+      << diff.out;
   EXPECT_NE(diff.out.find("glyph 65 ('A'): width 5\n"), std::string::npos) << diff.out;
 
   r = client.Post("/api/quit", own, "", "application/json");
@@ -189,8 +194,8 @@ TEST(EditServer, StopsOnCtrlCAndLeavesTheFontAsSaved) {
 
 TEST(EditServer, SaysWhatIsWrongWithItsArguments) {
   ScratchDir dir;
-  const auto missing = testing_support::run(testing_support::glyphkit(),
-                                            {"edit", "--no-browser", dir.file("none.fon").string()});
+  const auto missing = testing_support::run(
+      testing_support::glyphkit(), {"edit", "--no-browser", dir.file("none.fon").string()});
   EXPECT_EQ(missing.status, testing_support::kFailure);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
   const auto port = testing_support::run(testing_support::glyphkit(),

@@ -271,6 +271,14 @@ async function pasteIntoAnotherSlot(browser) {
   const b = await serverGlyph(page, 66);
   const c = await serverGlyph(page, 67);
   check(JSON.stringify(c.rows) === JSON.stringify(b.rows) && c.width === b.width, 'C is now B');
+  // Shifted a pixel right, and back by undo.
+  await key(page, 'Shift+ArrowRight');
+  await idle(page);
+  const shifted = await serverGlyph(page, 67);
+  check(shifted.rows.every((r, j) => r === '.' + b.rows[j].slice(0, -1)), 'C is shifted right: ' + shifted.rows);
+  await key(page, 'Control+z');
+  await idle(page);
+  check(JSON.stringify((await serverGlyph(page, 67)).rows) === JSON.stringify(b.rows), 'the shift is undone');
   await page.click('#save');
   await waitSaved(page, 1);
   const diff = run(['diff', example, font]);

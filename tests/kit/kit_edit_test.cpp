@@ -10,6 +10,7 @@
 #include "fonfile/load.h"
 #include "kit/edit/json.h"
 #include "kit/edit/session.h"
+#include "kit/text/charmap.h"
 #include "testing/fon_bytes.h"
 
 namespace {
@@ -88,7 +89,13 @@ TEST_F(EditSession, RefusesRequestsThatFailTheSecurityChecks) {
       {"the right token", "GET", "/api/font", kHost, {}, good, 200},
       {"localhost names the server too", "GET", "/api/font", "localhost:5000", {}, good, 200},
       {"no token", "GET", "/api/font", kHost, {}, "", 403},
-      {"a wrong token", "GET", "/api/font", kHost, {}, "Bearer 5f1d2c3b4a5968778695a4b3c2d1e0f1", 403},
+      {"a wrong token",
+       "GET",
+       "/api/font",
+       kHost,
+       {},
+       "Bearer 5f1d2c3b4a5968778695a4b3c2d1e0f1",
+       403},
       {"the token cut short", "GET", "/api/font", kHost, {}, good.substr(0, good.size() - 1), 403},
       {"the token and more", "GET", "/api/font", kHost, {}, good + "0", 403},
       {"not a bearer token", "GET", "/api/font", kHost, {}, "Basic " + std::string(kToken), 403},
@@ -109,7 +116,8 @@ TEST_F(EditSession, RefusesRequestsThatFailTheSecurityChecks) {
       {"a write to the page", "POST", "/", kHost, {}, good, 405},
   };
   for (const Case& c : cases) {
-    const Response r = kit::edit::handle(s, Request{c.method, c.path, c.host, c.origin, c.auth, {}});
+    const Response r =
+        kit::edit::handle(s, Request{c.method, c.path, c.host, c.origin, c.auth, {}});
     EXPECT_EQ(r.status, c.status) << c.what;
     if (c.status == 403) {
       EXPECT_EQ(disk.writes, 0) << c.what;
@@ -140,23 +148,31 @@ TEST_F(EditSession, ChecksEveryGlyphItIsGiven) {
   };
   const Case cases[] = {
       {"a glyph", "/api/glyph/65", kChangedA, 200},
-      {"an index outside the font", "/api/glyph/91", R"({"index":91,"width":0,"rows":["","","","","","","",""]})", 404},
+      {"an index outside the font", "/api/glyph/91",
+       R"({"index":91,"width":0,"rows":["","","","","","","",""]})", 404},
       {"a huge index", "/api/glyph/99999999999", "{}", 404},
       {"a negative index", "/api/glyph/-1", "{}", 404},
       {"an index that is not a number", "/api/glyph/6x", "{}", 404},
       {"the body's index is another", "/api/glyph/66", kChangedA, 400},
-      {"one row too few", "/api/glyph/65", R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + "]}", 400},
-      {"one row too many", "/api/glyph/65", R"({"index":65,"width":5,"rows":[)" + rows(9, row5) + "]}", 400},
-      {"a row too short", "/api/glyph/65", R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"...."]})", 400},
-      {"a row too long", "/api/glyph/65", R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"......"]})", 400},
-      {"a pixel that is neither", "/api/glyph/65", R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"..x.."]})", 400},
-      {"a negative width", "/api/glyph/65", R"({"index":65,"width":-1,"rows":[)" + rows(8, R"("")") + "]}", 400},
+      {"one row too few", "/api/glyph/65",
+       R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + "]}", 400},
+      {"one row too many", "/api/glyph/65",
+       R"({"index":65,"width":5,"rows":[)" + rows(9, row5) + "]}", 400},
+      {"a row too short", "/api/glyph/65",
+       R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"...."]})", 400},
+      {"a row too long", "/api/glyph/65",
+       R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"......"]})", 400},
+      {"a pixel that is neither", "/api/glyph/65",
+       R"({"index":65,"width":5,"rows":[)" + rows(7, row5) + R"(,"..x.."]})", 400},
+      {"a negative width", "/api/glyph/65",
+       R"({"index":65,"width":-1,"rows":[)" + rows(8, R"("")") + "]}", 400},
       {"a width past the bound", "/api/glyph/65", R"({"index":65,"width":4097,"rows":[]})", 400},
       {"no rows", "/api/glyph/65", R"({"index":65,"width":5})", 400},
       {"not JSON", "/api/glyph/65", "index=65", 400},
       {"JSON with more after it", "/api/glyph/65", kChangedA + "{}", 400},
       {"a fractional width", "/api/glyph/65", R"({"index":65,"width":5.0,"rows":[]})", 400},
-      {"width 0, empty rows", "/api/glyph/66", R"({"index":66,"width":0,"rows":[)" + rows(8, R"("")") + R"(],"changed":true})", 200},
+      {"width 0, empty rows", "/api/glyph/66",
+       R"({"index":66,"width":0,"rows":[)" + rows(8, R"("")") + R"(],"changed":true})", 200},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(call("PUT", c.path, c.body).status, c.status) << c.what;
@@ -200,10 +216,12 @@ TEST_F(EditSession, SavesOnlyTheGlyphsChanged) {
   const Bytes before = disk.file;
   ASSERT_EQ(call("PUT", "/api/glyph/65", kChangedA).status, 200);
   // A width that changes the bitmap's size moves the glyphs after it.
-  ASSERT_EQ(call("PUT", "/api/glyph/66",
-                 R"({"index":66,"width":9,"rows":["#########",".........",".........",".........",".........",".........",".........","........#"]})")
-                .status,
-            200);
+  ASSERT_EQ(
+      call(
+          "PUT", "/api/glyph/66",
+          R"({"index":66,"width":9,"rows":["#########",".........",".........",".........",".........",".........",".........","........#"]})")
+          .status,
+      200);
   ASSERT_EQ(call("POST", "/api/save").status, 200);
   EXPECT_TRUE(s.changes.empty());
   fon::Font old_font;
@@ -271,6 +289,14 @@ TEST_F(EditSession, RevertAndQuit) {
   EXPECT_TRUE(call("POST", "/api/quit").quit);
 }
 
+TEST_F(EditSession, GivesThePageItsMap) {
+  EXPECT_EQ(call("GET", "/api/map").body, R"({"identity":true})");
+  // A map file's pairs, those outside the font left out.
+  std::string error;
+  ASSERT_TRUE(kit::parse_map("65 U+0410\n66 U+0411\n500 U+0412\n", "m.map", s.map, error)) << error;
+  EXPECT_EQ(call("GET", "/api/map").body, R"({"identity":false,"pairs":[[65,1040],[66,1041]]})");
+}
+
 TEST(EditToken, ComparesWholeTokens) {
   EXPECT_TRUE(kit::edit::same_token("abc", "abc"));
   EXPECT_FALSE(kit::edit::same_token("", "abc"));
@@ -289,9 +315,9 @@ TEST(EditJson, ReadsAGlyphAndPassesOverTheRest) {
   EXPECT_EQ(b.width, 2);
   ASSERT_EQ(b.rows.size(), 2u);
   EXPECT_EQ(b.rows[1], ".#");
-  for (const char* bad : {"", "{", "[]", R"({"index":1,})", R"({"index":01x})",
-                          R"({"rows":["#\u0023"]})", R"({"index":1e3})", "{\"a\":\"\x01\"}",
-                          R"({"index":1234567890123})"}) {
+  for (const char* bad :
+       {"", "{", "[]", R"({"index":1,})", R"({"index":01x})", R"({"rows":["#\u0023"]})",
+        R"({"index":1e3})", "{\"a\":\"\x01\"}", R"({"index":1234567890123})"}) {
     EXPECT_FALSE(kit::edit::parse_glyph_body(bad, b)) << bad;
   }
   std::string out;

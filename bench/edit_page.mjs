@@ -37,14 +37,25 @@ for (let i = 0; i < runs; i++) {
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.ready === 'true');
   ready.push(Date.now() - start);
+  // The sample is the glyph being drawn alone, so its top left pixel is the one drawn.
+  await page.evaluate(() => {
+    const input = document.getElementById('sample');
+    input.value = String.fromCodePoint(Number(document.body.dataset.current));
+    input.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => document.getElementById('sample-canvas').dataset.text ===
+    String.fromCodePoint(Number(document.body.dataset.current)));
   // A pixel drawn (the press of a stroke) until the frame that draws the sample with it.
   drawn.push(await page.evaluate(() => new Promise((resolve) => {
     const c = document.getElementById('editor');
     const r = c.getBoundingClientRect();
     const t = performance.now();
     c.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, clientX: r.left + 2, clientY: r.top + 2 }));
-    window.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: r.left + 2, clientY: r.top + 2 }));
-    requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - t)));
+    // The page draws the sample in the next animation frame; this one is queued after it.
+    requestAnimationFrame(() => {
+      const shown = document.getElementById('sample-canvas').getContext('2d').getImageData(0, 0, 1, 1).data[3] > 0;
+      resolve(shown ? performance.now() - t : NaN);
+    });
   })));
   await page.evaluate(() => window.dispatchEvent(new MouseEvent('mouseup', { bubbles: true })));
   await page.close();
@@ -54,4 +65,4 @@ editor.kill('SIGKILL');
 fs.rmSync(profile, { recursive: true, force: true });
 const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
 console.log(`page ready to draw: ${median(ready)} ms (goal: within 1000)`);
-console.log(`pixel to the sample shown: ${median(drawn).toFixed(1)} ms (two frames at most)`);
+console.log(`pixel to the sample shown: ${median(drawn).toFixed(1)} ms (goal: the next frame)`);

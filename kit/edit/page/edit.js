@@ -330,7 +330,7 @@ function startStroke(ev) {
   const value = g.ink[y * g.width + x] ? 0 : 1;
   state.stroke = { tool: state.tool, before: copyGlyph(g), value, start: [x, y], end: [x, y], last: [x, y] };
   if (state.tool === 'pencil') paint(g, [[x, y]], value);
-  drawEditor();
+  redrawLive();
 }
 
 function moveStroke(ev) {

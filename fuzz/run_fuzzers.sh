@@ -16,7 +16,7 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import)
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import edit_api)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.

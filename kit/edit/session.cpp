@@ -312,6 +312,11 @@ bool saved_bytes(const Session& s, std::vector<std::uint8_t>& out, std::string& 
   for (const auto& [index, g] : s.changes) {
     block_size += fon::row_size(g.width) * h;
   }
+  // The changes' bitmaps are addressed by 32-bit offsets, as in the font.
+  if (block_size > fon::kMaxBlockSize) {
+    error = kApiSaveTooLarge;
+    return false;
+  }
   if (!part.info.reserve_exact(s.changes.size()) ||
       !part.block.resize_zeroed(static_cast<std::size_t>(block_size))) {
     error = kApiNoMemory;

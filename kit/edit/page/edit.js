@@ -601,12 +601,17 @@ function onKey(ev) {
     ArrowDown: () => select(state.current + gridColumns(), true),
     p: () => setTool('pencil'), l: () => setTool('line'),
     '+': () => setZoom(state.zoom + 2), '=': () => setZoom(state.zoom + 2), '-': () => setZoom(state.zoom - 2),
-    '[': () => setWidth(state.glyphs.get(state.current).width - 1),
-    ']': () => setWidth(state.glyphs.get(state.current).width + 1),
+    '[': () => widen(-1),
+    ']': () => widen(1),
     g: () => $('jump').focus(),
   };
   const a = actions[k];
   if (a) { ev.preventDefault(); a(); }
+}
+
+function widen(by) {
+  const g = state.glyphs.get(state.current);
+  if (g) setWidth(g.width + by);
 }
 
 function setTool(t) {

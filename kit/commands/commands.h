@@ -19,4 +19,10 @@ int run_import(const Options& options);
 int run_new(const Options& options);
 int run_to_bdf(const Options& options);
 
+// The glyph edits.
+int run_compose(const Options& options);
+int run_copy(const Options& options);
+int run_resize(const Options& options);
+int run_widths(const Options& options);
+
 }  // namespace kit

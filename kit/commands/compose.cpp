@@ -79,8 +79,10 @@ int run_compose(const Options& options) {
     case ComposeError::no_rows:
       return fail(kNoRows, font_path);
     case ComposeError::outside:
-      return fail(file_at(failure.line != 0 ? marks_path : font_path, failure.line) +
-                  outside_message(failure.index, font.header.count));
+      return fail(file_at(font_path, 0) + outside_message(failure.index, font.header.count));
+    case ComposeError::not_a_char:
+      return fail(file_at(marks_path, failure.line) +
+                  common::fill_message(kMarkNotAChar, {std::to_string(failure.index)}));
     case ComposeError::height_differs:
       return fail(file_at(marks_path, failure.line) +
                   common::fill_message(kMarksHeight, {std::to_string(marks.height),

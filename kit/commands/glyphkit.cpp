@@ -35,6 +35,7 @@ constexpr OptionSpec kFromPngOptions[] = {
 constexpr OptionSpec kImportOptions[] = {
     {"map", true},      {"range", true},         {"size", true},
     {"baseline", true}, {"only-missing", false}, {"width", true},
+    {"cut-policy", true},
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
 // The glyph edits.

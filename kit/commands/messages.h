@@ -135,7 +135,8 @@ inline constexpr std::string_view kImportSummary =
     "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
-    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon";
+    "                       [--only-missing] [--width bitmap] [--cut-policy keep|skip]\n"
+    "                       FONT.fon SOURCE OUT.fon";
 inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
     "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
@@ -213,5 +214,17 @@ inline constexpr std::string_view kWidthsUsage =
     "Sets each glyph's width to its ink's right edge plus N columns (default 0); a glyph with\n"
     "no ink keeps its width. Every width changed is reported.";
 inline constexpr std::string_view kWidthsArgs = "expected the font and the font to write";
+
+// import's report of what it cuts (owner: the glyph edits). The first placeholder of each is
+// the glyph, as "'Й' 0xC9".
+inline constexpr std::string_view kCutGlyph = "%s: cut to its slot, losing %s";
+inline constexpr std::string_view kMarkAboveLost =
+    "%s: the mark above is cut off entirely; the slot has %s above the letter";
+inline constexpr std::string_view kMarkBelowLost =
+    "%s: the mark below is cut off entirely; the slot has %s below the letter";
+inline constexpr std::string_view kMarkLostCount = "%s glyphs lost a whole mark";
+inline constexpr std::string_view kCutSkipped =
+    "%s glyphs that lost a whole mark left as they were (--cut-policy skip)";
+inline constexpr std::string_view kBadCutPolicy = "--cut-policy takes 'keep' or 'skip'";
 
 }  // namespace kit

@@ -94,20 +94,20 @@ struct Lookup {
 
 // The glyph of character c with ink in it, from the marks listing first when asked.
 bool glyph_for(const Lookup& lookup, char32_t c, bool from_marks, Bitmap& out) {
-  const std::optional<std::uint32_t> index = to_index(lookup.map, c);
-  if (!index) return false;
+  // The marks listing is by code point, whatever the font's map: a code page such as 1251 has
+  // no slot for the accents.
   if (from_marks && lookup.marks != nullptr) {
-    const auto it =
-        std::lower_bound(lookup.mark_sections.begin(), lookup.mark_sections.end(), *index,
-                         [](const std::pair<std::uint32_t, std::size_t>& p, std::uint32_t v) {
-                           return p.first < v;
-                         });
-    if (it != lookup.mark_sections.end() && it->first == *index) {
+    const auto it = std::lower_bound(lookup.mark_sections.begin(), lookup.mark_sections.end(),
+                                     static_cast<std::uint32_t>(c),
+                                     [](const std::pair<std::uint32_t, std::size_t>& p,
+                                        std::uint32_t v) { return p.first < v; });
+    if (it != lookup.mark_sections.end() && it->first == c) {
       out = partial_bitmap(*lookup.marks, it->second);
       if (!ink_box(out).empty()) return true;
     }
   }
-  if (*index >= lookup.font.glyphs.size()) return false;
+  const std::optional<std::uint32_t> index = to_index(lookup.map, c);
+  if (!index || *index >= lookup.font.glyphs.size()) return false;
   out = glyph_bitmap(lookup.font, *index);
   return !ink_box(out).empty();
 }
@@ -282,10 +282,10 @@ ComposeError compose_font(const fon::Font& font, const CharMap& map, std::span<c
       return failure.error = ComposeError::height_differs;
     }
     for (std::size_t k = 0; k < marks->glyphs.size(); ++k) {
-      if (marks->glyphs[k].index >= count) {
+      if (marks->glyphs[k].index > 0x10FFFF) {
         failure.index = marks->glyphs[k].index;
         failure.line = marks->glyphs[k].line;
-        return failure.error = ComposeError::outside;
+        return failure.error = ComposeError::not_a_char;
       }
       lookup.mark_sections.emplace_back(marks->glyphs[k].index, k);
     }

@@ -71,7 +71,8 @@ struct ComposeResult {
 enum class ComposeError {
   none,
   no_rows,         // the font's height is below 1
-  outside,         // a range or a marks section names a glyph beyond the count
+  outside,         // a range names a glyph beyond the count
+  not_a_char,      // a marks section's index is no code point (beyond U+10FFFF)
   height_differs,  // the marks listing's height is not the font's
   no_memory,
 };
@@ -82,7 +83,8 @@ struct ComposeFailure {
 };
 
 // Composes the glyphs of ranges (every mapped glyph when empty); marks, when given, draws marks
-// in place of the font's glyphs at the same indices. Nothing of font changes.
+// before the font's glyphs, its sections indexed by code point (Glyph 728 is the breve) so that
+// one marks listing serves fonts of any map. Nothing of font changes.
 [[nodiscard]] ComposeError compose_font(const fon::Font& font, const CharMap& map,
                                         std::span<const Range> ranges, const Partial* marks,
                                         ComposeOptions options, ComposeResult& out,

@@ -28,6 +28,8 @@ inline constexpr std::string_view kComposeCount = "%s built, %s without room, %s
 inline constexpr std::string_view kComposeKept = "%s glyphs kept for their ink";
 
 // Refusals, before anything is written.
+inline constexpr std::string_view kMarkNotAChar =
+    "glyph %d is no character: a marks listing gives each mark at its code point";
 inline constexpr std::string_view kMarksHeight = "the marks listing's height is %d, the font's %d";
 inline constexpr std::string_view kSourceHeight = "the height is %d, the font's is %d";
 inline constexpr std::string_view kCopyTwice = "glyph %d is given twice as a target";

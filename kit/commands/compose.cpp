@@ -57,9 +57,14 @@ int run_compose(const Options& options) {
     return usage_error("compose", error);
   }
 
-  std::vector<std::uint8_t> bytes;
+  // The font's bytes as mapped, not copied: the output is made from them.
+  platform::WholeFile whole;
   fon::Font font;
-  if (!read_font_bytes(font_path, bytes, font, error)) return fail(error);
+  if (!read_whole_text(font_path, whole, error) ||
+      !load_font_bytes(whole.bytes, font_path, font, error)) {
+    return fail(error);
+  }
+  const std::span<const std::uint8_t> bytes = whole.bytes;
   platform::WholeFile marks_text;
   Partial marks;
   if (marks_option) {
@@ -99,6 +104,9 @@ int run_compose(const Options& options) {
     return fail(patch_message(font_path, "compose", patch_failure, result.glyphs, font));
   }
   // Written over the font if asked, never over the marks listing or the map file.
+  // The mapping goes before the output is written, which may replace the font (Windows does
+  // not replace a mapped file).
+  whole = {};
   const std::initializer_list<std::string_view> inputs = {marks_path, map_file(map_spec)};
   WriteError written = WriteError::none;
   if (has_option(options, "dry-run")) {

@@ -26,6 +26,23 @@ constexpr Pair kPairs[] = {GLYPH_DECOMPOSITION_PAIRS};
 constexpr MarkClass kMarkClasses[] = {GLYPH_MARK_CLASSES};
 constexpr char32_t kHandDrawn[] = {GLYPH_HAND_DRAWN};
 
+// The characters of the Basic Multilingual Plane that decompose or are drawn by hand, one bit
+// each, so that a pass over every slot of a Unicode font skips the rest at once.
+constexpr std::array<std::uint64_t, 1024> kCandidates = [] {
+  std::array<std::uint64_t, 1024> bits{};
+  for (const Pair& p : kPairs) {
+    if (p.c < 0x10000) bits[p.c / 64] |= std::uint64_t{1} << (p.c % 64);
+  }
+  for (const char32_t c : kHandDrawn) {
+    if (c < 0x10000) bits[c / 64] |= std::uint64_t{1} << (c % 64);
+  }
+  return bits;
+}();
+
+bool candidate(char32_t c) {
+  return c >= 0x10000 || (kCandidates[c / 64] >> (c % 64) & 1) != 0;
+}
+
 // Which spacing characters draw a combining mark. The character data ties most spacing accents
 // to their marks only as compatibility forms, and some (ˇ, ^, `) not at all, so this short list
 // is kept here; the spacing accents of code page 1250 and ASCII come first.
@@ -297,7 +314,7 @@ ComposeError compose_font(const fon::Font& font, const CharMap& map, std::span<c
   Bitmap glyph;
   auto visit = [&](std::uint32_t index) -> bool {
     const std::optional<char32_t> c = to_char(map, index);
-    if (!c) return true;
+    if (!c || !candidate(*c)) return true;
     char32_t base = 0;
     const bool decomposes = decompose(*c, base, combining);
     if (!decomposes && !hand_drawn(*c)) return true;

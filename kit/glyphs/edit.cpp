@@ -99,7 +99,8 @@ ResizeError resize_font(std::span<const std::uint8_t> bytes, const fon::Font& fo
         return failure.error = ResizeError::out_of_order;
       }
     }
-    if (block_size < 0) {
+    // The new last glyph names where the block ends; past the bytes there are, it lies.
+    if (block_size < 0 || block_size > static_cast<std::int64_t>(font.block.size())) {
       failure.index = static_cast<std::uint32_t>(new_count - 1);
       return failure.error = ResizeError::out_of_order;
     }

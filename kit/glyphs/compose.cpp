@@ -133,9 +133,9 @@ bool glyph_for(const Lookup& lookup, char32_t c, bool from_marks, Bitmap& out) {
 // not fit. base_ink is the base's own ink (for centring), ink the glyph's so far (for stacking).
 bool place_mark(Bitmap& glyph, const Bitmap& mark, MarkPlace place, InkBox base_ink, InkBox ink,
                 std::int32_t gap, ComposeLine& line) {
-  std::int32_t col = 0;
+  std::int64_t col = 0;
   std::int32_t row = 0;
-  const std::int32_t centred = base_ink.left + floor_half(base_ink.cols() - mark.width);
+  const std::int64_t centred = base_ink.left + floor_half(base_ink.cols() - mark.width);
   switch (place) {
     case MarkPlace::above:
       col = centred;
@@ -149,7 +149,7 @@ bool place_mark(Bitmap& glyph, const Bitmap& mark, MarkPlace place, InkBox base_
       break;
     case MarkPlace::below:
     case MarkPlace::below_right:
-      col = place == MarkPlace::below ? centred : base_ink.right - mark.width + 1;
+      col = place == MarkPlace::below ? centred : std::int64_t{base_ink.right} - mark.width + 1;
       row = ink.bottom + 1;
       if (std::int64_t{row} + mark.height > glyph.height) {
         line.side = ComposeLine::below;
@@ -159,7 +159,7 @@ bool place_mark(Bitmap& glyph, const Bitmap& mark, MarkPlace place, InkBox base_
       }
       break;
     case MarkPlace::right:
-      col = base_ink.right + 2;
+      col = std::int64_t{base_ink.right} + 2;
       row = base_ink.top;
       if (std::int64_t{row} + mark.height > glyph.height) {
         line.side = ComposeLine::below;
@@ -173,15 +173,22 @@ bool place_mark(Bitmap& glyph, const Bitmap& mark, MarkPlace place, InkBox base_
   }
   if (col < 0) {
     line.side = ComposeLine::left;
-    line.needs = -col;
+    line.needs = static_cast<std::int32_t>(-col);
     line.edge = 0;
     return false;
   }
-  // Widened to the mark's right edge when it sticks out.
-  if (col + mark.width > glyph.width) glyph = with_width(glyph, col + mark.width);
+  // Widened to the mark's right edge when it sticks out, within the format's sizes.
+  const std::int64_t right = col + mark.width;
+  if (right * glyph.height > fon::kMaxBlockSize) {
+    line.side = ComposeLine::right;
+    line.needs = 0;
+    line.edge = glyph.width;
+    return false;
+  }
+  if (right > glyph.width) glyph = with_width(glyph, static_cast<std::int32_t>(right));
   for (std::int32_t j = 0; j < mark.height; ++j) {
     for (std::int32_t k = 0; k < mark.width; ++k) {
-      if (pixel(mark, j, k)) set_pixel(glyph, row + j, col + k);
+      if (pixel(mark, j, k)) set_pixel(glyph, row + j, static_cast<std::int32_t>(col) + k);
     }
   }
   return true;

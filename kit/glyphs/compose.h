@@ -56,7 +56,8 @@ struct ComposeLine {
   ComposeOutcome outcome = ComposeOutcome::built;
   // no_room: the rows (or columns) the mark needs beyond `edge`, where it would go: above row
   // `edge`, below it, or left of column 0.
-  enum Side { above, below, left } side = above;
+  // `right`: the widened glyph would pass the format's 32-bit sizes.
+  enum Side { above, below, left, right } side = above;
   std::int32_t needs = 0;
   std::int32_t edge = 0;
   char32_t missing = 0;  // no_mark, cannot_place: the combining mark

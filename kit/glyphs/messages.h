@@ -18,6 +18,8 @@ inline constexpr std::string_view kComposeBuilt = "built";
 inline constexpr std::string_view kComposeNoRoomAbove = "no room: needs %d rows above row %d";
 inline constexpr std::string_view kComposeNoRoomBelow = "no room: needs %d rows below row %d";
 inline constexpr std::string_view kComposeNoRoomLeft = "no room: needs %d columns left of column 0";
+inline constexpr std::string_view kComposeTooWide =
+    "no room: the glyph would pass the format's 32-bit sizes";
 inline constexpr std::string_view kComposeNoBase = "no glyph with ink for the base letter";
 inline constexpr std::string_view kComposeNoMark =
     "no glyph with ink draws the mark %s: give one with --marks";
@@ -69,6 +71,7 @@ inline std::string compose_line(const ComposeLine& line) {
     case ComposeOutcome::built:
       return s.append(kComposeBuilt);
     case ComposeOutcome::no_room:
+      if (line.side == ComposeLine::right) return s.append(kComposeTooWide);
       if (line.side == ComposeLine::left) {
         return s + common::fill_message(kComposeNoRoomLeft, {std::to_string(line.needs)});
       }

@@ -249,8 +249,8 @@ TEST(ImportCuts, AWholeMarkLostIsAWarningAndSkipLeavesTheGlyph) {
   ASSERT_EQ(run(glyphkit(), {"resize", GLYPH_EXAMPLE_FON, font, "--count", "256"}).status, 0);
   // At 9 pixels the capitals fill the example's rows from the top: Й's breve has no row left.
   const std::string out = dir.file("out.fon").string();
-  const auto keep = run(glyphkit(), {"import", "--map", "1251", "--range", "Й,И", "--size", "9",
-                                     font, dejavu, out});
+  const auto keep = run(
+      glyphkit(), {"import", "--map", "1251", "--range", "Й,И", "--size", "9", font, dejavu, out});
   ASSERT_EQ(keep.status, 0) << keep.err;
   EXPECT_NE(keep.err.find("'Й' 0xC9: cut to its slot, losing 2 ink rows above the top row\n"),
             std::string::npos)
@@ -274,16 +274,32 @@ TEST(ImportCuts, AWholeMarkLostIsAWarningAndSkipLeavesTheGlyph) {
 TEST(EditCommands, ManPageExplainsEveryRefusal) {
   const std::vector<std::string> lines = testing_support::man_page_lines(GLYPH_MAN_PAGE);
   ASSERT_FALSE(lines.empty());
-  for (const std::string_view m :
-       {kit::kComposeNoRoomAbove, kit::kComposeNoRoomBelow, kit::kComposeNoRoomLeft,
-        kit::kComposeNoBase,      kit::kComposeNoMark,      kit::kComposeCannotPlace,
-        kit::kComposeHandDrawn,   kit::kMarkNotAChar,       kit::kMarksHeight,
-        kit::kSourceHeight,       kit::kCopyTwice,          kit::kCopyBad,
-        kit::kCopyLengths,        kit::kCopyNone,           kit::kResizeCount,
-        kit::kResizeInk,          kit::kResizeOrder,        kit::kResizeTooLarge,
-        kit::kWidthsNeedsInk,     kit::kCutGlyph,           kit::kMarkAboveLost,
-        kit::kMarkBelowLost,      kit::kMarkLostCount,      kit::kCutSkipped,
-        kit::kBadCutPolicy}) {
+  for (const std::string_view m : {kit::kComposeNoRoomAbove,
+                                   kit::kComposeNoRoomBelow,
+                                   kit::kComposeNoRoomLeft,
+                                   kit::kComposeTooWide,
+                                   kit::kComposeNoBase,
+                                   kit::kComposeNoMark,
+                                   kit::kComposeCannotPlace,
+                                   kit::kComposeHandDrawn,
+                                   kit::kMarkNotAChar,
+                                   kit::kMarksHeight,
+                                   kit::kSourceHeight,
+                                   kit::kCopyTwice,
+                                   kit::kCopyBad,
+                                   kit::kCopyLengths,
+                                   kit::kCopyNone,
+                                   kit::kResizeCount,
+                                   kit::kResizeInk,
+                                   kit::kResizeOrder,
+                                   kit::kResizeTooLarge,
+                                   kit::kWidthsNeedsInk,
+                                   kit::kCutGlyph,
+                                   kit::kMarkAboveLost,
+                                   kit::kMarkBelowLost,
+                                   kit::kMarkLostCount,
+                                   kit::kCutSkipped,
+                                   kit::kBadCutPolicy}) {
     EXPECT_TRUE(testing_support::page_explains(lines, m)) << m;
   }
 }

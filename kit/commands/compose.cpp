@@ -101,7 +101,7 @@ int run_compose(const Options& options) {
   PatchResult patched;
   PatchFailure patch_failure;
   if (patch_font(bytes, font, result.glyphs, patched, patch_failure) != PatchError::none) {
-    return fail(patch_message(font_path, "compose", patch_failure, result.glyphs, font));
+    return fail(patch_message(font_path, out_path, patch_failure, result.glyphs, font));
   }
   // Written over the font if asked, never over the marks listing or the map file.
   // The mapping goes before the output is written, which may replace the font (Windows does

@@ -57,7 +57,7 @@ int run_widths(const Options& options) {
   PatchResult patched;
   PatchFailure patch_failure;
   if (patch_font(bytes, font, part, patched, patch_failure) != PatchError::none) {
-    return fail(patch_message(font_path, "widths", patch_failure, part, font));
+    return fail(patch_message(font_path, out_path, patch_failure, part, font));
   }
   if (const WriteError e = write_font_bytes(out_path, {map_file(map_spec)}, patched.bytes);
       e != WriteError::none) {

@@ -3,6 +3,7 @@
 // pixel, the gap rows blank; every glyph it does not build, "no room" ones included, as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,11 +66,12 @@ std::pair<int, int> dot_rows(const kit::Bitmap& b) {
 
 // Checks every property of one composed font; returns how many glyphs were built.
 std::size_t check_composed(const fon::Font& in, const std::vector<std::uint8_t>& bytes,
-                           const kit::CharMap& map, std::int32_t gap, const std::string& what) {
+                           const kit::CharMap& map, std::int32_t gap, const std::string& what,
+                           std::vector<kit::Range> ranges = {}) {
   SCOPED_TRACE(what);
   kit::ComposeResult result;
   kit::ComposeFailure failure;
-  EXPECT_EQ(kit::compose_font(in, map, {}, nullptr, {gap, false}, result, failure),
+  EXPECT_EQ(kit::compose_font(in, map, ranges, nullptr, {gap, false}, result, failure),
             kit::ComposeError::none);
   kit::PatchResult patched;
   kit::PatchFailure patch_failure;
@@ -86,6 +88,11 @@ std::size_t check_composed(const fon::Font& in, const std::vector<std::uint8_t>&
     if (line.outcome != kit::ComposeOutcome::built) continue;
     built[line.index] = true;
     ++count;
+    const bool in_range =
+        ranges.empty() || std::any_of(ranges.begin(), ranges.end(), [&](const kit::Range& r) {
+          return r.first <= line.index && line.index <= r.last;
+        });
+    EXPECT_TRUE(in_range) << line.index;
     SCOPED_TRACE(kit::char_label(line.c));
     const kit::Bitmap glyph = kit::glyph_bitmap(out, line.index);
     kit::Bitmap base = kit::glyph_bitmap(in, *kit::to_index(map, line.base));
@@ -204,6 +211,10 @@ TEST(ComposeProperties, TerminusAtSeveralHeights) {
             font, bytes, map, gap,
             "Terminus " + std::to_string(h) + " cp" + cp + " gap " + std::to_string(gap));
       }
+      // Only the lowercase half of the code page: every glyph outside it stays.
+      EXPECT_GT(check_composed(font, bytes, map, 1, "Terminus " + std::to_string(h) + " 0xE0-0xFF",
+                               {{0xE0, 0xFF}}),
+                10u);
     }
   }
 }

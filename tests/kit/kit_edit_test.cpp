@@ -274,7 +274,11 @@ TEST(ImportCuts, AWholeMarkLostIsAWarningAndSkipLeavesTheGlyph) {
 TEST(EditCommands, ManPageExplainsEveryRefusal) {
   const std::vector<std::string> lines = testing_support::man_page_lines(GLYPH_MAN_PAGE);
   ASSERT_FALSE(lines.empty());
-  for (const std::string_view m : {kit::kComposeNoRoomAbove,
+  for (const std::string_view m : {kit::kComposeArgs,
+                                   kit::kCopyArgs,
+                                   kit::kResizeArgs,
+                                   kit::kWidthsArgs,
+                                   kit::kComposeNoRoomAbove,
                                    kit::kComposeNoRoomBelow,
                                    kit::kComposeNoRoomLeft,
                                    kit::kComposeTooWide,

@@ -25,7 +25,8 @@ namespace {
 
 // show's --png path: the lines set, written in place of `out` at `scale` (as given, or 1).
 int run_show_png(std::span<const Canvas> lines, const std::string& out,
-                 std::optional<std::string_view> scale_text, const std::string& font_path) {
+                 std::optional<std::string_view> scale_text, const std::string& font_path,
+                 std::string_view map_path) {
   std::uint32_t scale = 1;
   if (scale_text) {
     const auto [end, ec] =
@@ -39,7 +40,7 @@ int run_show_png(std::span<const Canvas> lines, const std::string& out,
   Canvas canvas;
   if (!stack_lines(lines, canvas)) return fail(kShowTooWide);
   std::string error;
-  const WriteError e = write_output(out, {font_path}, [&](fon::ByteSink& sink) {
+  const WriteError e = write_output(out, {font_path, map_path}, [&](fon::ByteSink& sink) {
     return write_canvas_png(sink, canvas, scale, error);
   });
   return e == WriteError::none ? 0 : fail_write(e, out, error);
@@ -115,7 +116,10 @@ int run_show(const Options& options) {
     }
     print_error(line);
   }
-  if (png) return run_show_png(canvases, std::string(*png), option_value(options, "scale"), path);
+  if (png) {
+    return run_show_png(canvases, std::string(*png), option_value(options, "scale"), path,
+                        map_file(option_value(options, "map")));
+  }
   for (const Canvas& canvas : canvases) print(render(canvas, ascii));
   return 0;
 }

@@ -126,17 +126,30 @@ int run_compose(const Options& options) {
   if (written != WriteError::none) return fail_write(written, out_path);
 
   std::string report;
-  std::size_t built = 0;
-  std::size_t no_room = 0;
+  std::size_t counts[4] = {};  // built, no room, no base or mark, by hand
   for (const ComposeLine& line : result.lines) {
     report.append(compose_line(line)).append("\n");
-    built += line.outcome == ComposeOutcome::built ? 1 : 0;
-    no_room += line.outcome == ComposeOutcome::no_room ? 1 : 0;
+    switch (line.outcome) {
+      case ComposeOutcome::built:
+        ++counts[0];
+        break;
+      case ComposeOutcome::no_room:
+        ++counts[1];
+        break;
+      case ComposeOutcome::no_base:
+      case ComposeOutcome::no_mark:
+        ++counts[2];
+        break;
+      case ComposeOutcome::cannot_place:
+      case ComposeOutcome::hand_drawn:
+        ++counts[3];
+        break;
+    }
   }
-  const std::size_t by_hand = result.lines.size() - built - no_room;
   report
-      .append(common::fill_message(
-          kComposeCount, {std::to_string(built), std::to_string(no_room), std::to_string(by_hand)}))
+      .append(common::fill_message(kComposeCount,
+                                   {std::to_string(counts[0]), std::to_string(counts[1]),
+                                    std::to_string(counts[2]), std::to_string(counts[3])}))
       .append("\n");
   if (result.kept > 0) {
     report.append(common::fill_message(kComposeKept, {std::to_string(result.kept)})).append("\n");

@@ -26,7 +26,8 @@ inline constexpr std::string_view kComposeNoMark =
 inline constexpr std::string_view kComposeCannotPlace =
     "no rule places the mark %s: draw it by hand";
 inline constexpr std::string_view kComposeHandDrawn = "no decomposition: draw it by hand";
-inline constexpr std::string_view kComposeCount = "%s built, %s without room, %s to draw by hand";
+inline constexpr std::string_view kComposeCount =
+    "%s built, %s without room, %s without a base or a mark, %s to draw by hand";
 inline constexpr std::string_view kComposeKept = "%s glyphs kept for their ink";
 
 // Refusals, before anything is written.
@@ -50,8 +51,14 @@ inline constexpr std::string_view kResizeTooLarge =
     "the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kWidthsNeedsInk = "widths needs --from-ink";
 
-// How a report line shows a character: as it is when it prints, else U+XXXX.
+// How a report line shows a character: as it is when it prints, else U+XXXX, as a combining mark
+// is too (it would sit on the character before it).
 inline std::string bare_char(char32_t c) {
+  if (combining_class(c) != 0) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    return hex;
+  }
   std::string label = char_label(c);
   if (label.size() >= 2 && label.front() == '\'') return label.substr(1, label.size() - 2);
   return label;

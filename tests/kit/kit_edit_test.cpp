@@ -66,7 +66,7 @@ TEST(ComposeCommand, ReportsEachLetterAndItsDryRunPatchesToTheSameFont) {
   ScratchDir dir;
   const std::string font = fixture(dir);
   const std::string out = dir.file("out.fon").string();
-  const auto r = run(glyphkit(), {"compose", "--range", "0xC1,0xC9,0xED,0xD8", font, out});
+  const auto r = run(glyphkit(), {"compose", "--range", "0xC1,0xC2,0xC9,0xED,0xD8", font, out});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("0xC1 'Á' = A + ´  built\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("0xC9 'É' = E + ´  no room: needs 3 rows above row 0\n"), std::string::npos)
@@ -74,7 +74,13 @@ TEST(ComposeCommand, ReportsEachLetterAndItsDryRunPatchesToTheSameFont) {
   EXPECT_NE(r.out.find("0xED 'í' = i + ´  built\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("0xD8 'Ø'  no decomposition: draw it by hand\n"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("2 built, 1 without room, 1 to draw by hand\n"), std::string::npos);
+  // No glyph draws the circumflex: the mark is named by its code point.
+  EXPECT_NE(r.out.find("0xC2 'Â' = A + U+0302  no glyph with ink draws the mark U+0302: give one "
+                       "with --marks\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2 built, 1 without room, 1 without a base or a mark, 1 to draw by hand\n"),
+            std::string::npos);
 
   // í lost its dot (row 2, column 1): the acute takes rows 1 and 2 over the stem's columns,
   // and row 3 is the gap.

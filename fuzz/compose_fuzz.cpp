@@ -18,6 +18,7 @@
 #include "kit/glyphs/compose.h"
 #include "kit/glyphs/edit.h"
 #include "kit/glyphs/messages.h"
+#include "kit/glyphs/stream.h"
 #include "kit/partial/partial.h"
 #include "kit/partial/patch.h"
 
@@ -92,6 +93,18 @@ void fuzz_compose(std::span<const std::uint8_t> bytes, const fon::Font& font,
   std::vector<std::uint8_t> direct;
   fon::Font composed;
   if (!patch_checked(bytes, font, result.glyphs, touched, direct, composed)) return;
+  // Written straight from the loaded font, a chained font gives the same bytes.
+  if (kit::bitmaps_chained(font)) {
+    kit::PatchPlan plan;
+    FUZZ_CHECK(kit::plan_patch(font, result.glyphs, plan));
+    fon::MemoryWriter streamed;
+    fon::ByteSink out = fon::memory_sink(streamed);
+    const std::size_t end =
+        fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
+    FUZZ_CHECK(kit::write_planned(bytes.first<fon::kHeaderSize>(), font, bytes.subspan(end),
+                                  result.glyphs, plan, out));
+    FUZZ_CHECK(streamed.bytes == direct);
+  }
   // The dry run: the built glyphs as a listing, read back and patched in.
   std::vector<kit::Range> ranges;
   for (const kit::PartialGlyph& g : result.glyphs.glyphs) ranges.push_back({g.index, g.index});

@@ -1,6 +1,8 @@
 // glyphkit compose: accented letters built from the font's base letters and spacing accents.
 #include "kit/glyphs/compose.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/files/output.h"
+#include "kit/glyphs/stream.h"
 #include "kit/partial/partial.h"
 #include "kit/partial/patch.h"
 #include "kit/text/ranges.h"
@@ -27,6 +30,40 @@ std::vector<Range> built_ranges(const Partial& part) {
   std::vector<Range> ranges;
   for (const PartialGlyph& g : part.glyphs) ranges.push_back({g.index, g.index});
   return ranges;
+}
+
+// One line per character, then the counts.
+void print_report(const ComposeResult& result) {
+  std::string report;
+  std::size_t counts[4] = {};  // built, no room, no base or mark, by hand
+  for (const ComposeLine& line : result.lines) {
+    report.append(compose_line(line)).append("\n");
+    switch (line.outcome) {
+      case ComposeOutcome::built:
+        ++counts[0];
+        break;
+      case ComposeOutcome::no_room:
+        ++counts[1];
+        break;
+      case ComposeOutcome::no_base:
+      case ComposeOutcome::no_mark:
+        ++counts[2];
+        break;
+      case ComposeOutcome::cannot_place:
+      case ComposeOutcome::hand_drawn:
+        ++counts[3];
+        break;
+    }
+  }
+  report
+      .append(common::fill_message(kComposeCount,
+                                   {std::to_string(counts[0]), std::to_string(counts[1]),
+                                    std::to_string(counts[2]), std::to_string(counts[3])}))
+      .append("\n");
+  if (result.kept > 0) {
+    report.append(common::fill_message(kComposeKept, {std::to_string(result.kept)})).append("\n");
+  }
+  print(report);
 }
 
 }  // namespace
@@ -96,20 +133,47 @@ int run_compose(const Options& options) {
       return fail(kNoMemory);
   }
 
-  // The font is patched with the built glyphs as a partial listing would patch it, so that a
-  // dry run's listing, patched in, gives the same font.
+  // Written over the font if asked, never over the marks listing or the map file.
+  const std::initializer_list<std::string_view> inputs = {marks_path, map_file(map_spec)};
+  const bool dry_run = has_option(options, "dry-run");
+  // A font laid out as glyphpack lays it is written straight from the loaded font, the bytes
+  // patch would give; the rest goes through patch itself.
+  if (!dry_run && bitmaps_chained(font)) {
+    PatchPlan plan;
+    if (!plan_patch(font, result.glyphs, plan)) {
+      return fail(file_at(out_path, 0) + std::string(kPatchTooLarge));
+    }
+    std::array<std::uint8_t, fon::kHeaderSize> header{};
+    std::copy_n(bytes.begin(), header.size(), header.begin());
+    const std::size_t block_end =
+        fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
+    const std::vector<std::uint8_t> trailing(bytes.begin() + static_cast<std::ptrdiff_t>(block_end),
+                                             bytes.end());
+    // The mapping goes before the output is written, which may replace the font (Windows does
+    // not replace a mapped file).
+    whole = {};
+    if (const WriteError e = write_output(out_path, inputs,
+                                          [&](fon::ByteSink& sink) {
+                                            return write_planned(header, font, trailing,
+                                                                 result.glyphs, plan, sink);
+                                          });
+        e != WriteError::none) {
+      return fail_write(e, out_path);
+    }
+    print_report(result);
+    return 0;
+  }
+
+  // Patched with the built glyphs as a partial listing would patch it, so that a dry run's
+  // listing, patched in, gives the same font.
   PatchResult patched;
   PatchFailure patch_failure;
   if (patch_font(bytes, font, result.glyphs, patched, patch_failure) != PatchError::none) {
     return fail(patch_message(font_path, out_path, patch_failure, result.glyphs, font));
   }
-  // Written over the font if asked, never over the marks listing or the map file.
-  // The mapping goes before the output is written, which may replace the font (Windows does
-  // not replace a mapped file).
   whole = {};
-  const std::initializer_list<std::string_view> inputs = {marks_path, map_file(map_spec)};
   WriteError written = WriteError::none;
-  if (has_option(options, "dry-run")) {
+  if (dry_run) {
     fon::Font built;
     if (!load_font_bytes(patched.bytes, out_path, built, error)) return fail(error);
     const std::vector<Range> listed = built_ranges(result.glyphs);
@@ -125,36 +189,7 @@ int run_compose(const Options& options) {
   }
   if (written != WriteError::none) return fail_write(written, out_path);
 
-  std::string report;
-  std::size_t counts[4] = {};  // built, no room, no base or mark, by hand
-  for (const ComposeLine& line : result.lines) {
-    report.append(compose_line(line)).append("\n");
-    switch (line.outcome) {
-      case ComposeOutcome::built:
-        ++counts[0];
-        break;
-      case ComposeOutcome::no_room:
-        ++counts[1];
-        break;
-      case ComposeOutcome::no_base:
-      case ComposeOutcome::no_mark:
-        ++counts[2];
-        break;
-      case ComposeOutcome::cannot_place:
-      case ComposeOutcome::hand_drawn:
-        ++counts[3];
-        break;
-    }
-  }
-  report
-      .append(common::fill_message(kComposeCount,
-                                   {std::to_string(counts[0]), std::to_string(counts[1]),
-                                    std::to_string(counts[2]), std::to_string(counts[3])}))
-      .append("\n");
-  if (result.kept > 0) {
-    report.append(common::fill_message(kComposeKept, {std::to_string(result.kept)})).append("\n");
-  }
-  print(report);
+  print_report(result);
   return 0;
 }
 

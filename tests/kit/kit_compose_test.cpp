@@ -12,6 +12,7 @@
 #include "kit/files/inputs.h"
 #include "kit/glyphs/bitmap.h"
 #include "kit/glyphs/compose.h"
+#include "kit/glyphs/stream.h"
 #include "kit/partial/patch.h"
 #include "tests/support.h"
 
@@ -77,6 +78,21 @@ std::size_t check_composed(const fon::Font& in, const std::vector<std::uint8_t>&
   kit::PatchFailure patch_failure;
   EXPECT_EQ(kit::patch_font(bytes, in, result.glyphs, patched, patch_failure),
             kit::PatchError::none);
+  // Written straight from the loaded font, the same bytes as patch gives.
+  if (kit::bitmaps_chained(in)) {
+    kit::PatchPlan plan;
+    EXPECT_TRUE(kit::plan_patch(in, result.glyphs, plan));
+    fon::MemoryWriter streamed;
+    fon::ByteSink sink = fon::memory_sink(streamed);
+    const std::size_t end =
+        fon::kHeaderSize + in.glyphs.size() * fon::kGlyphInfoSize + in.block.size();
+    EXPECT_TRUE(kit::write_planned(
+        std::span<const std::uint8_t, fon::kHeaderSize>(bytes.data(), fon::kHeaderSize), in,
+        std::span<const std::uint8_t>(bytes).subspan(end), result.glyphs, plan, sink));
+    EXPECT_TRUE(streamed.bytes == patched.bytes) << "streamed output differs from patch's";
+  } else {
+    ADD_FAILURE() << "an imported font's bitmaps are chained";
+  }
   fon::Font out;
   std::string error;
   EXPECT_TRUE(kit::load_font_bytes(patched.bytes, "out", out, error)) << error;

@@ -4,7 +4,7 @@
 // dry run's listing patched in gives the same bytes as the direct run.
 //
 // Input: 4 bytes of settings, then the FON bytes, then optionally "\0MARKS\0" and a partial
-// listing of marks.
+// listing of marks, then optionally "\0COPY\0" and a copy request (A=B,0x41-0x43=0x61-0x63).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr std::string_view kMarksSeparator{"\0MARKS\0", 7};
+constexpr std::string_view kCopySeparator{"\0COPY\0", 6};
 // Fonts larger than this are not edited: the point is the inputs, not the size.
 constexpr std::size_t kMaxGlyphs = 70000;
 constexpr std::size_t kMaxBlock = 1 << 20;
@@ -121,25 +122,41 @@ void fuzz_compose(std::span<const std::uint8_t> bytes, const fon::Font& font,
   FUZZ_CHECK(again.bytes == direct);
 }
 
+void fuzz_copies(std::span<const std::uint8_t> bytes, const fon::Font& font,
+                 const std::vector<kit::CopyRange>& copies);
+
 void fuzz_copy(std::span<const std::uint8_t> bytes, const fon::Font& font, std::uint8_t seed) {
   // A few pairs from the seed, some past the count.
   const auto n = static_cast<std::uint32_t>(font.glyphs.size());
-  std::vector<kit::CopyPair> pairs;
+  std::vector<kit::CopyRange> copies;
   for (std::uint32_t k = 0; k < 1u + seed % 4; ++k) {
-    pairs.push_back({(seed * 7u + k * 13u) % (n + 2), (seed * 3u + k * 5u) % (n + 1)});
+    copies.push_back({(seed * 7u + k * 13u) % (n + 2), (seed * 3u + k * 5u) % (n + 1), 1});
   }
+  fuzz_copies(bytes, font, copies);
+}
+
+void fuzz_copies(std::span<const std::uint8_t> bytes, const fon::Font& font,
+                 const std::vector<kit::CopyRange>& copies) {
+  const auto n = static_cast<std::uint32_t>(font.glyphs.size());
   kit::Partial part;
   kit::EditFailure failure;
-  if (kit::copy_glyphs(font, font, pairs, part, failure) != kit::EditError::none) {
+  if (kit::copy_glyphs(font, font, copies, part, failure) != kit::EditError::none) {
     FUZZ_CHECK(failure.error != kit::EditError::none);
     return;
   }
   std::vector<bool> touched(n, false);
-  for (const kit::CopyPair& p : pairs) touched[p.to] = true;
+  for (const kit::CopyRange& c : copies) {
+    for (std::uint64_t k = 0; k < c.length; ++k) touched[c.to + k] = true;
+  }
   std::vector<std::uint8_t> out_bytes;
   fon::Font out;
   if (!patch_checked(bytes, font, part, touched, out_bytes, out)) return;
-  for (const kit::CopyPair& p : pairs) FUZZ_CHECK(same_glyph(out, p.to, font, p.from));
+  for (const kit::CopyRange& c : copies) {
+    for (std::uint64_t k = 0; k < c.length; ++k) {
+      FUZZ_CHECK(same_glyph(out, static_cast<std::uint32_t>(c.to + k), font,
+                            static_cast<std::uint32_t>(c.from + k)));
+    }
+  }
 }
 
 void fuzz_widths(std::span<const std::uint8_t> bytes, const fon::Font& font, std::uint8_t pad) {
@@ -178,7 +195,18 @@ void fuzz_resize(std::span<const std::uint8_t> bytes, const fon::Font& font, std
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const std::uint8_t* settings = data;
-  const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
+  std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
+  // A copy request's text at the end, its words split at spaces.
+  std::vector<std::string> copy_args;
+  if (const std::size_t at = rest.find(kCopySeparator); at != std::string_view::npos) {
+    std::string_view spec = rest.substr(at + kCopySeparator.size());
+    rest = rest.substr(0, at);
+    while (!spec.empty()) {
+      const std::size_t space = spec.find(' ');
+      copy_args.emplace_back(spec.substr(0, space));
+      spec = space == std::string_view::npos ? std::string_view{} : spec.substr(space + 1);
+    }
+  }
   const std::size_t cut = rest.find(kMarksSeparator);
   const std::string_view fon_text = rest.substr(0, cut);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(fon_text.data()),
@@ -196,6 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz_compose(bytes, font, have_marks ? &marks : nullptr, settings[0] % 4, (settings[1] & 1) != 0);
   fuzz_copy(bytes, font, settings[2]);
+  if (!copy_args.empty()) {
+    const kit::CharMap map;  // unicode
+    std::vector<kit::CopyRange> copies;
+    std::string error;
+    if (kit::parse_copies(copy_args, map, copies, error)) {
+      fuzz_copies(bytes, font, copies);
+    } else {
+      FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+    }
+  }
   fuzz_widths(bytes, font, settings[3]);
   fuzz_resize(bytes, font, settings[2]);
   return 0;

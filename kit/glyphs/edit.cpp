@@ -1,35 +1,109 @@
 #include "kit/glyphs/edit.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "kit/glyphs/bitmap.h"
+#include "kit/glyphs/messages.h"
 
 namespace kit {
 
+namespace {
+
+// One side of a copy: a glyph, or two joined by '-' (a '-' standing first or alone is the
+// character itself).
+bool parse_side(std::string_view text, const CharMap& map, Range& out, std::string& error) {
+  const std::size_t dash = text.find('-', 1);
+  if (dash == std::string_view::npos || dash + 1 == text.size()) {
+    if (!parse_glyph(text, map, out.first, error)) return false;
+    out.last = out.first;
+    return true;
+  }
+  if (!parse_glyph(text.substr(0, dash), map, out.first, error) ||
+      !parse_glyph(text.substr(dash + 1), map, out.last, error)) {
+    return false;
+  }
+  if (out.last < out.first) {
+    error = common::fill_message(kRangeBackwards, {text});
+    return false;
+  }
+  return true;
+}
+
+// Every SRC=DST of the arguments, several to an argument between commas.
+}  // namespace
+
+bool parse_copies(std::span<const std::string> args, const CharMap& map,
+                  std::vector<CopyRange>& out, std::string& error) {
+  for (const std::string& arg : args) {
+    std::string_view rest = arg;
+    while (!rest.empty()) {
+      // A ',' right after '=' or at the start is the character itself.
+      std::size_t comma = rest.find(',', rest.find('=') + 2);
+      const std::string_view item = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+      const std::size_t eq = item.find('=', 1);
+      Range from;
+      Range to;
+      if (eq == std::string_view::npos || eq + 1 == item.size()) {
+        error = common::fill_message(kCopyBad, {item});
+        return false;
+      }
+      if (!parse_side(item.substr(0, eq), map, from, error) ||
+          !parse_side(item.substr(eq + 1), map, to, error)) {
+        return false;
+      }
+      if (from.last - from.first != to.last - to.first) {
+        error = common::fill_message(
+            kCopyLengths, {item, std::to_string(std::uint64_t{from.last} - from.first + 1),
+                           std::to_string(std::uint64_t{to.last} - to.first + 1)});
+        return false;
+      }
+      out.push_back({from.first, to.first, to.last - to.first + std::uint64_t{1}});
+    }
+  }
+  if (out.empty()) {
+    error = std::string(kCopyNone);
+    return false;
+  }
+  return true;
+}
+
 EditError copy_glyphs(const fon::Font& font, const fon::Font& source,
-                      std::span<const CopyPair> pairs, Partial& out, EditFailure& failure) {
+                      std::span<const CopyRange> copies, Partial& out, EditFailure& failure) {
   out = {};
   failure = {};
   if (font.header.height < 1) return failure.error = EditError::no_rows;
   if (source.header.height != font.header.height) {
     return failure.error = EditError::height_differs;
   }
-  std::vector<CopyPair> sorted(pairs.begin(), pairs.end());
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const CopyPair& a, const CopyPair& b) { return a.to < b.to; });
-  for (std::size_t k = 0; k < sorted.size(); ++k) {
-    const CopyPair& p = sorted[k];
-    if (p.from >= source.glyphs.size()) {
-      failure.index = p.from;
+  // Each range inside its font before any is spelt out, so that a range's length is bounded by
+  // the font's glyphs, not by what the command line claims.
+  for (const CopyRange& c : copies) {
+    if (std::uint64_t{c.from} + c.length > source.glyphs.size()) {
+      failure.index =
+          static_cast<std::uint32_t>(std::max<std::uint64_t>(c.from, source.glyphs.size()));
       failure.in_source = true;
       return failure.error = EditError::outside;
     }
-    if (p.to >= font.glyphs.size()) {
-      failure.index = p.to;
+    if (std::uint64_t{c.to} + c.length > font.glyphs.size()) {
+      failure.index = static_cast<std::uint32_t>(std::max<std::uint64_t>(c.to, font.glyphs.size()));
       return failure.error = EditError::outside;
     }
-    if (k > 0 && sorted[k - 1].to == p.to) {
-      failure.index = p.to;
+  }
+  std::vector<CopyPair> sorted;
+  for (const CopyRange& c : copies) {
+    for (std::uint64_t k = 0; k < c.length; ++k) {
+      sorted.push_back(
+          {static_cast<std::uint32_t>(c.from + k), static_cast<std::uint32_t>(c.to + k)});
+    }
+  }
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const CopyPair& a, const CopyPair& b) { return a.to < b.to; });
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k - 1].to == sorted[k].to) {
+      failure.index = sorted[k].to;
       return failure.error = EditError::repeated;
     }
   }

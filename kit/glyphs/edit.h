@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fonfile/fon.h"
 #include "kit/partial/partial.h"
+#include "kit/text/charmap.h"
 #include "kit/text/ranges.h"
 
 namespace kit {
@@ -17,6 +19,18 @@ struct CopyPair {
   std::uint32_t from = 0;
   std::uint32_t to = 0;
 };
+// length glyphs from `from` on copied to `to` on.
+struct CopyRange {
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::uint64_t length = 1;
+};
+
+// Every SRC=DST of the arguments, several to an argument between commas; each side a glyph (65,
+// 0x41, A through the map) or a range of them, both sides of the same length. False with the
+// line to print.
+[[nodiscard]] bool parse_copies(std::span<const std::string> args, const CharMap& map,
+                                std::vector<CopyRange>& out, std::string& error);
 
 enum class EditError {
   none,
@@ -33,9 +47,10 @@ struct EditFailure {
 };
 
 // The copies as sections to patch into font: each target takes its source's width and pixels,
-// all read from source as it was (source may be font itself).
+// all read from source as it was (source may be font itself). Every range is checked against
+// its font before any glyph is copied.
 [[nodiscard]] EditError copy_glyphs(const fon::Font& font, const fon::Font& source,
-                                    std::span<const CopyPair> pairs, Partial& out,
+                                    std::span<const CopyRange> copies, Partial& out,
                                     EditFailure& failure);
 
 struct WidthChange {

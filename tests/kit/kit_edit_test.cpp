@@ -154,6 +154,11 @@ TEST(EditCommands, RefuseLyingRequestsBeforeWriting) {
        kFailure,
        "the height is 12, the font's is 10"},
       {{"copy", "FONT", "OUT", "65=66,67=66"}, 1, "glyph 66 is given twice"},
+      // A range as long as 32 bits allow is refused against the font, not spelt out.
+      {{"copy", "FONT", "OUT", "0-4294967295=0-4294967295"},
+       kFailure,
+       "glyph 256 is outside the font"},
+      {{"copy", "FONT", "OUT", "A-Z=0x61-0x7A,0x41=0x61"}, 1, "glyph 97 is given twice"},
       {{"copy", "FONT", "OUT", "A-C=0x41-0x42"}, 1, "differ in length (3 and 2 glyphs)"},
       {{"copy", "FONT", "OUT", "A"}, 1, "not a copy: A"},
       {{"resize", "FONT", "OUT", "--count", "0"}, 1, "--count takes a whole number from 1"},

@@ -21,8 +21,13 @@ using kit::OptionSpec;
 // What each command takes. A count the command checks itself (show's depends on --glyph) is
 // given as any.
 constexpr OptionSpec kMapOnly[] = {{"map", true}};
-constexpr OptionSpec kShowOptions[] = {
-    {"map", true}, {"ascii", false}, {"glyph", true}, {"png", true}, {"scale", true}};
+constexpr OptionSpec kShowOptions[] = {{"map", true},  {"ascii", false}, {"glyph", true},
+                                       {"png", true},  {"scale", true},  {"quiet", false}};
+constexpr OptionSpec kCoverageOptions[] = {{"map", true}, {"text", true}, {"exclude", true}};
+constexpr OptionSpec kFitOptions[] = {
+    {"map", true},    {"width", true},  {"lines", true},   {"wrap", false},
+    {"break", true},  {"format", true}, {"exclude", true}, {"print-wrapped", false},
+};
 // The options that shape a sheet, the same for both commands; from-png also takes --base.
 constexpr OptionSpec kToPngOptions[] = {
     {"columns", true},    {"scale", true},    {"range", true},
@@ -59,6 +64,12 @@ constexpr std::array kCommands = {
             kit::run_new},
     Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kMapOnly, 2, 2, kit::kToBdfArgs,
             kit::run_to_bdf},
+    Command{"coverage", kit::kCoverageSummary, kit::kCoverageUsage, kCoverageOptions, 1,
+            kAnyCount, kit::kCoverageNoFont, kit::run_coverage},
+    Command{"measure", kit::kMeasureSummary, kit::kMeasureUsage, kMapOnly, 2, 2,
+            kit::kMeasureArgs, kit::run_measure},
+    Command{"fit", kit::kFitSummary, kit::kFitUsage, kFitOptions, 2, kAnyCount, kit::kFitArgs,
+            kit::run_fit},
 };
 
 const Command* find_command(std::string_view name) {

@@ -32,9 +32,8 @@ void count(TextRun& run, char32_t c, const TextPlace& at, bool excluded) {
 
 bool feed(TextRun& run, const char* bytes, std::size_t n) {
   return feed_utf8(run.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
-    filter_put(*run.exclusion, c, at, [&](char32_t d, const TextPlace& p, bool excluded) {
-      count(run, d, p, excluded);
-    });
+    filter_put(*run.exclusion, c, at,
+               [&](char32_t d, const TextPlace& p, bool excluded) { count(run, d, p, excluded); });
   });
 }
 
@@ -83,23 +82,23 @@ int compare_slots(const std::vector<fon::Font>& fonts, const CharMap& map) {
       GlyphState s = GlyphState::outside;
       if (i < f.header.count) {
         const fon::GlyphInfo g = f.glyphs[index];
-        const bool drawn = fon::is_drawn(g, f.header.height) &&
-                           ((c && is_space(*c)) || has_ink(f, index));
+        const bool drawn =
+            fon::is_drawn(g, f.header.height) && ((c && is_space(*c)) || has_ink(f, index));
         s = drawn ? GlyphState::ok : GlyphState::empty;
       }
       states.push_back(s);
     }
     const bool some_ok = std::count(states.begin(), states.end(), GlyphState::ok) > 0;
-    const bool all_ok = std::all_of(states.begin(), states.end(),
-                                    [](GlyphState s) { return s == GlyphState::ok; });
+    const bool all_ok =
+        std::all_of(states.begin(), states.end(), [](GlyphState s) { return s == GlyphState::ok; });
     if (!some_ok || all_ok) continue;
     ++differ;
     out += hex(index) + "  " + (c ? char_label(*c) : std::string("-"));
     for (const GlyphState s : states) out.append("  ").append(state_word(s));
     out += "\n";
   }
-  out += common::fill_message(kCoverageSlots,
-                              {std::to_string(most), std::to_string(differ)}) + "\n";
+  out +=
+      common::fill_message(kCoverageSlots, {std::to_string(most), std::to_string(differ)}) + "\n";
   print(out);
   return differ == 0 ? 0 : 1;
 }
@@ -170,9 +169,9 @@ int run_coverage(const Options& options) {
     }
     if (all_ok) continue;
     ++not_ok;
-    out += describe_char(u.c, index) + states +
-           "  " + std::to_string(u.count) + "  " + names[u.file] + ":" +
-           std::to_string(u.first.line) + ":" + std::to_string(u.first.column) + "\n";
+    out += describe_char(u.c, index) + states + "  " + std::to_string(u.count) + "  " +
+           names[u.file] + ":" + std::to_string(u.first.line) + ":" +
+           std::to_string(u.first.column) + "\n";
     if (out.size() > (1u << 16)) {
       print(out);
       out.clear();

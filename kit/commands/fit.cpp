@@ -1,4 +1,6 @@
 // glyphkit fit: whether each string of a strings file fits its box in a font.
+#include "kit/strings/fit.h"
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -10,7 +12,6 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/strings/exclude.h"
-#include "kit/strings/fit.h"
 #include "kit/strings/glyphs.h"
 #include "kit/strings/messages.h"
 #include "kit/strings/po.h"
@@ -40,6 +41,7 @@ struct FitRun {
   bool print_wrapped = false;
   std::string name;
   Fitter fitter;
+  BreakFinder breaks;
   Utf8Stream utf8;
   PoReader reader;
   // The string being read.
@@ -52,11 +54,20 @@ struct FitRun {
 // A string's text as .po files write it, for a .po file's report and written strings.
 void append_escaped(std::string& out, char32_t c) {
   switch (c) {
-    case U'\n': out += "\\n"; return;
-    case U'\t': out += "\\t"; return;
-    case U'"': out += "\\\""; return;
-    case U'\\': out += "\\\\"; return;
-    default: append_utf8(out, c);
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'"':
+      out += "\\\"";
+      return;
+    case U'\\':
+      out += "\\\\";
+      return;
+    default:
+      append_utf8(out, c);
   }
 }
 
@@ -69,7 +80,7 @@ void flush_report(Totals& t, bool to_stderr) {
   t.report.clear();
 }
 
-void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
+void measure_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
   if (!run.open) {
     run.open = true;
     run.line = at.line;
@@ -90,11 +101,18 @@ void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
     width = info.width;
     if (info.state != GlyphState::ok && !is_control(c) && run.totals->lacking.insert(c).second) {
       run.totals->report += run.name + ":" + std::to_string(at.line) + ":" +
-                            std::to_string(at.column) + ": " + describe_char(c, info.index) +
-                            "  " + std::string(state_word(info.state)) + "\n";
+                            std::to_string(at.column) + ": " + describe_char(c, info.index) + "  " +
+                            std::string(state_word(info.state)) + "\n";
     }
   }
   fit_put(run.fitter, c, width, excluded);
+}
+
+void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
+  find_breaks(
+      run.breaks, c, at, excluded,
+      [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); },
+      [&] { fit_break(run.fitter); });
 }
 
 void end_string(FitRun& run) {
@@ -103,6 +121,8 @@ void end_string(FitRun& run) {
     if (run.print_wrapped && !run.po) t.wrapped += "\n";
     return;
   }
+  end_breaks(run.breaks,
+             [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); });
   run.open = false;
   const StringFit fit = fit_end(run.fitter);
   ++t.strings;
@@ -117,7 +137,8 @@ void end_string(FitRun& run) {
   }
   if (!problem.empty()) {
     ++t.over;
-    t.report += run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + run.shown + "\n";
+    t.report +=
+        run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + run.shown + "\n";
   }
   if (run.print_wrapped) {
     if (run.po) {
@@ -180,8 +201,9 @@ void on_char(FitRun& run, const PoSink& sink, char32_t c, const TextPlace& at) {
   if (run.po) {
     static_cast<void>(po_put(run.reader, c, at, sink));
   } else {
-    filter_put(*run.exclusion, c, at,
-               [&](char32_t d, const TextPlace& p, bool excluded) { on_line_char(run, d, p, excluded); });
+    filter_put(*run.exclusion, c, at, [&](char32_t d, const TextPlace& p, bool excluded) {
+      on_line_char(run, d, p, excluded);
+    });
   }
 }
 
@@ -192,8 +214,9 @@ struct PieceContext {
 
 bool feed(void* ctx, const char* bytes, std::size_t n) {
   auto& p = *static_cast<PieceContext*>(ctx);
-  const bool ok = feed_utf8(p.run->utf8, {bytes, n},
-                            [&](char32_t c, const TextPlace& at) { on_char(*p.run, *p.sink, c, at); });
+  const bool ok = feed_utf8(p.run->utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
+    on_char(*p.run, *p.sink, c, at);
+  });
   return ok && p.run->reader.error == PoError::none;
 }
 
@@ -215,8 +238,9 @@ bool finish(FitRun& run, const PoSink& sink, std::string& error) {
     }
     return true;
   }
-  filter_end(*run.exclusion,
-             [&](char32_t d, const TextPlace& p, bool excluded) { on_line_char(run, d, p, excluded); });
+  filter_end(*run.exclusion, [&](char32_t d, const TextPlace& p, bool excluded) {
+    on_line_char(run, d, p, excluded);
+  });
   // A last line without its line feed.
   if (run.open) end_string(run);
   return true;
@@ -292,6 +316,7 @@ int run_fit(const Options& options) {
     run.print_wrapped = print_wrapped;
     run.name = options.positional[i];
     run.fitter = make_fitter(rules, font.header.spacing, 0);
+    run.breaks.tokens = &rules.breaks;
     const PoSink sink = po_sink(run);
     PieceContext ctx{&run, &sink};
     if (!read_in_pieces(run.name, &ctx, feed, error) && !run.utf8.failed &&
@@ -305,10 +330,10 @@ int run_fit(const Options& options) {
     }
   }
   if (print_wrapped) print(totals.wrapped);
-  totals.report += common::fill_message(
-                       kFitTotals, {std::to_string(totals.strings), std::to_string(totals.over),
-                                     std::to_string(totals.lacking.size())}) +
-                   "\n";
+  totals.report +=
+      common::fill_message(kFitTotals, {std::to_string(totals.strings), std::to_string(totals.over),
+                                        std::to_string(totals.lacking.size())}) +
+      "\n";
   flush_report(totals, print_wrapped);
   return totals.over == 0 && totals.lacking.empty() ? 0 : 1;
 }

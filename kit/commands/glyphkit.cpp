@@ -21,12 +21,12 @@ using kit::OptionSpec;
 // What each command takes. A count the command checks itself (show's depends on --glyph) is
 // given as any.
 constexpr OptionSpec kMapOnly[] = {{"map", true}};
-constexpr OptionSpec kShowOptions[] = {{"map", true},  {"ascii", false}, {"glyph", true},
-                                       {"png", true},  {"scale", true},  {"quiet", false}};
+constexpr OptionSpec kShowOptions[] = {{"map", true}, {"ascii", false}, {"glyph", true},
+                                       {"png", true}, {"scale", true},  {"quiet", false}};
 constexpr OptionSpec kCoverageOptions[] = {{"map", true}, {"text", true}, {"exclude", true}};
 constexpr OptionSpec kFitOptions[] = {
-    {"map", true},    {"width", true},  {"lines", true},   {"wrap", false},
-    {"break", true},  {"format", true}, {"exclude", true}, {"print-wrapped", false},
+    {"map", true},   {"width", true},  {"lines", true},   {"wrap", false},
+    {"break", true}, {"format", true}, {"exclude", true}, {"print-wrapped", false},
 };
 // The options that shape a sheet, the same for both commands; from-png also takes --base.
 constexpr OptionSpec kToPngOptions[] = {

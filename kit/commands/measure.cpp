@@ -39,8 +39,7 @@ int run_measure(const Options& options) {
     }
     const CharInfo& info = lookup(table, c);
     advance(pen, info.width, font.header.spacing);
-    if (info.state != GlyphState::ok &&
-        std::find(named.begin(), named.end(), c) == named.end()) {
+    if (info.state != GlyphState::ok && std::find(named.begin(), named.end(), c) == named.end()) {
       named.push_back(c);
       print_error(std::string(kProgramName) + ": " + describe_char(c, info.index) + "  " +
                   std::string(state_word(info.state)) + "\n");

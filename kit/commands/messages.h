@@ -67,7 +67,8 @@ inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyp
 // After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
-inline constexpr std::string_view kShownEmpty = " stands for glyph %d, which is empty; nothing shown\n";
+inline constexpr std::string_view kShownEmpty =
+    " stands for glyph %d, which is empty; nothing shown\n";
 
 // coverage, measure and fit.
 inline constexpr std::string_view kCoverageSummary = "whether fonts have every character of a text";
@@ -98,7 +99,8 @@ inline constexpr std::string_view kMeasureUsage =
     "not ok in the font is named on standard error with its state, and the exit status is 1.\n"
     "  --map MAP    which character each glyph stands for (see glyphkit help show)";
 inline constexpr std::string_view kMeasureArgs = "expected a font and a text";
-inline constexpr std::string_view kFitSummary = "the strings of a strings file too wide for their box";
+inline constexpr std::string_view kFitSummary =
+    "the strings of a strings file too wide for their box";
 inline constexpr std::string_view kFitUsage =
     "Usage: glyphkit fit [--map MAP] --width PX [--lines N] [--wrap] [--break TOKEN]...\n"
     "                    [--format lines|po] [--exclude REGEX] [--print-wrapped]\n"

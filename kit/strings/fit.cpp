@@ -61,20 +61,6 @@ void measure(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
   if (f.rules->keep_wrapped) f.word.push_back(c);
 }
 
-bool is_prefix_of_token(const FitRules& r, const std::u32string& s) {
-  for (const std::u32string& t : r.breaks) {
-    if (t.size() >= s.size() && t.compare(0, s.size(), s) == 0) return true;
-  }
-  return false;
-}
-
-bool is_token(const FitRules& r, const std::u32string& s) {
-  for (const std::u32string& t : r.breaks) {
-    if (t == s) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width) {
@@ -85,58 +71,36 @@ Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t spa
   return f;
 }
 
-namespace {
-
-// The held characters are text after all.
-void release_held(Fitter& f) {
-  for (const auto& [c, w] : f.held) measure(f, c, w, false);
-  f.held.clear();
-  f.held_text.clear();
-}
-
-// A character kept as it is in the written text, measured nowhere.
-void keep(Fitter& f, std::u32string_view s) {
-  if (f.rules->keep_wrapped) (f.in_word ? f.word : f.gap) += s;
-}
-
-}  // namespace
-
 void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
-  const FitRules& r = *f.rules;
-  if (excluded) {
-    release_held(f);
-    measure(f, c, width, true);
-    return;
-  }
-  if (c == U'\n') {
-    release_held(f);
-    keep(f, std::u32string_view(&c, 1));
+  if (c == U'\n' && !excluded) {
+    if (f.rules->keep_wrapped) (f.in_word ? f.word : f.gap).push_back(c);
     end_part(f);
     return;
   }
-  if (r.breaks.empty()) {
-    measure(f, c, width, false);
-    return;
-  }
-  f.held.emplace_back(c, width);
-  f.held_text.push_back(c);
-  while (!f.held.empty()) {
-    if (is_token(r, f.held_text)) {
-      keep(f, f.held_text);
-      f.held.clear();
-      f.held_text.clear();
-      end_part(f);
-      return;
+  measure(f, c, width, excluded);
+}
+
+void fit_break(Fitter& f) {
+  end_part(f);
+}
+
+bool is_break_prefix(const BreakFinder& b) {
+  for (const std::u32string& t : *b.tokens) {
+    if (t.size() >= b.held_text.size() && t.compare(0, b.held_text.size(), b.held_text) == 0) {
+      return true;
     }
-    if (is_prefix_of_token(r, f.held_text)) return;
-    measure(f, f.held.front().first, f.held.front().second, false);
-    f.held.erase(f.held.begin());
-    f.held_text.erase(0, 1);
   }
+  return false;
+}
+
+bool is_break_token(const BreakFinder& b) {
+  for (const std::u32string& t : *b.tokens) {
+    if (t == b.held_text) return true;
+  }
+  return false;
 }
 
 StringFit fit_end(Fitter& f) {
-  release_held(f);
   end_part(f);
   StringFit out = std::move(f.fit);
   if (f.rules->keep_wrapped) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/render/pen.h"
+#include "kit/strings/utf8_stream.h"
 
 namespace kit {
 
@@ -17,8 +18,8 @@ struct FitRules {
   std::int64_t lines = 0;  // 0: no limit
   bool wrap = false;
   std::vector<std::u32string> breaks;  // forced line breaks besides the line feed
-  bool keep_wrapped = false;          // keep the text with a break where wrapping put one
-  std::u32string wrap_token;          // what is written where wrapping broke a line
+  bool keep_wrapped = false;           // keep the text with a break where wrapping put one
+  std::u32string wrap_token;           // what is written where wrapping broke a line
 };
 
 struct StringFit {
@@ -38,9 +39,6 @@ struct Fitter {
   Pen alone;
   bool line_has_word = false;
   bool in_word = false;
-  // The characters, with their widths, that may begin a break token.
-  std::vector<std::pair<char32_t, std::int32_t>> held;
-  std::u32string held_text;
   // With keep_wrapped: the text written, what came between it and the word, and the word.
   std::u32string out;
   std::u32string gap;
@@ -50,10 +48,62 @@ struct Fitter {
 
 Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width);
 
-// The next character: its width, and whether --exclude took it out (it is then kept in the
-// written text but neither measured nor a place to break).
+// The next character: its width, and whether it is markup (taken out by --exclude, or a break
+// token), kept in the written text but neither measured nor a place to break. A line feed
+// breaks the line.
 void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded);
+// A break token's forced break, after its characters.
+void fit_break(Fitter& f);
 // The string's end: its figures, and the fitter made ready for the next string.
 StringFit fit_end(Fitter& f);
+
+// Finds the break tokens in a string as it streams in: characters that may begin one are held
+// until they turn out to be one or not.
+struct BreakFinder {
+  const std::vector<std::u32string>* tokens = nullptr;
+  std::vector<std::pair<char32_t, TextPlace>> held;
+  std::u32string held_text;
+};
+
+bool is_break_prefix(const BreakFinder& b);
+bool is_break_token(const BreakFinder& b);
+
+// Hands each character on as on_char(c, at, markup); a token's characters as markup, then
+// on_break().
+template <typename OnChar, typename OnBreak>
+void find_breaks(BreakFinder& b, char32_t c, const TextPlace& at, bool markup, OnChar&& on_char,
+                 OnBreak&& on_break) {
+  const auto release_one = [&] {
+    on_char(b.held.front().first, b.held.front().second, false);
+    b.held.erase(b.held.begin());
+    b.held_text.erase(0, 1);
+  };
+  if (markup || b.tokens->empty()) {
+    while (!b.held.empty()) release_one();
+    on_char(c, at, markup);
+    return;
+  }
+  b.held.emplace_back(c, at);
+  b.held_text.push_back(c);
+  while (!b.held.empty()) {
+    if (is_break_token(b)) {
+      for (const auto& [h, p] : b.held) on_char(h, p, true);
+      b.held.clear();
+      b.held_text.clear();
+      on_break();
+      return;
+    }
+    if (is_break_prefix(b)) return;
+    release_one();
+  }
+}
+
+// The string's end: what is held is text.
+template <typename OnChar>
+void end_breaks(BreakFinder& b, OnChar&& on_char) {
+  for (const auto& [h, p] : b.held) on_char(h, p, false);
+  b.held.clear();
+  b.held_text.clear();
+}
 
 }  // namespace kit

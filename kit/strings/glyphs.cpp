@@ -62,8 +62,8 @@ CharInfo classify(const fon::Font& font, const CharMap& map, char32_t c) {
   const fon::GlyphInfo g = font.glyphs[*info.index];
   info.width = std::max(g.width, 0);
   const bool drawn = fon::is_drawn(g, font.header.height);
-  info.state = !drawn || (!is_space(c) && !has_ink(font, *info.index)) ? GlyphState::empty
-                                                                         : GlyphState::ok;
+  info.state =
+      !drawn || (!is_space(c) && !has_ink(font, *info.index)) ? GlyphState::empty : GlyphState::ok;
   return info;
 }
 

@@ -19,7 +19,7 @@ inline std::string_view po_message(PoError e) {
     case PoError::bad_keyword:
       return "not a .po keyword (msgctxt, msgid, msgid_plural, msgstr, msgstr[N])";
     case PoError::bad_escape:
-      return "not an escape of a .po string (\\n, \\t, \\\", \\\\, or an ASCII code)";
+      return "not an escape of a .po string";
     case PoError::unterminated:
       return "the string has no closing quote";
   }

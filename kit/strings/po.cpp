@@ -80,8 +80,8 @@ bool po_put(PoReader& r, char32_t c, const TextPlace& at, const PoSink& sink) {
   // read as usual.
   if (r.step == Step::number_escape) {
     const int d = digit_value(c);
-    const bool more = d >= 0 && static_cast<std::uint32_t>(d) < r.base &&
-                      (r.base == 16 || r.digits < 3);
+    const bool more =
+        d >= 0 && static_cast<std::uint32_t>(d) < r.base && (r.base == 16 || r.digits < 3);
     if (more) {
       r.value = r.value * r.base + static_cast<std::uint32_t>(d);
       ++r.digits;
@@ -152,14 +152,33 @@ bool po_put(PoReader& r, char32_t c, const TextPlace& at, const PoSink& sink) {
     case Step::escape: {
       char32_t out = 0;
       switch (c) {
-        case U'n': out = U'\n'; break;
-        case U't': out = U'\t'; break;
-        case U'r': out = U'\r'; break;
-        case U'a': out = 0x07; break;
-        case U'b': out = 0x08; break;
-        case U'f': out = 0x0C; break;
-        case U'v': out = 0x0B; break;
-        case U'"': case U'\\': case U'\'': case U'?': out = c; break;
+        case U'n':
+          out = U'\n';
+          break;
+        case U't':
+          out = U'\t';
+          break;
+        case U'r':
+          out = U'\r';
+          break;
+        case U'a':
+          out = 0x07;
+          break;
+        case U'b':
+          out = 0x08;
+          break;
+        case U'f':
+          out = 0x0C;
+          break;
+        case U'v':
+          out = 0x0B;
+          break;
+        case U'"':
+        case U'\\':
+        case U'\'':
+        case U'?':
+          out = c;
+          break;
         case U'x':
           r.base = 16, r.digits = 0, r.value = 0;
           r.step = Step::number_escape;

@@ -44,6 +44,16 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
       }) {
     messages.push_back(m);
   }
+  // coverage, measure and fit (owner: strings).
+  for (const std::string_view m :
+       {kit::kNotUtf8, kit::kBadExclude, kit::kCoverageNoFont, kit::kCoverageBoth,
+        kit::kCoverageNoText, kit::kMeasureArgs, kit::kFitArgs, kit::kFitFormat, kit::kFitBadBreak,
+        kit::kFitWrappedNeedsBreak}) {
+    messages.push_back(m);
+  }
+  for (int i = 1; !kit::po_message(static_cast<kit::PoError>(i)).empty(); ++i) {
+    messages.push_back(kit::po_message(static_cast<kit::PoError>(i)));
+  }
   messages.push_back(kit::kPatchCannotMove);
   messages.push_back(kit::kPatchTooLarge);
   const std::vector<std::string> lines =

@@ -16,7 +16,8 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import)
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import
+  text_reader po_reader)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.

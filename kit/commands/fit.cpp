@@ -2,6 +2,7 @@
 #include "kit/strings/fit.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -47,7 +48,8 @@ struct FitRun {
   // The string being read.
   bool open = false;
   std::uint64_t line = 0;
-  std::string shown;
+  // Its first characters, for the report; written out only when it is reported.
+  std::array<char32_t, kShownChars + 1> shown{};
   std::size_t shown_chars = 0;
 };
 
@@ -80,21 +82,26 @@ void flush_report(Totals& t, bool to_stderr) {
   t.report.clear();
 }
 
+std::string shown_text(const FitRun& run) {
+  std::string out;
+  for (std::size_t i = 0; i < std::min(run.shown_chars, kShownChars); ++i) {
+    const char32_t c = run.shown[i];
+    if (run.po || c == U'\t') {
+      append_escaped(out, c);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  if (run.shown_chars > kShownChars) out += "...";
+  return out;
+}
+
 void measure_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
   if (!run.open) {
     run.open = true;
     run.line = at.line;
   }
-  if (run.shown_chars <= kShownChars) {
-    ++run.shown_chars;
-    if (run.shown_chars > kShownChars) {
-      run.shown += "...";
-    } else if (run.po || c == U'\t') {
-      append_escaped(run.shown, c);
-    } else {
-      append_utf8(run.shown, c);
-    }
-  }
+  if (run.shown_chars <= kShownChars) run.shown[run.shown_chars++] = c;
   std::int32_t width = 0;
   if (!excluded) {
     const CharInfo& info = lookup(*run.table, c);
@@ -138,7 +145,7 @@ void end_string(FitRun& run) {
   if (!problem.empty()) {
     ++t.over;
     t.report +=
-        run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + run.shown + "\n";
+        run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + shown_text(run) + "\n";
   }
   if (run.print_wrapped) {
     if (run.po) {
@@ -150,7 +157,6 @@ void end_string(FitRun& run) {
     }
     t.wrapped += "\n";
   }
-  run.shown.clear();
   run.shown_chars = 0;
   if (t.report.size() > (1u << 16)) flush_report(t, run.print_wrapped);
   if (t.wrapped.size() > (1u << 16)) {

@@ -66,6 +66,13 @@ struct BreakFinder {
 };
 
 bool is_break_prefix(const BreakFinder& b);
+// Most characters begin no token, and pass at once.
+inline bool begins_break(const BreakFinder& b, char32_t c) {
+  for (const std::u32string& t : *b.tokens) {
+    if (t.front() == c) return true;
+  }
+  return false;
+}
 bool is_break_token(const BreakFinder& b);
 
 // Hands each character on as on_char(c, at, markup); a token's characters as markup, then
@@ -81,6 +88,10 @@ void find_breaks(BreakFinder& b, char32_t c, const TextPlace& at, bool markup, O
   if (markup || b.tokens->empty()) {
     while (!b.held.empty()) release_one();
     on_char(c, at, markup);
+    return;
+  }
+  if (b.held.empty() && !begins_break(b, c)) {
+    on_char(c, at, false);
     return;
   }
   b.held.emplace_back(c, at);

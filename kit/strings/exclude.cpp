@@ -23,8 +23,11 @@ bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error
 }
 
 void hold(Exclusion& e, char32_t c, const TextPlace& at) {
-  e.starts.push_back(e.bytes.size());
-  e.places.push_back(at);
+  if (e.count == 0 || at.line != e.last.line || at.column != e.last.column + 1) {
+    e.jumps.emplace_back(e.count, at);
+  }
+  e.last = at;
+  ++e.count;
   append_utf8(e.bytes, c);
 }
 

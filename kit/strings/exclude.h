@@ -19,10 +19,13 @@ namespace kit {
 
 struct Exclusion {
   std::shared_ptr<const re2::RE2> pattern;  // none: nothing is excluded
-  // The line or string held: its bytes, and each character's place and first byte.
+  // The line or string held: its bytes, and the places of its characters, kept only where a
+  // place is not the one after the last (a new line, an escape), so what is held is about the
+  // size of the text's own bytes.
   std::string bytes;
-  std::vector<TextPlace> places;
-  std::vector<std::size_t> starts;
+  std::size_t count = 0;
+  TextPlace last;
+  std::vector<std::pair<std::size_t, TextPlace>> jumps;  // (character, its place)
 };
 
 // False, with what is wrong with the pattern in error.
@@ -42,10 +45,16 @@ template <typename OnChar>
 void release(Exclusion& e, OnChar&& on_char) {
   const auto spans = matches(e);
   std::size_t next = 0;
-  for (std::size_t i = 0; i < e.starts.size(); ++i) {
-    const std::size_t at = e.starts[i];
+  std::size_t jump = 0;
+  TextPlace place;
+  for (std::size_t at = 0, i = 0; at < e.bytes.size(); ++i) {
     while (next < spans.size() && spans[next].second <= at) ++next;
     const bool excluded = next < spans.size() && spans[next].first <= at;
+    if (jump < e.jumps.size() && e.jumps[jump].first == i) {
+      place = e.jumps[jump++].second;
+    } else {
+      ++place.column;
+    }
     // The character again from its bytes, which were well-formed when held.
     const auto lead = static_cast<unsigned char>(e.bytes[at]);
     const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -53,11 +62,12 @@ void release(Exclusion& e, OnChar&& on_char) {
     for (std::size_t k = 1; k < n; ++k) {
       c = c << 6 | (static_cast<unsigned char>(e.bytes[at + k]) & 0x3Fu);
     }
-    on_char(static_cast<char32_t>(c), e.places[i], excluded);
+    on_char(static_cast<char32_t>(c), place, excluded);
+    at += n;
   }
   e.bytes.clear();
-  e.places.clear();
-  e.starts.clear();
+  e.jumps.clear();
+  e.count = 0;
 }
 
 // A text's characters with the markup of each line marked: on_char(c, at, excluded), each line

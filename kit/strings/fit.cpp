@@ -5,7 +5,7 @@
 
 namespace kit {
 
-namespace {
+namespace fit_detail {
 
 void end_word(Fitter& f) {
   const FitRules& r = *f.rules;
@@ -44,24 +44,7 @@ void end_part(Fitter& f) {
   f.gap.clear();
 }
 
-void measure(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
-  if (excluded) {
-    if (f.rules->keep_wrapped) (f.in_word ? f.word : f.gap).push_back(c);
-    return;
-  }
-  if (c == U' ') {
-    if (f.in_word) end_word(f);
-    advance(f.trial, width, f.spacing);
-    if (f.rules->keep_wrapped) f.gap.push_back(c);
-    return;
-  }
-  f.in_word = true;
-  advance(f.trial, width, f.spacing);
-  advance(f.alone, width, f.spacing);
-  if (f.rules->keep_wrapped) f.word.push_back(c);
-}
-
-}  // namespace
+}  // namespace fit_detail
 
 Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width) {
   Fitter f;
@@ -71,17 +54,8 @@ Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t spa
   return f;
 }
 
-void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
-  if (c == U'\n' && !excluded) {
-    if (f.rules->keep_wrapped) (f.in_word ? f.word : f.gap).push_back(c);
-    end_part(f);
-    return;
-  }
-  measure(f, c, width, excluded);
-}
-
 void fit_break(Fitter& f) {
-  end_part(f);
+  fit_detail::end_part(f);
 }
 
 bool is_break_prefix(const BreakFinder& b) {
@@ -101,7 +75,7 @@ bool is_break_token(const BreakFinder& b) {
 }
 
 StringFit fit_end(Fitter& f) {
-  end_part(f);
+  fit_detail::end_part(f);
   StringFit out = std::move(f.fit);
   if (f.rules->keep_wrapped) {
     for (const char32_t c : f.out) append_utf8(out.wrapped, c);

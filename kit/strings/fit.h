@@ -48,10 +48,37 @@ struct Fitter {
 
 Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width);
 
+namespace fit_detail {
+void end_word(Fitter& f);
+// The end of a line the text breaks itself.
+void end_part(Fitter& f);
+}  // namespace fit_detail
+
 // The next character: its width, and whether it is markup (taken out by --exclude, or a break
 // token), kept in the written text but neither measured nor a place to break. A line feed
-// breaks the line.
-void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded);
+// breaks the line. Inline: it is the step taken for every character of every string.
+inline void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
+  const bool keep = f.rules->keep_wrapped;
+  if (excluded) {
+    if (keep) (f.in_word ? f.word : f.gap).push_back(c);
+    return;
+  }
+  if (c == U'\n') {
+    if (keep) (f.in_word ? f.word : f.gap).push_back(c);
+    fit_detail::end_part(f);
+    return;
+  }
+  if (c == U' ') {
+    if (f.in_word) fit_detail::end_word(f);
+    advance(f.trial, width, f.spacing);
+    if (keep) f.gap.push_back(c);
+    return;
+  }
+  f.in_word = true;
+  advance(f.trial, width, f.spacing);
+  advance(f.alone, width, f.spacing);
+  if (keep) f.word.push_back(c);
+}
 // A break token's forced break, after its characters.
 void fit_break(Fitter& f);
 // The string's end: its figures, and the fitter made ready for the next string.

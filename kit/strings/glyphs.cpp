@@ -72,7 +72,6 @@ CharTable make_char_table(const fon::Font& font, const CharMap& map) {
   t.font = &font;
   t.map = &map;
   t.bmp.resize(0x10000);
-  t.bmp_known.assign(0x10000, false);
   return t;
 }
 

@@ -38,6 +38,7 @@ struct CharInfo {
   std::optional<std::uint32_t> index;
   // The width show sets the character at: its glyph's, or the box's when it has none.
   std::int32_t width = 0;
+  bool known = false;  // in a CharTable: looked up already
 };
 
 // How a report names a character: "'ж'  U+0436  0x436", its index "-" when the map has none.
@@ -50,7 +51,6 @@ struct CharTable {
   const fon::Font* font = nullptr;
   const CharMap* map = nullptr;
   std::vector<CharInfo> bmp;
-  std::vector<bool> bmp_known;
   std::unordered_map<char32_t, CharInfo> rest;
 };
 
@@ -58,11 +58,12 @@ CharTable make_char_table(const fon::Font& font, const CharMap& map);
 
 inline const CharInfo& lookup(CharTable& t, char32_t c) {
   if (c < 0x10000) {
-    if (!t.bmp_known[c]) {
-      t.bmp[c] = classify(*t.font, *t.map, c);
-      t.bmp_known[c] = true;
+    CharInfo& info = t.bmp[c];
+    if (!info.known) {
+      info = classify(*t.font, *t.map, c);
+      info.known = true;
     }
-    return t.bmp[c];
+    return info;
   }
   const auto it = t.rest.find(c);
   if (it != t.rest.end()) return it->second;

@@ -321,7 +321,7 @@ int run_fit(const Options& options) {
     run.po = po;
     run.print_wrapped = print_wrapped;
     run.name = options.positional[i];
-    run.fitter = make_fitter(rules, font.header.spacing, 0);
+    run.fitter = make_fitter(rules, font.header.spacing);
     run.breaks.tokens = &rules.breaks;
     const PoSink sink = po_sink(run);
     PieceContext ctx{&run, &sink};

@@ -46,11 +46,10 @@ void end_part(Fitter& f) {
 
 }  // namespace fit_detail
 
-Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width) {
+Fitter make_fitter(const FitRules& rules, std::int32_t spacing) {
   Fitter f;
   f.rules = &rules;
   f.spacing = spacing;
-  f.space_width = space_width;
   return f;
 }
 
@@ -81,7 +80,7 @@ StringFit fit_end(Fitter& f) {
     for (const char32_t c : f.out) append_utf8(out.wrapped, c);
   }
   const FitRules* rules = f.rules;
-  f = make_fitter(*rules, f.spacing, f.space_width);
+  f = make_fitter(*rules, f.spacing);
   return out;
 }
 

@@ -31,7 +31,6 @@ struct StringFit {
 struct Fitter {
   const FitRules* rules = nullptr;
   std::int32_t spacing = 0;
-  std::int32_t space_width = 0;
   // The line so far, up to its last word; the same with the spaces and the word being read
   // after it; and that word alone, as it stands if wrapping moves it to a new line.
   Pen line;
@@ -46,7 +45,7 @@ struct Fitter {
   StringFit fit;
 };
 
-Fitter make_fitter(const FitRules& rules, std::int32_t spacing, std::int32_t space_width);
+Fitter make_fitter(const FitRules& rules, std::int32_t spacing);
 
 namespace fit_detail {
 void end_word(Fitter& f);

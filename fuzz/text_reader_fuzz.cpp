@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rules.keep_wrapped = true;
   rules.breaks.emplace_back(U"\\n");
   rules.breaks.emplace_back(U"<br>");
-  rules.wrap_token = U"|";
+  rules.wrap_token = "|";
   kit::Fitter f = kit::make_fitter(rules, static_cast<std::int32_t>(size % 5) - 2);
   kit::BreakFinder breaks;
   breaks.tokens = &rules.breaks;

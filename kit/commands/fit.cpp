@@ -297,7 +297,7 @@ int run_fit(const Options& options) {
   if (print_wrapped) {
     if (rules.breaks.empty()) return usage_error("fit", std::string(kFitWrappedNeedsBreak));
     rules.keep_wrapped = true;
-    rules.wrap_token = rules.breaks.front();
+    for (const char32_t c : rules.breaks.front()) append_utf8(rules.wrap_token, c);
   }
   Exclusion exclusion;
   if (const auto pattern = option_value(options, "exclude")) {

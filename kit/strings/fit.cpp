@@ -13,15 +13,16 @@ void end_word(Fitter& f) {
   const bool fits = f.trial.extent <= r.width;
   if (!r.wrap || fits || !f.line_has_word) {
     f.line = f.trial;
-    if (r.keep_wrapped) f.out += f.gap + f.word;
+    if (r.keep_wrapped) f.out.append(f.gap).append(f.word);
   } else {
     f.fit.widest = std::max(f.fit.widest, f.line.extent);
     ++f.fit.lines;
     f.line = f.alone;
     if (r.keep_wrapped) {
       f.out += r.wrap_token;
-      for (const char32_t c : f.gap) {
-        if (c != U' ') f.out.push_back(c);
+      // The spaces at the break go; markup between them stays.
+      for (const char c : f.gap) {
+        if (c != ' ') f.out.push_back(c);
       }
       f.out += f.word;
     }
@@ -77,7 +78,7 @@ StringFit fit_end(Fitter& f) {
   fit_detail::end_part(f);
   StringFit out = std::move(f.fit);
   if (f.rules->keep_wrapped) {
-    for (const char32_t c : f.out) append_utf8(out.wrapped, c);
+    out.wrapped = std::move(f.out);
   }
   const FitRules* rules = f.rules;
   f = make_fitter(*rules, f.spacing);

@@ -10,6 +10,7 @@
 
 #include "kit/render/pen.h"
 #include "kit/strings/utf8_stream.h"
+#include "kit/text/utf8.h"
 
 namespace kit {
 
@@ -19,7 +20,7 @@ struct FitRules {
   bool wrap = false;
   std::vector<std::u32string> breaks;  // forced line breaks besides the line feed
   bool keep_wrapped = false;           // keep the text with a break where wrapping put one
-  std::u32string wrap_token;           // what is written where wrapping broke a line
+  std::string wrap_token;              // what is written where wrapping broke a line, UTF-8
 };
 
 struct StringFit {
@@ -39,9 +40,10 @@ struct Fitter {
   bool line_has_word = false;
   bool in_word = false;
   // With keep_wrapped: the text written, what came between it and the word, and the word.
-  std::u32string out;
-  std::u32string gap;
-  std::u32string word;
+  // UTF-8, about the string's own size.
+  std::string out;
+  std::string gap;
+  std::string word;
   StringFit fit;
 };
 
@@ -59,24 +61,24 @@ void end_part(Fitter& f);
 inline void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
   const bool keep = f.rules->keep_wrapped;
   if (excluded) {
-    if (keep) (f.in_word ? f.word : f.gap).push_back(c);
+    if (keep) append_utf8(f.in_word ? f.word : f.gap, c);
     return;
   }
   if (c == U'\n') {
-    if (keep) (f.in_word ? f.word : f.gap).push_back(c);
+    if (keep) (f.in_word ? f.word : f.gap).push_back('\n');
     fit_detail::end_part(f);
     return;
   }
   if (c == U' ') {
     if (f.in_word) fit_detail::end_word(f);
     advance(f.trial, width, f.spacing);
-    if (keep) f.gap.push_back(c);
+    if (keep) f.gap.push_back(' ');
     return;
   }
   f.in_word = true;
   advance(f.trial, width, f.spacing);
   advance(f.alone, width, f.spacing);
-  if (keep) f.word.push_back(c);
+  if (keep) append_utf8(f.word, c);
 }
 // A break token's forced break, after its characters.
 void fit_break(Fitter& f);

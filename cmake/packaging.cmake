@@ -16,7 +16,11 @@ else()
   set(glyph_doc_dir ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-install(TARGETS glyphpeek glyphpack glyphkit RUNTIME DESTINATION ${glyph_bin_dir})
+set(glyph_programs glyphpeek glyphpack)
+if(GLYPH_KIT)
+  list(APPEND glyph_programs glyphkit)
+endif()
+install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
 install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 
 # The man pages get the project version in their title line; the tests read them from here.

@@ -12,7 +12,7 @@
 #include "fonfile/load.h"
 #include "fonfile/save.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/commands/messages.h"
+#include "kit/partial/messages.h"
 #include "kit/partial/partial.h"
 #include "kit/partial/patch.h"
 

@@ -17,7 +17,11 @@ struct WholeFile {
   fon::Buffer<std::uint8_t> copy;
 };
 
-// Takes the rest of the open file; false when it cannot be read.
-[[nodiscard]] bool read_whole_file(std::FILE* f, WholeFile& out);
+enum class WholeFileError { none, cannot_read, too_large };
+
+// Takes the rest of the open file. Past `limit` bytes it is refused as too large, having read
+// no more than that, so a device that never ends ends the reading.
+[[nodiscard]] WholeFileError read_whole_file(std::FILE* f, WholeFile& out,
+                                             std::uint64_t limit = UINT64_MAX);
 
 }  // namespace platform

@@ -172,8 +172,10 @@ std::string glyphpack() {
   return GLYPHPACK_PATH;
 }
 
+#ifdef GLYPHKIT_PATH
 std::string glyphkit() {
   return GLYPHKIT_PATH;
 }
+#endif
 
 }  // namespace testing_support

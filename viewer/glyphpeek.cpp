@@ -5,24 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "fonfile/load.h"
+#include "fonfile/load_messages.h"
 #include "listing/locate.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "platform/stdout_sink.h"
 #include "viewer/messages.h"
 
 namespace {
 
-bool write_stdout(void*, const char* data, std::size_t n) {
-  return platform::write_stdout(data, n);
-}
-
 // Prints a message whose placeholder stands for `arg`.
 void put_with_arg(listing::TextSink& out, std::string_view message, std::string_view arg) {
-  listing::sink_put(out, platform::fill_message(message, arg));
+  listing::sink_put(out, common::fill_message(message, arg));
   listing::sink_put(out, "\n");
 }
 
@@ -37,14 +36,10 @@ int finish(listing::TextSink& out, int status) {
 }
 
 int fail_to_load(listing::TextSink& out, fon::LoadError e) {
-  listing::sink_put(out, viewer::load_message(e));
+  listing::sink_put(out, fon::load_error_line(e));
   listing::sink_put(out, "\n");
   return finish(out, -1);
 }
-
-// The output buffer: as large as the pipes the system grants, and its first part for a device.
-alignas(64) char g_out_storage[1 << 20];
-constexpr std::size_t kDeviceBlock = 128 * 1024;
 
 // The first bytes of the font and the count of all, taken as the loader reads them, so that a
 // failure can say what the file was; a pipe cannot be read twice.
@@ -85,14 +80,14 @@ std::string load_hint(fon::LoadError e, std::string_view head, std::uint64_t siz
   if (looks_like_text(head)) return std::string(viewer::kTextHint);
   const std::string bytes = std::to_string(size);
   if (e == fon::LoadError::header_short) {
-    return platform::fill_message(viewer::kHeaderShortHint, bytes);
+    return common::fill_message(viewer::kHeaderShortHint, bytes);
   }
   if (e == fon::LoadError::table_short) {
     const std::int64_t need = static_cast<std::int64_t>(fon::kHeaderSize) +
                               std::int64_t{count} * static_cast<std::int64_t>(fon::kGlyphInfoSize);
-    return platform::fill_message(
-        platform::fill_message(platform::fill_message(viewer::kTableShortHint, bytes),
-                               std::to_string(count)),
+    return common::fill_message(
+        common::fill_message(common::fill_message(viewer::kTableShortHint, bytes),
+                             std::to_string(count)),
         std::to_string(need));
   }
   return {};
@@ -113,14 +108,7 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
 int main(int argc, char** argv) {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
-  // Into a pipe, blocks of the pipe's size each go in one write, with no wake-up half way. A
-  // device (a terminal, /dev/null) gains nothing from large writes: smaller blocks bring text to
-  // a terminal sooner, and the pages of the buffer never touched cost no faults.
-  std::size_t block = platform::grow_stdout_pipe();
-  if (block == 0 || block > sizeof g_out_storage) {
-    block = platform::stdout_is_device() ? kDeviceBlock : sizeof g_out_storage;
-  }
-  listing::TextSink out{{g_out_storage, block}, 0, true, nullptr, write_stdout};
+  listing::TextSink out = platform::stdout_sink();
   if (const platform::InfoRequest r = platform::info_request(args);
       r != platform::InfoRequest::none) {
     if (r == platform::InfoRequest::help) put_with_arg(out, viewer::kUsage, args[0]);

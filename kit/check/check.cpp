@@ -11,21 +11,6 @@ std::string count_of(std::int64_t n, std::string_view one, std::string_view many
   return std::to_string(n).append(" ").append(n == 1 ? one : many);
 }
 
-std::string fill(std::string_view message, std::initializer_list<std::string_view> args) {
-  std::string out;
-  out.reserve(message.size() + 32);
-  const std::string_view* arg = args.begin();
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == '%' && i + 1 < message.size() && message[i + 1] == 's' && arg != args.end()) {
-      out.append(*arg++);
-      ++i;
-    } else {
-      out += message[i];
-    }
-  }
-  return out;
-}
-
 std::string format_warning(std::string_view file, bool font, const Warning& w, const CharMap* map) {
   std::string out(file);
   if (font) {

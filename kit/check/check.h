@@ -33,7 +33,4 @@ std::string format_count(std::string_view file, std::size_t count);
 // "1 row", "2 rows": a count and its noun.
 std::string count_of(std::int64_t n, std::string_view one, std::string_view many);
 
-// A message with its "%s" placeholders replaced by args in order.
-std::string fill(std::string_view message, std::initializer_list<std::string_view> args);
-
 }  // namespace kit

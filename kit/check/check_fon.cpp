@@ -11,8 +11,9 @@
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
+#include "common/message.h"
+#include "fonfile/load_messages.h"
 #include "kit/check/messages.h"
-#include "viewer/messages.h"
 
 namespace kit {
 
@@ -23,7 +24,7 @@ std::string decimal(std::int64_t v) {
 }
 
 std::string_view load_text(fon::LoadError e) {
-  std::string_view m = viewer::load_message(e);
+  std::string_view m = fon::load_error_line(e);
   if (m.starts_with("Error: ")) m.remove_prefix(7);
   return m;
 }
@@ -76,9 +77,9 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   fon::ByteSource src = fon::memory_source(reader);
   fon::Font font;
   if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
-    std::string text = fill(kCheckPeekFails, {load_text(e)});
+    std::string text = common::fill_message(kCheckPeekFails, {load_text(e)});
     if (e == fon::LoadError::header_short) {
-      text.append(fill(kCheckFileSize, {decimal(static_cast<std::int64_t>(bytes.size()))}));
+      text.append(common::fill_message(kCheckFileSize, {decimal(static_cast<std::int64_t>(bytes.size()))}));
     }
     std::optional<std::uint32_t> glyph;
     const std::uint64_t at = failure_offset(bytes, font, e);
@@ -93,11 +94,11 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   const fon::FonHeader& h = font.header;
   for (const std::size_t at : {std::size_t{12}, std::size_t{16}}) {
     if (const std::int32_t v = fon::load_le32(bytes.data() + at); v != 0) {
-      warn(at, std::nullopt, fill(kCheckReferenceWord, {decimal(v)}));
+      warn(at, std::nullopt, common::fill_message(kCheckReferenceWord, {decimal(v)}));
     }
   }
-  if (h.height <= 0) warn(4, std::nullopt, fill(kCheckBadHeight, {decimal(h.height)}));
-  if (h.spacing < 0) warn(8, std::nullopt, fill(kCheckNegativeSpacing, {decimal(h.spacing)}));
+  if (h.height <= 0) warn(4, std::nullopt, common::fill_message(kCheckBadHeight, {decimal(h.height)}));
+  if (h.spacing < 0) warn(8, std::nullopt, common::fill_message(kCheckNegativeSpacing, {decimal(h.spacing)}));
 
   // Drawn bitmaps seen so far by their start, for telling shared and overlapping ones apart.
   std::map<std::int64_t, Bitmap> seen;
@@ -109,7 +110,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     const auto glyph = static_cast<std::uint32_t>(i);
     const std::uint64_t entry = fon::kHeaderSize + i * fon::kGlyphInfoSize;
     if (g.width < 0) {
-      warn(entry, glyph, fill(kCheckNegativeWidth, {decimal(g.width)}));
+      warn(entry, glyph, common::fill_message(kCheckNegativeWidth, {decimal(g.width)}));
       continue;
     }
     if (h.height <= 0) continue;
@@ -120,17 +121,17 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     const std::int64_t size = fon::row_size(g.width) * h.height;
     if (g.offset != next) {
       if (!drawn) {
-        warn(entry + 4, glyph, fill(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
+        warn(entry + 4, glyph, common::fill_message(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
       } else {
         const std::int64_t o = g.offset;
         std::string text;
         auto it = seen.upper_bound(o);
         if (it != seen.begin() && std::prev(it)->second.end > o) {
           const auto& [start, b] = *std::prev(it);
-          text = start == o && b.end == o + size ? fill(kCheckSharedBitmap, {decimal(b.glyph)})
-                                                 : fill(kCheckOverlap, {decimal(b.glyph)});
+          text = start == o && b.end == o + size ? common::fill_message(kCheckSharedBitmap, {decimal(b.glyph)})
+                                                 : common::fill_message(kCheckOverlap, {decimal(b.glyph)});
         } else if (it != seen.end() && it->first < o + size) {
-          text = fill(kCheckOverlap, {decimal(it->second.glyph)});
+          text = common::fill_message(kCheckOverlap, {decimal(it->second.glyph)});
         } else if (o < next) {
           text = std::string(kCheckOutOfOrderBitmap);
         }
@@ -152,7 +153,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
             static_cast<std::size_t>(g.offset) + (std::size_t(j) + 1) * stride - 1;
         if ((font.block[b] & pad) != 0) {
           warn(fon::file_offset(static_cast<std::int32_t>(b), h.count), glyph,
-               fill(kCheckPaddingBits, {decimal(j + 1)}));
+               common::fill_message(kCheckPaddingBits, {decimal(j + 1)}));
           break;
         }
       }
@@ -166,7 +167,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   for (const auto& [start, end] : covered) {
     if (start > reached) {
       warn(fon::file_offset(static_cast<std::int32_t>(reached), h.count), std::nullopt,
-           fill(kCheckGap, {count_of(start - reached, "byte", "bytes")}));
+           common::fill_message(kCheckGap, {count_of(start - reached, "byte", "bytes")}));
     }
     reached = std::max(reached, end);
   }
@@ -174,7 +175,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
   if (bytes.size() > used) {
     warn(used, std::nullopt,
-         fill(kCheckTrailingBytes,
+         common::fill_message(kCheckTrailingBytes,
               {count_of(static_cast<std::int64_t>(bytes.size() - used), "byte", "bytes")}));
   }
   return out;

@@ -11,14 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "editor/messages.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
+#include "common/message.h"
 #include "kit/check/messages.h"
 #include "kit/partial/messages.h"
 #include "kit/partial/partial.h"
 #include "listing/listing.h"
+#include "listing/pack.h"
 #include "listing/pixel_scan.h"
+#include "listing/read_messages.h"
 #include "listing/reader.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
@@ -89,6 +91,7 @@ struct ReaderRun {
 struct Observer {
   listing::TextInput* in;
   ReaderRun* run;
+  std::size_t text_size;
 };
 
 // Where the reader stands in the text.
@@ -112,6 +115,13 @@ void observe(void* ctx, listing::SectionStep step) {
   }
 }
 
+// A step record for every glyph the text can hold, but no more than it can.
+listing::FontPlace reserve_steps(void* ctx, const fon::FonHeader& h) {
+  auto& o = *static_cast<Observer*>(ctx);
+  o.run->steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), o.text_size / 16));
+  return listing::FontPlace::memory;
+}
+
 void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
   fon::MemoryReader reader{bytes};
   listing::TextInput in;
@@ -119,24 +129,17 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
     run.error = ReadError::read_failed;
     return;
   }
-  fon::FonHeader& h = run.font.header;
-  std::int32_t* const values[] = {&h.count, &h.height, &h.spacing};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const listing::HeaderKey& key = listing::kHeaderKeys[k];
-    run.error = listing::read_header_value(in, key, *values[k]);
-    run.header_failed = run.error != ReadError::none;
-    if (run.header_failed) return;
-    run.key_end[k] = text_pos(in);
-    run.keys = k + 1;
-    run.error = listing::check_header_value(key, *values[k]);
-    run.header_failed = run.value_refused = run.error != ReadError::none;
-    if (run.header_failed) return;
-  }
-  // A step record for every glyph the text can hold, but no more than it can.
-  run.steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), bytes.size() / 16));
-  Observer o{&in, &run};
+  Observer o{&in, &run, bytes.size()};
   const listing::SectionObserver observer{&o, observe};
-  run.error = listing::read_glyphs(in, run.font, &observer);
+  listing::PackSink sink;
+  sink.ctx = &o;
+  sink.open = reserve_steps;
+  const listing::PackResult r = listing::pack_listing(in, run.font, sink, &observer);
+  run.error = r.error;
+  run.header_failed = r.step == listing::PackStep::header;
+  run.value_refused = r.value_refused;
+  run.keys = r.keys;
+  for (std::size_t k = 0; k < r.keys; ++k) run.key_end[k] = static_cast<std::size_t>(r.key_end[k]);
 }
 
 // ---- The quick path: the text is the canonical listing of what was read.
@@ -434,13 +437,13 @@ struct Analysis {
   std::string why_unseen(std::size_t i, std::string_view key, std::string_view written) const {
     const std::size_t b = starts[i];
     if (b >= t.end) {
-      return fill(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
+      return common::fill_message(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
     }
     const std::string_view l = line(i);
     const bool last =
         i + 1 == lines() && (t.end == t.view.size()) && (t.view.empty() || t.view.back() != '\n');
     const std::size_t at = l.find(key);
-    if (at == npos) return fill(kCheckWritten, {written, key});
+    if (at == npos) return common::fill_message(kCheckWritten, {written, key});
     if (at / listing::kMaxPiece != (at + key.size() - 1) / listing::kMaxPiece) {
       return std::string(kCheckSplitKey);
     }
@@ -477,23 +480,23 @@ struct Analysis {
   bool same_number(std::size_t i, Key key, std::int64_t read, std::optional<std::uint32_t> glyph) {
     const Shown v = shown_value(line(i), key);
     if (!v.present) {
-      warn(i, glyph, fill(kCheckNoNumber, {kReaderKeys[key], decimal(read)}));
+      warn(i, glyph, common::fill_message(kCheckNoNumber, {kReaderKeys[key], decimal(read)}));
       return false;
     }
     if (v.sign && v.value != 0) {
-      warn(i, glyph, fill(kCheckSign, {decimal(read)}));
+      warn(i, glyph, common::fill_message(kCheckSign, {decimal(read)}));
       return false;
     }
     if (v.value > static_cast<std::uint64_t>(INT32_MAX)) {
-      warn(i, glyph, fill(kCheckWraps, {v.digits, decimal(read)}));
+      warn(i, glyph, common::fill_message(kCheckWraps, {v.digits, decimal(read)}));
       return false;
     }
     if (v.hex) {
-      warn(i, glyph, fill(kCheckHex, {decimal(read)}));
+      warn(i, glyph, common::fill_message(kCheckHex, {decimal(read)}));
       return false;
     }
     if (static_cast<std::int64_t>(v.value) != read) {
-      warn(i, glyph, fill(kCheckOtherNumber, {decimal(read)}));
+      warn(i, glyph, common::fill_message(kCheckOtherNumber, {decimal(read)}));
       return false;
     }
     return true;
@@ -518,27 +521,27 @@ struct Analysis {
         // Not found: glyphpack stops here.
         const std::string_view stop = error_text(r.error);
         if (shown == npos) {
-          warn(lines() - 1, std::nullopt, fill(kCheckNoKeyLine, {kReaderKeys[k], stop}));
+          warn(lines() - 1, std::nullopt, common::fill_message(kCheckNoKeyLine, {kReaderKeys[k], stop}));
         } else {
           std::string cause = why_unseen(shown, kReaderKeys[k], written_key(shown, key));
           if (cause.empty() && k > 0 && r.key_end[k - 1] != npos &&
               shown <= line_before(r.key_end[k - 1])) {
             cause = shown == line_before(r.key_end[k - 1])
-                        ? fill(kCheckSameLine, {kReaderKeys[k - 1]})
-                        : fill(kCheckKeyOrder, {kReaderKeys[k - 1]});
+                        ? common::fill_message(kCheckSameLine, {kReaderKeys[k - 1]})
+                        : common::fill_message(kCheckKeyOrder, {kReaderKeys[k - 1]});
           }
           warn(shown, std::nullopt,
-               with_cause(fill(kCheckKeyUnseen, {kReaderKeys[k], stop}), cause));
+               with_cause(common::fill_message(kCheckKeyUnseen, {kReaderKeys[k], stop}), cause));
         }
         return false;
       }
       const std::size_t read_line = line_before(r.key_end[k]);
       if (shown == npos) {
-        warn(read_line, std::nullopt, fill(kCheckKeyInNote, {kReaderKeys[k], decimal(values[k])}));
+        warn(read_line, std::nullopt, common::fill_message(kCheckKeyInNote, {kReaderKeys[k], decimal(values[k])}));
       } else if (shown != read_line) {
         std::string cause = why_unseen(shown, kReaderKeys[k], written_key(shown, key));
         warn(shown, std::nullopt,
-             with_cause(fill(kCheckKeyElsewhere,
+             with_cause(common::fill_message(kCheckKeyElsewhere,
                              {kReaderKeys[k], decimal(static_cast<std::int64_t>(read_line) + 1),
                               decimal(values[k])}),
                         cause));
@@ -547,7 +550,7 @@ struct Analysis {
       }
       if (r.keys == k + 1 && r.value_refused) {
         warn(read_line, std::nullopt,
-             fill(kCheckRefused, {decimal(values[k]), error_text(r.error)}));
+             common::fill_message(kCheckRefused, {decimal(values[k]), error_text(r.error)}));
         return false;
       }
     }
@@ -555,7 +558,7 @@ struct Analysis {
   }
 
   static std::string_view error_text(ReadError e) {
-    std::string_view m = editor::message(e);
+    std::string_view m = listing::read_error_line(e);
     if (m.starts_with("Error: ")) m.remove_prefix(7);
     return m;
   }
@@ -597,7 +600,7 @@ struct Analysis {
       if (kind == Kind::row) {
         ++rows;
         if (rows > h) {
-          warn(l, i, fill(kCheckExtraRows, {decimal(h)}));
+          warn(l, i, common::fill_message(kCheckExtraRows, {decimal(h)}));
           break;
         }
         last_row_line = l;
@@ -609,14 +612,14 @@ struct Analysis {
           const std::size_t taken =
               static_cast<std::size_t>(std::count_if(drawn.begin(), drawn.end(), is_pixel));
           warn(l, i,
-               fill(kCheckForeignInRow,
+               common::fill_message(kCheckForeignInRow,
                     {std::string_view(&*foreign, 1),
                      count_of(static_cast<std::int64_t>(taken), "pixel", "pixels")}));
         }
         if (n != w) {
           const bool last = rows == h;
           std::string text_w =
-              fill(kCheckRowLength,
+              common::fill_message(kCheckRowLength,
                    {decimal(rows), count_of(static_cast<std::int64_t>(n), "pixel", "pixels"),
                     decimal(w)});
           if (!last && !shifted) text_w.append(kCheckRowsShifted);
@@ -631,14 +634,14 @@ struct Analysis {
         }
       } else if (at >= begin && at < end && has_pixel(text)) {
         const auto n = std::count_if(text.begin(), text.end(), is_pixel);
-        warn(l, i, fill(kCheckPixelsInNote, {count_of(n, "pixel character", "pixel characters")}));
+        warn(l, i, common::fill_message(kCheckPixelsInNote, {count_of(n, "pixel character", "pixel characters")}));
       }
     }
     if (rows < h) {
-      std::string text_r = fill(kCheckFewRows, {decimal(rows), count_of(h, "row", "rows")});
+      std::string text_r = common::fill_message(kCheckFewRows, {decimal(rows), count_of(h, "row", "rows")});
       if (st.pixels != npos && line_before(end) >= s.end_line) {
         text_r.append(
-            fill(kCheckPixelsFrom, {decimal(static_cast<std::int64_t>(line_before(end)) + 1)}));
+            common::fill_message(kCheckPixelsFrom, {decimal(static_cast<std::int64_t>(line_before(end)) + 1)}));
       }
       warn(last_row_line, i, std::move(text_r));
     }
@@ -658,10 +661,10 @@ struct Analysis {
     const std::size_t read_line = line_before(st.width);
     if (width_line == npos) {
       if (read_line < s.end_line) {
-        warn(read_line, i, fill(kCheckWidthInNote, {decimal(w)}));
+        warn(read_line, i, common::fill_message(kCheckWidthInNote, {decimal(w)}));
       } else {
         warn(s.marker_line, i,
-             fill(kCheckNoWidthLine, {decimal(static_cast<std::int64_t>(read_line) + 1)}));
+             common::fill_message(kCheckNoWidthLine, {decimal(static_cast<std::int64_t>(read_line) + 1)}));
       }
       return;
     }
@@ -669,11 +672,11 @@ struct Analysis {
       const std::string cause =
           why_unseen(width_line, listing::kWidthKey, written_key(width_line, kWidth));
       if (read_line < width_line) {
-        warn(read_line, i, fill(kCheckWidthInNote, {decimal(w)}));
+        warn(read_line, i, common::fill_message(kCheckWidthInNote, {decimal(w)}));
       } else {
         warn(width_line, i,
              with_cause(
-                 fill(kCheckWidthElsewhere, {decimal(static_cast<std::int64_t>(read_line) + 1)}),
+                 common::fill_message(kCheckWidthElsewhere, {decimal(static_cast<std::int64_t>(read_line) + 1)}),
                  cause));
       }
       return;
@@ -699,18 +702,18 @@ struct Analysis {
       for (char& c : shown) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
       }
-      warn(read_line, i, fill(kCheckNoSection, {marker_text(i), shown}));
+      warn(read_line, i, common::fill_message(kCheckNoSection, {marker_text(i), shown}));
       return;
     }
     const Section& s = sections[static_cast<std::size_t>(o)];
     if (s.marker_line > read_line) {
       warn(read_line, i,
-           fill(kCheckMarkerEarly,
+           common::fill_message(kCheckMarkerEarly,
                 {marker_text(i), decimal(static_cast<std::int64_t>(s.marker_line) + 1)}));
       return;
     }
     warn(s.marker_line, i,
-         with_cause(fill(kCheckPassedOver, {marker_text(i), where}), passed_cause(i, s)));
+         with_cause(common::fill_message(kCheckPassedOver, {marker_text(i), where}), passed_cause(i, s)));
   }
 
   std::string marker_text(std::uint32_t i) const {
@@ -725,13 +728,13 @@ struct Analysis {
     if (i > 0 && i - 1 < r.steps.size()) {
       const Steps& prev = r.steps[i - 1];
       if (prev.marker > starts[s.marker_line]) {
-        return fill(
+        return common::fill_message(
             kCheckReadPast,
             {decimal(i - 1), decimal(static_cast<std::int64_t>(line_before(prev.marker)) + 1)});
       }
       const std::size_t reached = prev.pixels != npos ? prev.pixels : prev.width;
       if (reached != npos && reached > starts[s.marker_line]) {
-        return fill(kCheckRanInto, {decimal(i - 1)});
+        return common::fill_message(kCheckRanInto, {decimal(i - 1)});
       }
     }
     return std::string(kCheckOutOfOrder);
@@ -752,7 +755,7 @@ struct Analysis {
     const std::size_t last = lines() - 1;
     if (k == 0 && r.error != ReadError::unexpected_eof) {
       warn(line_before(r.key_end[0]), std::nullopt,
-           fill(kCheckRefused, {decimal(r.font.header.count), stop}));
+           common::fill_message(kCheckRefused, {decimal(r.font.header.count), stop}));
       return;
     }
     if (r.error == ReadError::unexpected_eof && (k == 0 || r.steps[k - 1].pixels != npos)) {
@@ -760,10 +763,10 @@ struct Analysis {
       const auto i = static_cast<std::uint32_t>(k);
       const std::int64_t o = own(i);
       if (o < 0) {
-        warn(last, i, fill(kCheckNoSectionEnd, {marker_text(i), stop}));
+        warn(last, i, common::fill_message(kCheckNoSectionEnd, {marker_text(i), stop}));
       } else {
         const Section& s = sections[static_cast<std::size_t>(o)];
-        warn(s.marker_line, i, with_cause(fill(kCheckStops, {stop}), passed_cause(i, s)));
+        warn(s.marker_line, i, with_cause(common::fill_message(kCheckStops, {stop}), passed_cause(i, s)));
       }
       return;
     }
@@ -782,10 +785,10 @@ struct Analysis {
         }
       }
       if (width_line == npos) {
-        warn(sec != npos ? sections[sec].marker_line : last, i, fill(kCheckNoWidthEnd, {stop}));
+        warn(sec != npos ? sections[sec].marker_line : last, i, common::fill_message(kCheckNoWidthEnd, {stop}));
       } else {
         warn(width_line, i,
-             with_cause(fill(kCheckStops, {stop}), why_unseen(width_line, listing::kWidthKey,
+             with_cause(common::fill_message(kCheckStops, {stop}), why_unseen(width_line, listing::kWidthKey,
                                                               written_key(width_line, kWidth))));
       }
       return;
@@ -793,13 +796,13 @@ struct Analysis {
     if (r.error == ReadError::unexpected_eof) {
       std::string cause;
       if (t.end < t.view.size()) {
-        cause = fill(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
+        cause = common::fill_message(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
       }
-      warn(line_before(t.end), i, with_cause(fill(kCheckPixelsEnd, {stop}), cause));
+      warn(line_before(t.end), i, with_cause(common::fill_message(kCheckPixelsEnd, {stop}), cause));
       return;
     }
     // An invalid width, or a bitmap beyond 32-bit sizes.
-    warn(line_before(st.width), i, fill(kCheckWidthRefused, {stop}));
+    warn(line_before(st.width), i, common::fill_message(kCheckWidthRefused, {stop}));
   }
 
   // The first section shown for glyph index x, or -1.
@@ -819,7 +822,7 @@ struct Analysis {
     std::size_t run_line = 0;
     const auto close_run = [&](std::uint32_t next) {
       if (off_track && next > run_first + 1) {
-        warn(run_line, run_first + 1, fill(kCheckRunAfter, {decimal(next - 1)}));
+        warn(run_line, run_first + 1, common::fill_message(kCheckRunAfter, {decimal(next - 1)}));
       }
       off_track = false;
     };
@@ -854,12 +857,12 @@ struct Analysis {
       if (s.read) continue;
       const auto glyph = static_cast<std::uint32_t>(std::min<std::uint64_t>(s.index, UINT32_MAX));
       if (s.index >= static_cast<std::uint64_t>(count)) {
-        warn(s.marker_line, glyph, fill(kCheckBeyondCount, {decimal(count)}));
+        warn(s.marker_line, glyph, common::fill_message(kCheckBeyondCount, {decimal(count)}));
       } else if (const std::int64_t o = own(s.index);
                  o != static_cast<std::int64_t>(j) && sections[static_cast<std::size_t>(o)].read) {
         const std::size_t first = sections[static_cast<std::size_t>(o)].marker_line;
         warn(s.marker_line, glyph,
-             fill(kCheckRepeated, {decimal(static_cast<std::int64_t>(first) + 1)}));
+             common::fill_message(kCheckRepeated, {decimal(static_cast<std::int64_t>(first) + 1)}));
       }
     }
   }
@@ -884,7 +887,7 @@ struct Analysis {
   static constexpr std::string_view kPatch = "glyphkit patch";
 
   void partial(const PartialRun& p) {
-    const std::string stop = fill(kCheckPatchStops, {p.error});
+    const std::string stop = common::fill_message(kCheckPatchStops, {p.error});
     const std::size_t stop_line = p.error_line > 0 ? p.error_line - 1 : lines() - 1;
     std::size_t shown = shown_key_line(kHeight);
     if (p.height_end == npos) {
@@ -897,10 +900,10 @@ struct Analysis {
     const std::size_t read_line = line_before(p.height_end);
     if (shown == npos) {
       warn(read_line, std::nullopt,
-           fill(kCheckKeyInNote, {listing::kHeightKey, decimal(p.height)}));
+           common::fill_message(kCheckKeyInNote, {listing::kHeightKey, decimal(p.height)}));
     } else if (shown != read_line) {
       warn(shown, std::nullopt,
-           with_cause(fill(kCheckKeyElsewhere,
+           with_cause(common::fill_message(kCheckKeyElsewhere,
                            {listing::kHeightKey, decimal(static_cast<std::int64_t>(read_line) + 1),
                             decimal(p.height)}),
                       why_unseen(shown, listing::kHeightKey, written_key(shown, kHeight))));
@@ -917,7 +920,7 @@ struct Analysis {
           sections[sec].read = true;
           own_section(p.index[k], p.width[k], sections[sec], st);
         } else {
-          warn(at, p.index[k], fill(kCheckMarkerInNote, {marker_text(p.index[k])}));
+          warn(at, p.index[k], common::fill_message(kCheckMarkerInNote, {marker_text(p.index[k])}));
         }
       }
       // Sections passed over before patch stopped, or in a listing it read whole.
@@ -936,7 +939,7 @@ struct Analysis {
           const Steps& last = *std::prev(next);
           const std::size_t reached = last.pixels != npos ? last.pixels : last.width;
           if (reached != npos && reached > at) {
-            cause = fill(kCheckRanInto,
+            cause = common::fill_message(kCheckRanInto,
                          {decimal(p.index[static_cast<std::size_t>(next - p.steps.begin()) - 1])});
           }
         }

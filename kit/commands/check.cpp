@@ -13,8 +13,6 @@
 #include "kit/commands/messages.h"
 #include "kit/files/inputs.h"
 #include "kit/commands/report.h"
-#include "platform/files.h"
-#include "platform/whole_file.h"
 
 namespace kit {
 
@@ -52,10 +50,14 @@ int run_check(const Options& options) {
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
 
   platform::WholeFile whole;
-  {
-    platform::File file = platform::open_for_reading(path);
-    if (!file) return fail(kCannotOpen, path);
-    if (!platform::read_whole_file(file.f, whole)) return fail(kCheckCannotRead, path);
+  switch (read_whole_file(path, whole)) {
+    case WholeError::none:
+      break;
+    case WholeError::cannot_open:
+      return fail(kCannotOpen, path);
+    case WholeError::cannot_read:
+    case WholeError::too_large:
+      return fail(kCheckCannotRead, path);
   }
   const std::span<const std::uint8_t> bytes = whole.bytes;
   const bool font = is_font(path, bytes);

@@ -4,21 +4,12 @@
 #include "kit/commands/commands.h"
 #include "kit/commands/messages.h"
 #include "kit/commands/report.h"
+#include "platform/stdout_sink.h"
 #include "kit/files/inputs.h"
 #include "kit/render/diff.h"
 #include "listing/text_sink.h"
 
 namespace kit {
-
-namespace {
-
-bool write_stdout(void*, const char* data, std::size_t n) {
-  return print({data, n});
-}
-
-alignas(64) char g_out_storage[1 << 20];
-
-}  // namespace
 
 int run_diff(const Options& options) {
   std::string error;
@@ -29,7 +20,7 @@ int run_diff(const Options& options) {
   if (!read_font(options.positional[0], a, error) || !read_font(options.positional[1], b, error)) {
     return fail(error);
   }
-  listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
+  listing::TextSink out = platform::stdout_sink(print_block);
   const DiffCounts counts = write_diff(a, b, map, out);
   listing::sink_flush(out);
   return counts.differ() ? 1 : 0;

@@ -9,18 +9,9 @@
 #include "kit/partial/partial.h"
 #include "kit/text/ranges.h"
 #include "kit/commands/report.h"
+#include "platform/stdout_sink.h"
 
 namespace kit {
-
-namespace {
-
-bool write_stdout(void*, const char* data, std::size_t n) {
-  return print({data, n});
-}
-
-alignas(64) char g_out_storage[1 << 20];
-
-}  // namespace
 
 int run_extract(const Options& options) {
   std::string error;
@@ -39,7 +30,7 @@ int run_extract(const Options& options) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
     return fail(file_at(path, 0) + outside_message(outside, font.header.count));
   }
-  listing::TextSink out{g_out_storage, 0, true, nullptr, write_stdout};
+  listing::TextSink out = platform::stdout_sink(print_block);
   write_partial(font, ranges, out);
   listing::sink_flush(out);
   return 0;

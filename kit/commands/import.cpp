@@ -51,19 +51,18 @@ int build_failed(BuildError e, const std::string& path) {
 }
 
 bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  platform::File file = platform::open_for_reading(path);
-  if (!file) return fail(kCannotOpen, path), false;
-  fon::ByteSource src = platform::file_source(file.f);
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const std::ptrdiff_t got = src.read(src.ctx, chunk, sizeof chunk);
-    if (got < 0) return fail(kCannotOpen, path), false;
-    if (got == 0) return true;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxSourceBytes) {
+  platform::WholeFile whole;
+  switch (read_whole_file(path, whole, kMaxSourceBytes)) {
+    case WholeError::none:
+      bytes.assign(whole.bytes.begin(), whole.bytes.end());
+      return true;
+    case WholeError::too_large:
       return fail_line(fill(kSourceTooLarge, path)), false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    case WholeError::cannot_open:
+    case WholeError::cannot_read:
+      break;
   }
+  return fail(kCannotOpen, path), false;
 }
 
 // A source font, whichever reader holds it.

@@ -30,7 +30,7 @@ inline constexpr std::string_view kCannotWrite = "cannot write the output";
 
 
 
-// check (owner: the check helper).
+// check.
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
 inline constexpr std::string_view kCheckUsage =
@@ -68,7 +68,7 @@ inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyp
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
 inline constexpr std::string_view kShownEmpty =
-    " stands for glyph %d, which is empty; nothing shown\n";
+    " stands for glyph %d, which is empty; nothing shown";
 
 // coverage, measure and fit.
 inline constexpr std::string_view kCoverageSummary = "whether fonts have every character of a text";
@@ -156,8 +156,7 @@ inline constexpr std::string_view kPatchUsage =
 inline constexpr std::string_view kPatchArgs =
     "expected a font, a partial listing and maybe an output font";
 
-// to-png and from-png (owner: the png helper). Lines built from parts are put together in
-// kit/sheet_commands.cpp from these.
+// to-png and from-png. Lines built from parts are put together in their commands from these.
 inline constexpr std::string_view kToPngSummary =
     "draw a font as a PNG sheet to edit in a paint program";
 inline constexpr std::string_view kToPngUsage =
@@ -194,7 +193,7 @@ inline constexpr std::string_view kBaseMismatch =
     "the --base font does not match %s: its glyph count or height differs";
 inline constexpr std::string_view kSheetSize = "%s is ";
 
-// import, new and to-bdf (owner: the import helper).
+// import, new and to-bdf.
 inline constexpr std::string_view kImportSummary =
     "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
 inline constexpr std::string_view kImportUsage =

@@ -30,11 +30,11 @@ int run_patch(const Options& options) {
   std::vector<std::uint8_t> bytes;
   fon::Font font;
   if (!read_font_bytes(font_path, bytes, font, error)) return fail(error);
-  std::vector<char> text;
-  if (!read_whole_file(part_path, text, error)) return fail(error);
+  platform::WholeFile text;
+  if (!read_whole_text(part_path, text, error)) return fail(error);
   Partial part;
   PartialFailure part_failure;
-  if (read_partial(text, part, part_failure) != PartialError::none) {
+  if (read_partial(as_text(text.bytes), part, part_failure) != PartialError::none) {
     return fail(partial_message(part_path, part_failure, part.height));
   }
   PatchResult result;

@@ -19,6 +19,10 @@ bool print(std::string_view text) {
   return !g_write_failed;
 }
 
+bool print_block(void*, const char* data, std::size_t n) {
+  return print({data, n});
+}
+
 void print_error(std::string_view text) {
   static_cast<void>(platform::write_text(stderr, text));
 }

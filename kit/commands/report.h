@@ -2,6 +2,7 @@
 // error, both UTF-8 on every system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace kit {
 
 // Writes text to standard output; false when it could not be written.
 bool print(std::string_view text);
+// print() for the listing buffer's blocks (platform::stdout_sink).
+bool print_block(void* ctx, const char* data, std::size_t n);
 // Writes text to standard error.
 void print_error(std::string_view text);
 

@@ -26,7 +26,8 @@ namespace {
 
 // show's --png path: the lines set, written in place of `out` at `scale` (as given, or 1).
 int run_show_png(std::span<const Canvas> lines, const std::string& out,
-                 std::optional<std::string_view> scale_text, const std::string& font_path) {
+                 std::optional<std::string_view> scale_text, const std::string& font_path,
+                 std::string_view map_path) {
   std::uint32_t scale = 1;
   if (scale_text) {
     const auto [end, ec] =
@@ -40,7 +41,7 @@ int run_show_png(std::span<const Canvas> lines, const std::string& out,
   Canvas canvas;
   if (!stack_lines(lines, canvas)) return fail(kShowTooWide);
   std::string error;
-  const WriteError e = write_output(out, {font_path}, [&](fon::ByteSink& sink) {
+  const WriteError e = write_output(out, {font_path, map_path}, [&](fon::ByteSink& sink) {
     return write_canvas_png(sink, canvas, scale, error);
   });
   return e == WriteError::none ? 0 : fail_write(e, out, error);
@@ -131,12 +132,12 @@ int run_show(const Options& options) {
     if (quiet) break;
     const std::uint32_t at = to_index(map, c).value_or(0);
     print_error(std::string(kProgramName) + ": " + char_label(c) +
-                common::fill_message(kShownEmpty, std::to_string(at)));
+                common::fill_message(kShownEmpty, std::to_string(at)) + "\n");
   }
   const int status = quiet || (missing.empty() && empty.empty()) ? 0 : 1;
   if (png) {
-    const int written =
-        run_show_png(canvases, std::string(*png), option_value(options, "scale"), path);
+    const int written = run_show_png(canvases, std::string(*png), option_value(options, "scale"),
+                                     path, map_file(option_value(options, "map")));
     return written != 0 ? written : status;
   }
   for (const Canvas& canvas : canvases) print(render(canvas, ascii));

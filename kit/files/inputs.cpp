@@ -39,38 +39,34 @@ bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& nam
   return !load_failed(fon::load_font(src, font), name, error);
 }
 
-template <typename Byte>
-bool read_all(const std::string& path, std::vector<Byte>& bytes, std::string& error,
-              std::size_t limit = SIZE_MAX) {
+WholeError read_whole_file(const std::string& path, platform::WholeFile& out,
+                           std::uint64_t limit) {
   platform::File file = platform::open_for_reading(path);
-  if (!file) {
-    error = common::fill_message(kCannotOpen, path);
-    return false;
+  if (!file) return WholeError::cannot_open;
+  switch (platform::read_whole_file(file.f, out, limit)) {
+    case platform::WholeFileError::none:
+      return WholeError::none;
+    case platform::WholeFileError::too_large:
+      return WholeError::too_large;
+    case platform::WholeFileError::cannot_read:
+      break;
   }
-  bytes.clear();
-  fon::ByteSource src = platform::file_source(file.f);
-  if (src.size_hint != fon::kUnknownSize && src.size_hint < (std::uint64_t{1} << 32)) {
-    bytes.reserve(static_cast<std::size_t>(src.size_hint));
-  }
-  std::uint8_t chunk[1 << 16];
-  while (true) {
-    const std::ptrdiff_t got = src.read(src.ctx, chunk, sizeof chunk);
-    if (got < 0) {
-      error = path + ": cannot be read";
-      return false;
-    }
-    if (got == 0) return true;
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > limit) {
-      error = path + ": too large";
-      return false;
-    }
-  }
+  return WholeError::cannot_read;
 }
 
-bool read_whole_file(const std::string& path, std::vector<char>& out, std::string& error,
-                     std::size_t limit) {
-  return read_all(path, out, error, limit);
+bool read_whole_text(const std::string& path, platform::WholeFile& out, std::string& error) {
+  switch (read_whole_file(path, out)) {
+    case WholeError::none:
+      return true;
+    case WholeError::cannot_open:
+      error = common::fill_message(kCannotOpen, path);
+      return false;
+    case WholeError::cannot_read:
+    case WholeError::too_large:
+      break;
+  }
+  error = path + ": cannot be read";
+  return false;
 }
 
 bool read_in_pieces(const std::string& path, void* ctx,
@@ -99,7 +95,10 @@ bool read_in_pieces(const std::string& path, void* ctx,
 
 bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, fon::Font& font,
                      std::string& error) {
-  return read_all(path, bytes, error) && load_font_bytes(bytes, path, font, error);
+  platform::WholeFile whole;
+  if (!read_whole_text(path, whole, error)) return false;
+  bytes.assign(whole.bytes.begin(), whole.bytes.end());
+  return load_font_bytes(bytes, path, font, error);
 }
 
 bool codepage_map(std::uint32_t codepage, CharMap& out) {
@@ -132,13 +131,13 @@ bool load_map(std::string_view spec, CharMap& out, std::string& error) {
     case MapSpec::file:
       break;
   }
-  std::vector<char> text;
-  std::string ignored;
-  if (!read_whole_file(std::string(spec), text, ignored, kMaxMapSize)) {
+  platform::WholeFile text;
+  if (read_whole_file(std::string(spec), text, kMaxMapSize) != WholeError::none) {
     error = common::fill_message(kMapCannotRead, spec);
     return false;
   }
-  return parse_map({text.data(), text.size()}, spec, out, error);
+  const std::span<const char> chars = as_text(text.bytes);
+  return parse_map({chars.data(), chars.size()}, spec, out, error);
 }
 
 }  // namespace kit

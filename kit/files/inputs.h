@@ -12,6 +12,7 @@
 
 #include "fonfile/fon.h"
 #include "kit/text/charmap.h"
+#include "platform/whole_file.h"
 
 namespace kit {
 
@@ -23,10 +24,21 @@ namespace kit {
 [[nodiscard]] bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes,
                                    fon::Font& font, std::string& error);
 
-// The whole of a file, for texts read in memory (partial listings); error as above.
-// Past `limit` bytes the file is refused as too large, having read no more than that.
-[[nodiscard]] bool read_whole_file(const std::string& path, std::vector<char>& out,
-                                   std::string& error, std::size_t limit = SIZE_MAX);
+// The whole of a file, mapped where it can be: the one way glyphkit reads a file whole. Past
+// `limit` bytes it is refused as too large, having read no more than that.
+enum class WholeError { none, cannot_open, cannot_read, too_large };
+[[nodiscard]] WholeError read_whole_file(const std::string& path, platform::WholeFile& out,
+                                         std::uint64_t limit = UINT64_MAX);
+
+// The same for texts read in memory (partial listings), with the line to print in error:
+// "cannot open PATH" or "PATH: cannot be read".
+[[nodiscard]] bool read_whole_text(const std::string& path, platform::WholeFile& out,
+                                   std::string& error);
+
+// The bytes as text.
+inline std::span<const char> as_text(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // A file read in pieces of up to 64 KiB, each handed to on_piece(ctx, bytes, size) as it comes,
 // so a text of any length takes no more memory than that. Error as above; also when on_piece

@@ -17,7 +17,7 @@ rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
 targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import
-  text_reader po_reader)
+  text_reader po_reader compose)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.
@@ -34,7 +34,7 @@ run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
   case $t in
-    read | textinput | check_listing | partial) dict=(-dict=fuzz/listing.dict) ;;
+    read | textinput | check_listing | partial | compose) dict=(-dict=fuzz/listing.dict) ;;
     bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
   esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway

@@ -22,4 +22,10 @@ int run_coverage(const Options& options);
 int run_measure(const Options& options);
 int run_fit(const Options& options);
 
+// The glyph edits.
+int run_compose(const Options& options);
+int run_copy(const Options& options);
+int run_resize(const Options& options);
+int run_widths(const Options& options);
+
 }  // namespace kit

@@ -40,8 +40,18 @@ constexpr OptionSpec kFromPngOptions[] = {
 constexpr OptionSpec kImportOptions[] = {
     {"map", true},      {"range", true},         {"size", true},
     {"baseline", true}, {"only-missing", false}, {"width", true},
+    {"cut-policy", true},
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
+// The glyph edits.
+constexpr OptionSpec kComposeOptions[] = {
+    {"map", true},  {"range", true}, {"only-missing", false},
+    {"marks", true}, {"gap", true},  {"dry-run", false},
+};
+constexpr OptionSpec kCopyOptions[] = {{"map", true}, {"from", true}};
+constexpr OptionSpec kResizeOptions[] = {{"count", true}, {"drop-ink", false}};
+constexpr OptionSpec kWidthsOptions[] = {
+    {"map", true}, {"range", true}, {"from-ink", false}, {"pad", true}};
 
 constexpr std::array kCommands = {
     Command{"check", kit::kCheckSummary, kit::kCheckUsage, kMapOnly, 1, 1, kit::kCheckArgs,
@@ -70,6 +80,15 @@ constexpr std::array kCommands = {
             kit::kMeasureArgs, kit::run_measure},
     Command{"fit", kit::kFitSummary, kit::kFitUsage, kFitOptions, 2, kAnyCount, kit::kFitArgs,
             kit::run_fit},
+    // The glyph edits.
+    Command{"compose", kit::kComposeSummary, kit::kComposeUsage, kComposeOptions, 2, 2,
+            kit::kComposeArgs, kit::run_compose},
+    Command{"copy", kit::kCopySummary, kit::kCopyUsage, kCopyOptions, 3, kAnyCount,
+            kit::kCopyArgs, kit::run_copy},
+    Command{"resize", kit::kResizeSummary, kit::kResizeUsage, kResizeOptions, 2, 2,
+            kit::kResizeArgs, kit::run_resize},
+    Command{"widths", kit::kWidthsSummary, kit::kWidthsUsage, kWidthsOptions, 2, 2,
+            kit::kWidthsArgs, kit::run_widths},
 };
 
 const Command* find_command(std::string_view name) {

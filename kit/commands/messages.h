@@ -10,6 +10,7 @@
 #include "kit/args/messages.h"
 #include "kit/check/messages.h"
 #include "kit/files/messages.h"
+#include "kit/glyphs/messages.h"
 #include "kit/import/messages.h"
 #include "kit/partial/messages.h"
 #include "kit/sheet/messages.h"
@@ -198,7 +199,8 @@ inline constexpr std::string_view kImportSummary =
     "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
-    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon";
+    "                       [--only-missing] [--width bitmap] [--cut-policy keep|skip]\n"
+    "                       FONT.fon SOURCE OUT.fon";
 inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
     "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
@@ -236,5 +238,57 @@ inline constexpr std::string_view kMissingGlyph = "not in %s: ";
 inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
 inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
 inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
+
+// compose, copy, resize and widths (owner: the glyph edits).
+inline constexpr std::string_view kComposeSummary =
+    "build accented letters from a base letter and the font's own accents";
+inline constexpr std::string_view kComposeUsage =
+    "Usage: glyphkit compose [--map MAP] [--range RANGE] [--only-missing] [--marks PART.txt]\n"
+    "                        [--gap N] [--dry-run] FONT.fon OUT\n"
+    "Builds each character of the range (every one of the map by default) that decomposes into\n"
+    "a base letter and marks, from the font's glyphs of both; writes OUT.fon, or with --dry-run\n"
+    "the built glyphs as a partial listing OUT for review and 'glyphkit patch'.\n"
+    "  --map MAP       which character each glyph stands for: unicode (the default),\n"
+    "                  1250, 1251, 1252, 1253, 1254, 437, 866, or a map file\n"
+    "  --range RANGE   only these glyphs (65-90, 0xC0-0xFF, A-Z, several with commas)\n"
+    "  --only-missing  leave every glyph that has ink as it is\n"
+    "  --marks PART    take the marks from this partial listing before the font's own\n"
+    "  --gap N         blank rows between a mark above and the letter (default 1)\n"
+    "  --dry-run       write the built glyphs as a partial listing instead of a font";
+inline constexpr std::string_view kComposeArgs = "expected the font and the output";
+inline constexpr std::string_view kCopySummary = "copy glyphs between slots, or from another font";
+inline constexpr std::string_view kCopyUsage =
+    "Usage: glyphkit copy [--from OTHER.fon] [--map MAP] FONT.fon OUT.fon SRC=DST...\n"
+    "Copies each glyph's width and pixels; SRC and DST are glyphs (65, 0x41, A) or ranges of\n"
+    "the same length (A-Z=0xC0-0xD9), several with commas (A=А,B=В). Every other byte\n"
+    "stays as it was.\n"
+    "  --from OTHER  take the sources from this font, of the same height\n"
+    "  --map MAP     which character each glyph stands for (both fonts)";
+inline constexpr std::string_view kCopyArgs =
+    "expected the font, the font to write and at least one SRC=DST";
+inline constexpr std::string_view kResizeSummary = "grow or shrink a font's glyph count";
+inline constexpr std::string_view kResizeUsage =
+    "Usage: glyphkit resize FONT.fon OUT.fon --count N [--drop-ink]\n"
+    "Adds empty glyphs at the end, or removes the last ones (refused where one has ink unless\n"
+    "--drop-ink); the rest stays byte for byte.";
+inline constexpr std::string_view kResizeArgs = "expected the font and the font to write";
+inline constexpr std::string_view kWidthsSummary = "set glyph widths from their ink";
+inline constexpr std::string_view kWidthsUsage =
+    "Usage: glyphkit widths --from-ink [--pad N] [--range RANGE] [--map MAP] FONT.fon OUT.fon\n"
+    "Sets each glyph's width to its ink's right edge plus N columns (default 0); a glyph with\n"
+    "no ink keeps its width. Every width changed is reported.";
+inline constexpr std::string_view kWidthsArgs = "expected the font and the font to write";
+
+// import's report of what it cuts (owner: the glyph edits). The first placeholder of each is
+// the glyph, as "'Й' 0xC9".
+inline constexpr std::string_view kCutGlyph = "%s: cut to its slot, losing %s";
+inline constexpr std::string_view kMarkAboveLost =
+    "%s: the mark above is cut off entirely; the slot has %s above the letter";
+inline constexpr std::string_view kMarkBelowLost =
+    "%s: the mark below is cut off entirely; the slot has %s below the letter";
+inline constexpr std::string_view kMarkLostCount = "%s glyphs lost a whole mark";
+inline constexpr std::string_view kCutSkipped =
+    "%s glyphs that lost a whole mark left as they were (--cut-policy skip)";
+inline constexpr std::string_view kBadCutPolicy = "--cut-policy takes 'keep' or 'skip'";
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -243,7 +244,7 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
@@ -370,4 +371,6 @@ int main(int argc, char** argv) {
     return fail_writing(fon::SaveError::block, fon_path);
   }
   return finish(0);
+} catch (const std::bad_alloc&) {
+  return fail(listing::ReadError::block_alloc);
 }

@@ -123,6 +123,8 @@ inline constexpr std::string_view kNoRecord =
     "%s has no layout record (a paint program may have dropped it): give the original font "
     "with --base, and the options the sheet was drawn with";
 inline constexpr std::string_view kBadRecord = "%s has a damaged layout record";
+inline constexpr std::string_view kSheetReread =
+    "%s could not be read again to look for its layout record after the image data";
 inline constexpr std::string_view kPartNeedsBase =
     "%s shows only some glyphs of its font: give the font with --base";
 inline constexpr std::string_view kBaseMismatch =

@@ -23,6 +23,17 @@ int run_to_bdf(const Options& options) {
   fon::Font font;
   if (!read_font(font_path, font, error)) return fail(error);
   if (font.header.height < 1) return fail(kNoRows, font_path);
+  // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file.
+  for (std::uint32_t i = 0; i < font.glyphs.size(); ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    if (fon::is_drawn(g, font.header.height) &&
+        fon::row_size(g.width) * font.header.height > 0xFFFF) {
+      return fail("%s",
+                  common::fill_message(kBdfBitmapTooLarge,
+                                       {font_path, glyph_label(map, i), std::to_string(g.width),
+                                        std::to_string(font.header.height)}));
+    }
+  }
   const std::int32_t baseline =
       font_baseline(font, to_index(map, U'H')).value_or(font.header.height - 1);
   print(common::fill_message(kBaselineChosen, std::to_string(baseline)) + "\n");

@@ -49,6 +49,10 @@ struct PlacedSlot {
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                             WidthMode mode, std::vector<std::uint8_t>& arena);
 
+// The width place_glyph_into gives the glyph's slot, without placing it: so the sizes of all
+// slots can be added up before any is placed.
+std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
+
 struct Replacement {
   std::uint32_t index = 0;
   PlacedGlyph glyph;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace kit {
 
 namespace {
@@ -112,6 +111,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
 
 std::string render(const Canvas& c, bool ascii) {
   std::string out;
+  // Nothing drawn is no lines: a height alone costs no bytes in the file.
+  if (c.width == 0) return out;
   const auto at = [&](std::int64_t j, std::int64_t k) {
     return j < c.height && c.ink[static_cast<std::size_t>(j * c.width + k)] != 0;
   };

@@ -2,7 +2,9 @@
 #include "kit/render/diff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "listing/listing.h"
@@ -37,19 +39,39 @@ void put(listing::TextSink& out, std::string_view text) {
   listing::sink_put(out, text);
 }
 
-void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i,
-               const CharMap& map) {
+// The head line of a differing glyph; `after` goes before its end.
+void put_head(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i,
+              const CharMap& map, std::string_view after) {
   const fon::GlyphInfo ga = a.glyphs[i];
   const fon::GlyphInfo gb = b.glyphs[i];
   std::string head = glyph_label(map, static_cast<std::uint32_t>(i));
   head += ga.width == gb.width
               ? ": width " + std::to_string(ga.width)
               : ": width " + std::to_string(ga.width) + " / " + std::to_string(gb.width);
+  head.append(after);
   head += '\n';
   put(out, head);
-  // Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
-  const std::int32_t ha = fon::is_drawn(ga, a.header.height) ? a.header.height : 0;
-  const std::int32_t hb = fon::is_drawn(gb, b.header.height) ? b.header.height : 0;
+}
+
+// Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
+std::int64_t glyph_rows(const fon::Font& f, fon::GlyphInfo g) {
+  return fon::is_drawn(g, f.header.height) ? f.header.height : 0;
+}
+
+// The characters of a glyph's drawing, both sides.
+std::int64_t drawing_size(const fon::Font& a, const fon::Font& b, std::size_t i) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  const std::int64_t ha = glyph_rows(a, ga);
+  const std::int64_t hb = glyph_rows(b, gb);
+  return std::max(ha, hb) * ((ha > 0 ? ga.width : 0) + (hb > 0 ? gb.width : 0) + 4);
+}
+
+void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  const std::int64_t ha = glyph_rows(a, ga);
+  const std::int64_t hb = glyph_rows(b, gb);
   const std::int64_t rows = std::max(ha, hb);
   const std::int64_t wa = ha > 0 ? ga.width : 0;
   const std::int64_t wb = hb > 0 ? gb.width : 0;
@@ -108,10 +130,40 @@ DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map
                  std::to_string(values.second) + "\n");
   }
   const std::size_t both = std::min(a.glyphs.size(), b.glyphs.size());
+  // Glyphs that share their bitmaps in both fonts are drawn once, and the drawings together are
+  // kept to a multiple of the fonts' bytes, so the output stays bounded by the input even where
+  // bitmaps overlap.
+  std::map<std::array<std::int32_t, 4>, std::size_t> drawn;
+  const std::int64_t budget =
+      16 * static_cast<std::int64_t>(a.block.size() + b.block.size()) + (std::int64_t{1} << 20);
+  std::int64_t spent = 0;
+  bool capped = false;
   for (std::size_t i = 0; i < both && out.ok; ++i) {
     if (same_glyph(a, b, i)) continue;
     ++counts.glyphs;
-    put_glyph(out, a, b, i, map);
+    const fon::GlyphInfo ga = a.glyphs[i];
+    const fon::GlyphInfo gb = b.glyphs[i];
+    const std::array<std::int32_t, 4> key = {ga.offset, ga.width, gb.offset, gb.width};
+    if (const auto seen = drawn.find(key); seen != drawn.end()) {
+      put_head(out, a, b, i, map,
+               "; drawn as " + glyph_label(map, static_cast<std::uint32_t>(seen->second)));
+      continue;
+    }
+    const std::int64_t size = drawing_size(a, b, i);
+    if (capped || spent + size > budget) {
+      if (!capped) {
+        put(out,
+            "(the glyphs after this are not drawn: the drawings would pass 16 characters "
+            "for each byte of the fonts' bitmaps)\n");
+      }
+      capped = true;
+      put_head(out, a, b, i, map, "");
+      continue;
+    }
+    spent += size;
+    drawn.emplace(key, i);
+    put_head(out, a, b, i, map, "");
+    put_glyph(out, a, b, i);
   }
   if (a.glyphs.size() != b.glyphs.size()) {
     const std::size_t more = std::max(a.glyphs.size(), b.glyphs.size());

@@ -126,6 +126,8 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
       return fail_line(fill(kBitmapClaims, path));
     case FreetypeError::too_large:
       return fail_line(fill(kSourceTooLarge, path));
+    case FreetypeError::packed_twice:
+      return fail_line(fill(kPackedTwice, path));
     case FreetypeError::no_strike:
       return fail_line(fill(kNoStrike, path));
     case FreetypeError::no_memory:
@@ -144,6 +146,7 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     fon::ByteSource src = platform::file_source(file.f);
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
+    if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
     if (r.error != HexError::none) {
       return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
     }

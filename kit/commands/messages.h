@@ -161,6 +161,8 @@ inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows 
 inline constexpr std::string_view kBdfBitmapTooLarge =
     "%s: %s is %s x %s pixels, a bitmap of more than the 65535 bytes BDF readers take";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
+inline constexpr std::string_view kPackedTwice =
+    "%s: a compressed font whose content is compressed again; unpack it first";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBitmapClaims =

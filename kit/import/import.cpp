@@ -289,28 +289,39 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t p, std::string
 }  // namespace
 
 bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes) {
+  // Lines end as FreeType's reader ends them: at CR, LF or CR LF.
+  auto next_line = [&](std::size_t p) {
+    while (p < bytes.size() && bytes[p] != '\r' && bytes[p] != '\n') ++p;
+    if (p < bytes.size() && bytes[p] == '\r') ++p;
+    if (p < bytes.size() && bytes[p] == '\n') ++p;
+    return p;
+  };
+  // Blank and COMMENT lines may stand before STARTFONT.
   std::size_t p = 0;
-  while (p < bytes.size() &&
-         (bytes[p] == ' ' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n')) {
-    ++p;
+  while (p < bytes.size()) {
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (p < bytes.size() && (bytes[p] == '\r' || bytes[p] == '\n')) {
+      p = next_line(p);
+    } else if (starts_with(bytes, p, "COMMENT")) {
+      p = next_line(p);
+    } else {
+      break;
+    }
   }
   if (!starts_with(bytes, p, "STARTFONT")) return true;
   std::uint64_t claimed = 0;
-  while (p < bytes.size()) {
+  for (; p < bytes.size(); p = next_line(p)) {
     if (starts_with(bytes, p, "BBX") && bytes.size() - p > 3 &&
         (bytes[p + 3] == ' ' || bytes[p + 3] == '\t')) {
-      p += 3;
+      std::size_t q = p + 3;
       std::int64_t w = 0;
       std::int64_t h = 0;
-      if (scan_number(bytes, p, w) && scan_number(bytes, p, h)) {
+      if (scan_number(bytes, q, w) && scan_number(bytes, q, h)) {
         if (w > kMaxSourceSide || h > kMaxSourceSide) return false;
         if (w > 0 && h > 0) claimed += static_cast<std::uint64_t>((w + 7) / 8 * h);
         if (claimed > bytes.size()) return false;
       }
     }
-    const void* eol = std::memchr(bytes.data() + p, '\n', bytes.size() - p);
-    if (eol == nullptr) break;
-    p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(eol) - bytes.data()) + 1;
   }
   return true;
 }

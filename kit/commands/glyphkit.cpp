@@ -2,6 +2,7 @@
 // and hands it the rest of the command line.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -142,7 +143,8 @@ bool asks_for_help(const kit::Args& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Allocation failure anywhere ends the run with one line, never an abort.
+int main(int argc, char** argv) try {
   const platform::Args all = platform::command_line(argc, argv);
   if (all.size() < 2) {
     std::string text(kit::kUsage);
@@ -175,4 +177,6 @@ int main(int argc, char** argv) {
     return kit::finish(kit::usage_error(c->name, error));
   }
   return kit::finish(c->run(options));
+} catch (const std::bad_alloc&) {
+  return kit::fail(kit::kNoMemory);
 }

@@ -188,6 +188,8 @@ inline constexpr std::string_view kNoRecord =
     "%s has no layout record (a paint program may have dropped it): give the original font "
     "with --base, and the options the sheet was drawn with";
 inline constexpr std::string_view kBadRecord = "%s has a damaged layout record";
+inline constexpr std::string_view kSheetReread =
+    "%s could not be read again to look for its layout record after the image data";
 inline constexpr std::string_view kPartNeedsBase =
     "%s shows only some glyphs of its font: give the font with --base";
 inline constexpr std::string_view kBaseMismatch =
@@ -222,7 +224,14 @@ inline constexpr std::string_view kFontTooLarge =
     "%s: the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kNoMemory = "out of memory";
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
+inline constexpr std::string_view kBdfTooShared =
+    "%s: its glyphs share bitmaps so much that a BDF file of them would pass 64 times its size";
+inline constexpr std::string_view kBdfBitmapTooLarge =
+    "%s: %s is %s x %s pixels, more than BDF readers take (4096 pixels a side, 65535 bytes a "
+    "bitmap)";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
+inline constexpr std::string_view kPackedTwice =
+    "%s: a compressed font whose content is compressed again; unpack it first";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBitmapClaims =

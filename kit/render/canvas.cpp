@@ -95,6 +95,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
   out.width = c.width * across;
   out.height = c.height * down;
   out.ink.resize(static_cast<std::size_t>(out.width * out.height));
+  // No columns, nothing to copy, however many rows the height claims.
+  if (out.width == 0) return out;
   for (std::int64_t j = 0; j < out.height; ++j) {
     for (std::int64_t k = 0; k < out.width; ++k) {
       out.ink[static_cast<std::size_t>(j * out.width + k)] =
@@ -106,6 +108,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
 
 std::string render(const Canvas& c, bool ascii) {
   std::string out;
+  // Nothing drawn is no lines: a height alone costs no bytes in the file.
+  if (c.width == 0) return out;
   const auto at = [&](std::int64_t j, std::int64_t k) {
     return j < c.height && c.ink[static_cast<std::size_t>(j * c.width + k)] != 0;
   };

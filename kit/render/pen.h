@@ -24,7 +24,7 @@ inline void advance(Pen& pen, std::int32_t width, std::int32_t spacing) {
 
 // What stands in for a character without a glyph: an outline half as wide as the font is high.
 inline std::int32_t box_width(std::int32_t height) {
-  return std::max(3, (height + 1) / 2);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(3, (std::int64_t{height} + 1) / 2));
 }
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 // that one font draws and another leaves empty.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kit/strings/exclude.h"
 #include "kit/strings/glyphs.h"
 #include "kit/strings/messages.h"
+#include "kit/strings/po.h"
 #include "kit/strings/tally.h"
 
 namespace kit {
@@ -24,33 +26,72 @@ struct TextRun {
   Exclusion* exclusion = nullptr;
   Tally* tally = nullptr;
   std::size_t file = 0;
+  // With --format po, only the translations are counted.
+  bool po = false;
+  PoReader reader;
+  PoSink sink;
 };
 
 void count(TextRun& run, char32_t c, const TextPlace& at, bool excluded) {
   if (!excluded && !is_control(c)) count_char(*run.tally, c, run.file, at);
 }
 
-bool feed(TextRun& run, const char* bytes, std::size_t n) {
-  return feed_utf8(run.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
-    filter_put(*run.exclusion, c, at,
-               [&](char32_t d, const TextPlace& p, bool excluded) { count(run, d, p, excluded); });
-  });
+PoSink po_sink(TextRun& run) {
+  PoSink sink;
+  sink.ctx = &run;
+  sink.begin = [](void*, std::uint64_t) {};
+  sink.put = [](void* ctx, char32_t c, const TextPlace& at) {
+    auto& r = *static_cast<TextRun*>(ctx);
+    if (excludes(*r.exclusion)) {
+      hold(*r.exclusion, c, at);
+    } else {
+      count(r, c, at, false);
+    }
+  };
+  sink.end = [](void* ctx) {
+    auto& r = *static_cast<TextRun*>(ctx);
+    if (excludes(*r.exclusion)) {
+      release(*r.exclusion,
+              [&](char32_t c, const TextPlace& at, bool excluded) { count(r, c, at, excluded); });
+    }
+  };
+  return sink;
 }
 
-// The text's end; false, with the line to print, when it is not UTF-8.
+void on_char(TextRun& run, char32_t c, const TextPlace& at) {
+  if (run.po) {
+    static_cast<void>(po_put(run.reader, c, at, run.sink));
+  } else {
+    filter_put(*run.exclusion, c, at,
+               [&](char32_t d, const TextPlace& p, bool excluded) { count(run, d, p, excluded); });
+  }
+}
+
+bool feed(TextRun& run, const char* bytes, std::size_t n) {
+  const bool ok = feed_utf8(run.utf8, {bytes, n},
+                            [&](char32_t c, const TextPlace& at) { on_char(run, c, at); });
+  return ok && run.reader.error == PoError::none;
+}
+
+// The text's end; false, with the line to print, when it is not UTF-8 or not a .po file.
 bool finish(TextRun& run, const std::string& name, std::string& error) {
-  const auto on_char = [&](char32_t d, const TextPlace& p, bool excluded) {
-    count(run, d, p, excluded);
+  const bool ok = end_utf8(run.utf8, [&](char32_t c, const TextPlace& at) { on_char(run, c, at); });
+  const auto place = [&](const TextPlace& p) {
+    return name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
   };
-  const bool ok = end_utf8(run.utf8, [&](char32_t c, const TextPlace& at) {
-    filter_put(*run.exclusion, c, at, on_char);
-  });
   if (!ok) {
-    error = name + ":" + std::to_string(run.utf8.error.line) + ":" +
-            std::to_string(run.utf8.error.column) + ": " + std::string(kNotUtf8);
+    error = place(run.utf8.error) + std::string(kNotUtf8);
     return false;
   }
-  filter_end(*run.exclusion, on_char);
+  if (run.po) {
+    if (!po_end(run.reader, run.utf8.at, run.sink)) {
+      error = place(run.reader.error_at) + std::string(po_message(run.reader.error));
+      return false;
+    }
+    return true;
+  }
+  filter_end(*run.exclusion,
+             [&](char32_t d, const TextPlace& p, bool excluded) { count(run, d, p, excluded); });
   return true;
 }
 
@@ -115,6 +156,9 @@ int run_coverage(const Options& options) {
   }
   if (font_paths.empty()) return usage_error("coverage", std::string(kCoverageNoFont));
   if (text && !text_paths.empty()) return usage_error("coverage", std::string(kCoverageBoth));
+  const std::string_view format = option_value(options, "format").value_or("lines");
+  if (format != "lines" && format != "po") return usage_error("coverage", std::string(kFitFormat));
+  const bool po = format == "po";
   const bool compare = !text && text_paths.empty();
   if (compare && font_paths.size() < 2) {
     return usage_error("coverage", std::string(kCoverageNoText));
@@ -135,20 +179,30 @@ int run_coverage(const Options& options) {
 
   Tally tally;
   std::vector<std::string> names;
+  const auto make_run = [&](std::size_t file) {
+    auto run = std::make_unique<TextRun>();
+    run->exclusion = &exclusion;
+    run->tally = &tally;
+    run->file = file;
+    run->po = po;
+    run->sink = po_sink(*run);
+    return run;
+  };
   if (text) {
     names.emplace_back("--text");
-    TextRun run{{}, &exclusion, &tally, 0};
-    static_cast<void>(feed(run, text->data(), text->size()));
-    if (!finish(run, names[0], error)) return fail(error);
+    const auto run = make_run(0);
+    static_cast<void>(feed(*run, text->data(), text->size()));
+    if (!finish(*run, names[0], error)) return fail(error);
   }
   for (const std::string& path : text_paths) {
     names.push_back(path);
-    TextRun run{{}, &exclusion, &tally, names.size() - 1};
+    const auto holder = make_run(names.size() - 1);
+    TextRun& run = *holder;
     const auto on_piece = [](void* ctx, const char* bytes, std::size_t n) {
       return feed(*static_cast<TextRun*>(ctx), bytes, n);
     };
     if (!read_in_pieces(path, &run, on_piece, error)) {
-      if (!run.utf8.failed) return fail(error);
+      if (!run.utf8.failed && run.reader.error == PoError::none) return fail(error);
     }
     if (!finish(run, path, error)) return fail(error);
   }

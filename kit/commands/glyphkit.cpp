@@ -24,7 +24,8 @@ using kit::OptionSpec;
 constexpr OptionSpec kMapOnly[] = {{"map", true}};
 constexpr OptionSpec kShowOptions[] = {{"map", true}, {"ascii", false}, {"glyph", true},
                                        {"png", true}, {"scale", true},  {"quiet", false}};
-constexpr OptionSpec kCoverageOptions[] = {{"map", true}, {"text", true}, {"exclude", true}};
+constexpr OptionSpec kCoverageOptions[] = {
+    {"map", true}, {"text", true}, {"exclude", true}, {"format", true}};
 constexpr OptionSpec kFitOptions[] = {
     {"map", true},   {"width", true},  {"lines", true},   {"wrap", false},
     {"break", true}, {"format", true}, {"exclude", true}, {"print-wrapped", false},

@@ -74,7 +74,8 @@ inline constexpr std::string_view kShownEmpty =
 // coverage, measure and fit.
 inline constexpr std::string_view kCoverageSummary = "whether fonts have every character of a text";
 inline constexpr std::string_view kCoverageUsage =
-    "Usage: glyphkit coverage [--map MAP] [--exclude REGEX] FONT.fon... TEXT-FILE...\n"
+    "Usage: glyphkit coverage [--map MAP] [--exclude REGEX] [--format lines|po]\n"
+    "                         FONT.fon... TEXT-FILE...\n"
     "       glyphkit coverage [--map MAP] [--exclude REGEX] FONT.fon... --text TEXT\n"
     "       glyphkit coverage [--map MAP] FONT.fon FONT.fon...\n"
     "For each character of the UTF-8 texts that is not ok in some font: the character, its\n"
@@ -83,6 +84,7 @@ inline constexpr std::string_view kCoverageUsage =
     "fonts. With fonts alone, the slots drawn in one font and empty in another.\n"
     "Exit status 0 when all is ok, 1 when not, 255 when a file cannot be read.\n"
     "  --exclude REGEX  take out what the expression matches in each line (markup) first\n"
+    "  --format F       lines (the default: the whole text) or po (each msgstr of a .po file)\n"
     "  --map MAP        which character each glyph stands for (see glyphkit help show)\n"
     "  --text TEXT      the text itself instead of files";
 inline constexpr std::string_view kCoverageNoFont = "expected at least one font (FONT.fon)";
@@ -120,6 +122,7 @@ inline constexpr std::string_view kFitUsage =
     "                   broke a line; the report goes to standard error\n"
     "  --map MAP        which character each glyph stands for (see glyphkit help show)";
 inline constexpr std::string_view kFitArgs = "expected a font and at least one strings file";
+// coverage's and fit's.
 inline constexpr std::string_view kFitFormat = "--format takes lines or po";
 inline constexpr std::string_view kFitBadBreak = "--break takes a token of UTF-8 characters";
 inline constexpr std::string_view kFitWrappedNeedsBreak =

@@ -136,6 +136,24 @@ TEST(Coverage, Cases) {
        0,
        "128 slots, 0 not alike in every font\n",
        ""},
+      {"a .po file: only the translations, escapes undone",
+       {"coverage", "--format", "po", "--exclude", "<[^>]*>", f.font,
+        f.file("t.po",
+               "# \u0436 in a comment\nmsgid \"\"\nmsgstr \"Header: \u0436\"\n\n"
+               "msgid \"Yes?\"\nmsgstr \"A<b>\\x21</b>\"\n\"\u0436\"\n")},
+       1,
+       "'!'  U+0021  0x21  empty  1  " + f.dir.file("t.po").string() +
+           ":6:13\n"
+           "'\u0436'  U+0436  0x436  outside  1  " +
+           f.dir.file("t.po").string() +
+           ":7:2\n"
+           "3 characters, 2 not ok\n",
+       ""},
+      {"a .po file that is not one",
+       {"coverage", "--format", "po", f.font, f.file("bad.po", "msgid \"a\"\nmsgstr \"\\q\"\n")},
+       kFailure,
+       "",
+       "glyphkit: " + f.dir.file("bad.po").string() + ":2:9: not an escape of a .po string\n"},
       {"invalid UTF-8: its line and column",
        {"coverage", f.font, f.file("bad.txt", "AB\nA\xC3(\n")},
        kFailure,

@@ -18,6 +18,9 @@ int run_from_png(const Options& options);
 int run_import(const Options& options);
 int run_new(const Options& options);
 int run_to_bdf(const Options& options);
+int run_coverage(const Options& options);
+int run_measure(const Options& options);
+int run_fit(const Options& options);
 
 // The glyph edits.
 int run_compose(const Options& options);

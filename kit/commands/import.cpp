@@ -97,6 +97,8 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
       return fail_line(fill(kBitmapClaims, path));
     case FreetypeError::too_large:
       return fail_line(fill(kSourceTooLarge, path));
+    case FreetypeError::packed_twice:
+      return fail_line(fill(kPackedTwice, path));
     case FreetypeError::no_strike:
       return fail_line(fill(kNoStrike, path));
     case FreetypeError::no_memory:
@@ -115,6 +117,7 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     fon::ByteSource src = platform::file_source(file.f);
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
+    if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
     if (r.error != HexError::none) {
       return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
     }
@@ -284,6 +287,19 @@ int run_import(const Options& options) {
     }
   }
 
+  // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
+  // added up first, so the font is refused before memory is spent on them.
+  if (slots_may_pass_block(font, targets.size())) {
+    std::int64_t total = 0;
+    if (!measure_slots(font, targets, has_option(options, "only-missing"), mode,
+                       [&](std::uint32_t index, SourceGlyph& g) {
+                         return find_glyph(source, map, index, *to_char(map, index), g);
+                       },
+                       total)) {
+      return -1;
+    }
+    if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
+  }
   // Every placed glyph's rows go into one arena, not an allocation each.
   std::vector<SlotReplacement> replacements;
   replacements.reserve(targets.size());

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -280,7 +281,8 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   platform::ignore_broken_pipe();
@@ -312,4 +314,6 @@ int main(int argc, char** argv) {
   errno = 0;
   if (!platform::commit_atomic(run.out)) return fail_writing(fon::SaveError::block, args[2], errno);
   return finish(0);
+} catch (const std::bad_alloc&) {
+  return fail(listing::ReadError::block_alloc);
 }

@@ -281,7 +281,8 @@ TEST(ImportFonts, LatinCyrillicAndGreekFromDejaVuAsFreetypeRendersThem) {
     for (const std::string& r : c.ranges) args.insert(args.end(), {"--range", r});
     const RunResult r = kit(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << c.map;
+    // Nothing missing; what standard error holds names the glyphs cut (J's hook, say).
+    EXPECT_EQ(r.err.find("not in"), std::string::npos) << c.map << r.err;
     const int size = reported(r.out, "Size");
     const int baseline = reported(r.out, "Baseline");
     ASSERT_GT(size, 8) << r.out;
@@ -540,7 +541,8 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   // Where glyph 66's ink ends: the bottom row, so B's descender is cut.
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
                        "\n1 glyphs cut to fit their slots\n");
-  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyphs not in the source\n");
+  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyphs not in the source\n"
+                   "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
   EXPECT_EQ(draw(out, 'B'), "...\n##.\n##.\n#..\n");

@@ -40,7 +40,7 @@ TEST(GlyphkitManPage, ExplainsEveryFixedFailure) {
   }
   for (const std::string_view m :
        {kit::kSheetNumberOption, kit::kNotAPng, kit::kBadPng, kit::kPngTooLarge, kit::kNoRecord,
-        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch,
+        kit::kBadRecord, kit::kPartNeedsBase, kit::kBaseMismatch, kit::kSheetReread,
       }) {
     messages.push_back(m);
   }

@@ -45,36 +45,6 @@ bool load_fon(const std::string& path, fon::Font& font) {
   return true;
 }
 
-// too_large when the slots of the glyphs found for targets, with the font's glyphs they leave,
-// pass a block's 2 GiB; no_memory when a glyph could not be read (find has said why). Measures
-// only where the widest slots could pass that.
-template <typename Find>
-BuildError check_slot_sizes(const fon::Font& font, const std::vector<std::uint32_t>& targets,
-                            bool only_missing, Find find, WidthMode mode) {
-  const std::int64_t height = font.header.height;
-  const std::int64_t widest = fon::row_size(kMaxSourceSide) * height;
-  std::int64_t kept = 0;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    if (fon::is_drawn(g, font.header.height)) kept += fon::row_size(g.width) * height;
-  }
-  if (kept + widest * static_cast<std::int64_t>(targets.size()) <= fon::kMaxBlockSize) {
-    return BuildError::none;
-  }
-  std::int64_t total = kept;
-  SourceGlyph glyph;
-  for (const std::uint32_t index : targets) {
-    const fon::GlyphInfo old = font.glyphs[index];
-    if (only_missing && old.width != 0) continue;
-    const int found = find(index, glyph);
-    if (found < 0) return BuildError::no_memory;
-    if (found == 0) continue;
-    if (fon::is_drawn(old, font.header.height)) total -= fon::row_size(old.width) * height;
-    total += fon::row_size(slot_width(glyph, mode)) * height;
-    if (total > fon::kMaxBlockSize) return BuildError::too_large;
-  }
-  return BuildError::none;
-}
-
 int build_failed(BuildError e, const std::string& path) {
   if (e == BuildError::too_large) return fail_line(fill(kFontTooLarge, path));
   return fail(kNoMemory);
@@ -286,14 +256,16 @@ int run_import(const Options& options) {
 
   // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
   // added up first, so the font is refused before memory is spent on them.
-  if (BuildError e = check_slot_sizes(font, targets, has_option(options, "only-missing"),
-                                      [&](std::uint32_t index, SourceGlyph& g) {
-                                        return find_glyph(source, map, index, *to_char(map, index),
-                                                          g);
-                                      },
-                                      mode);
-      e != BuildError::none) {
-    return e == BuildError::no_memory ? -1 : build_failed(e, out_path);
+  if (slots_may_pass_block(font, targets.size())) {
+    std::int64_t total = 0;
+    if (!measure_slots(font, targets, has_option(options, "only-missing"), mode,
+                       [&](std::uint32_t index, SourceGlyph& g) {
+                         return find_glyph(source, map, index, *to_char(map, index), g);
+                       },
+                       total)) {
+      return -1;
+    }
+    if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
   }
   // Every placed glyph's rows go into one arena, not an allocation each.
   std::vector<SlotReplacement> replacements;

@@ -158,6 +158,8 @@ inline constexpr std::string_view kFontTooLarge =
     "%s: the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kNoMemory = "out of memory";
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
+inline constexpr std::string_view kBdfTooShared =
+    "%s: its glyphs share bitmaps so much that a BDF file of them would pass 64 times its size";
 inline constexpr std::string_view kBdfBitmapTooLarge =
     "%s: %s is %s x %s pixels, a bitmap of more than the 65535 bytes BDF readers take";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";

@@ -15,6 +15,10 @@
 
 namespace kit {
 
+namespace {
+constexpr std::int64_t kBdfShareFactor = 64;
+}  // namespace
+
 int run_to_bdf(const Options& options) {
   std::string error;
   const std::string& font_path = options.positional[0];
@@ -23,11 +27,20 @@ int run_to_bdf(const Options& options) {
   fon::Font font;
   if (!read_font(font_path, font, error)) return fail(error);
   if (font.header.height < 1) return fail(kNoRows, font_path);
-  // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file.
+  // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file. A BDF file
+  // shares no bitmaps, so glyphs that share one in the font are written out each: kept to a
+  // multiple of the font's own bytes, so a small file cannot ask for a huge one.
+  std::int64_t bitmaps = 0;
+  const std::int64_t font_bytes = static_cast<std::int64_t>(
+      fon::kHeaderSize + fon::kGlyphInfoSize * font.glyphs.size() + font.block.size());
   for (std::uint32_t i = 0; i < font.glyphs.size(); ++i) {
     const fon::GlyphInfo g = font.glyphs[i];
-    if (fon::is_drawn(g, font.header.height) &&
-        fon::row_size(g.width) * font.header.height > 0xFFFF) {
+    if (!fon::is_drawn(g, font.header.height)) continue;
+    bitmaps += fon::row_size(g.width) * font.header.height;
+    if (bitmaps > kBdfShareFactor * font_bytes + (std::int64_t{64} << 20)) {
+      return fail(kBdfTooShared, font_path);
+    }
+    if (fon::row_size(g.width) * font.header.height > 0xFFFF) {
       return fail("%s",
                   common::fill_message(kBdfBitmapTooLarge,
                                        {font_path, glyph_label(map, i), std::to_string(g.width),

@@ -101,6 +101,45 @@ std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode) {
   return first < 0 ? advance_width(glyph) : last - first + 1;
 }
 
+namespace {
+
+std::int64_t drawn_size(const fon::Font& font) {
+  std::int64_t total = 0;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (fon::is_drawn(g, font.header.height)) total += fon::row_size(g.width) * font.header.height;
+  }
+  return total;
+}
+
+}  // namespace
+
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets) {
+  const std::int64_t widest = fon::row_size(kMaxSourceSide) * font.header.height;
+  return static_cast<double>(drawn_size(font)) +
+             static_cast<double>(widest) * static_cast<double>(targets) >
+         static_cast<double>(fon::kMaxBlockSize);
+}
+
+bool measure_slots(const fon::Font& font, std::span<const std::uint32_t> targets, bool only_missing,
+                   WidthMode mode, const std::function<int(std::uint32_t, SourceGlyph&)>& find,
+                   std::int64_t& total) {
+  const std::int64_t height = font.header.height;
+  total = drawn_size(font);
+  SourceGlyph glyph;
+  for (const std::uint32_t index : targets) {
+    const fon::GlyphInfo old = font.glyphs[index];
+    if (only_missing && old.width != 0) continue;
+    const int found = find(index, glyph);
+    if (found < 0) return false;
+    if (found == 0) continue;
+    if (fon::is_drawn(old, font.header.height)) total -= fon::row_size(old.width) * height;
+    if (height > 0) total += fon::row_size(slot_width(glyph, mode)) * height;
+    // Past the limit the sum is all that is needed, and it cannot overflow from here.
+    if (total > fon::kMaxBlockSize) return true;
+  }
+  return true;
+}
+
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                             WidthMode mode, std::vector<std::uint8_t>& arena) {
   PlacedSlot out;

@@ -19,7 +19,7 @@ TEST(ImportManPage, ExplainsEveryLine) {
       kit::kHexLine,      kit::kNotASourceFont, kit::kBitmapClaims,    kit::kNoStrike,
       kit::kGlyphFailed,  kit::kGlyphTooLarge,  kit::kBaselineChosen,  kit::kSizeChosen,
       kit::kStrikeChosen, kit::kMissingCount,   kit::kImportedCount,   kit::kCutCount,
-      kit::kPackedTwice,  kit::kBdfBitmapTooLarge,
+      kit::kPackedTwice,  kit::kBdfBitmapTooLarge, kit::kBdfTooShared,
   };
   for (int i = 1; i <= static_cast<int>(kit::HexError::too_large); ++i) {
     messages.push_back(kit::hex_message(static_cast<kit::HexError>(i)));

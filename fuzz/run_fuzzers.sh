@@ -16,7 +16,8 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import)
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import
+  show diff to_bdf from_png_base import_tall)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.
@@ -38,7 +39,13 @@ run_one() {
   esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # The targets of glyphkit's commands hold memory to a bound of their input's bytes, so for them
+  # an allocation a header's claim drives is a finding.
+  local rss=2048
+  case $t in
+    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_import) rss=256 ;;
+  esac
+  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" \
       "${dict[@]}" -print_final_stats=1 -artifact_prefix="$findings/$t-" \
       "$work/$t" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -E '^#[0-9]+.*DONE' "$work/$t.log" | tail -n 1)"

@@ -161,7 +161,8 @@ inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows 
 inline constexpr std::string_view kBdfTooShared =
     "%s: its glyphs share bitmaps so much that a BDF file of them would pass 64 times its size";
 inline constexpr std::string_view kBdfBitmapTooLarge =
-    "%s: %s is %s x %s pixels, a bitmap of more than the 65535 bytes BDF readers take";
+    "%s: %s is %s x %s pixels, more than BDF readers take (4096 pixels a side, 65535 bytes a "
+    "bitmap)";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
 inline constexpr std::string_view kPackedTwice =
     "%s: a compressed font whose content is compressed again; unpack it first";

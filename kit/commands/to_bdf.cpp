@@ -12,6 +12,7 @@
 #include "kit/files/inputs.h"
 #include "kit/files/output.h"
 #include "kit/import/import.h"
+#include "kit/import/import_glyph.h"
 
 namespace kit {
 
@@ -40,7 +41,8 @@ int run_to_bdf(const Options& options) {
     if (bitmaps > kBdfShareFactor * font_bytes + (std::int64_t{64} << 20)) {
       return fail(kBdfTooShared, font_path);
     }
-    if (fon::row_size(g.width) * font.header.height > 0xFFFF) {
+    if (fon::row_size(g.width) * font.header.height > 0xFFFF || g.width > kMaxSourceSide ||
+        font.header.height > kMaxSourceSide) {
       return fail("%s",
                   common::fill_message(kBdfBitmapTooLarge,
                                        {font_path, glyph_label(map, i), std::to_string(g.width),

@@ -9,7 +9,7 @@ namespace {
 
 // What stands in for a character without a glyph: an outline half as wide as the font is high.
 std::int32_t box_width(std::int32_t height) {
-  return std::max(3, (height + 1) / 2);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(3, (std::int64_t{height} + 1) / 2));
 }
 
 struct Placed {
@@ -100,6 +100,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
   out.width = c.width * across;
   out.height = c.height * down;
   out.ink.resize(static_cast<std::size_t>(out.width * out.height));
+  // No columns, nothing to copy, however many rows the height claims.
+  if (out.width == 0) return out;
   for (std::int64_t j = 0; j < out.height; ++j) {
     for (std::int64_t k = 0; k < out.width; ++k) {
       out.ink[static_cast<std::size_t>(j * out.width + k)] =

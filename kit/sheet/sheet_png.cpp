@@ -60,8 +60,11 @@ bool on_info(void* ctx, const PngInfo& info) {
       }
     }
   }
-  if (build_layout(params, s.layout) != LayoutError::none) {
-    return refuse(s, SheetReadFailure::bad_record), false;
+  if (const LayoutError e = build_layout(params, s.layout); e != LayoutError::none) {
+    // A record of a layout beyond a sheet's bounds is refused for its size, before any row.
+    return refuse(s, e == LayoutError::too_large ? SheetReadFailure::too_large
+                                                 : SheetReadFailure::bad_record),
+           false;
   }
   const SheetParams& p = s.layout.params;
   if (base != nullptr && (base->header.count != p.count || base->header.height != p.height)) {

@@ -41,11 +41,16 @@ run_one() {
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
   # The targets of glyphkit's commands hold memory to a bound of their input's bytes, so for them
   # an allocation a header's claim drives is a finding.
-  local rss=2048
+  # A single allocation past 64 MB is one too; AddressSanitizer's quarantine is kept small so
+  # that what the RSS limit measures is the target's.
+  local limits=(-rss_limit_mb=2048) asan=${ASAN_OPTIONS:-}
   case $t in
-    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_import) rss=256 ;;
+    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_import)
+      limits=(-rss_limit_mb=256 -malloc_limit_mb=64)
+      asan="${asan:+$asan:}quarantine_size_mb=16"
+      ;;
   esac
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss" \
+  if ASAN_OPTIONS=$asan "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 "${limits[@]}" \
       "${dict[@]}" -print_final_stats=1 -artifact_prefix="$findings/$t-" \
       "$work/$t" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -E '^#[0-9]+.*DONE' "$work/$t.log" | tail -n 1)"

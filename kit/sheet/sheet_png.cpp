@@ -114,15 +114,17 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   if (e == PngReadError::stopped && s.look_later) {
     // No record before the image data: the chunks after it, then the picture again.
     fon::ByteSource again;
-    if (!request.again(request.again_ctx, again))
+    if (!request.again(request.again_ctx, again)) {
       return refuse(s, SheetReadFailure::reread), s.failure;
+    }
     e = read_png_late_texts(again, PngLimits{}, late, detail);
     if (e == PngReadError::none) {
       for (const PngText& t : late) {
         if (t.key == kRecordKey) s.late_record = &t;
       }
-      if (!request.again(request.again_ctx, again))
+      if (!request.again(request.again_ctx, again)) {
         return refuse(s, SheetReadFailure::reread), s.failure;
+      }
       e = read_png_rgba(again, PngLimits{}, {&s, on_info, on_row}, detail);
     }
   }
@@ -136,7 +138,7 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
       s.failure.detail = detail;
       return s.failure;
     case PngReadError::no_memory:
-      return refuse(s, SheetReadFailure::reread), s.failure;
+      return refuse(s, SheetReadFailure::too_large), s.failure;
     case PngReadError::stopped:
       return s.failure;
   }

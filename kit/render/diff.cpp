@@ -2,10 +2,10 @@
 #include "kit/render/diff.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "listing/listing.h"
 
@@ -92,6 +92,34 @@ void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, s
   }
 }
 
+// The glyphs drawn so far by their pair of bitmaps (offset and width in each font): an open
+// table of glyph index + 1, 0 for an empty place, probed in turn from the pair's hash.
+struct DrawnPairs {
+  std::vector<std::uint32_t> places;
+  explicit DrawnPairs(std::size_t glyphs) : places(std::bit_ceil(2 * glyphs + 2), 0) {}
+
+  // The place of glyph i's pair: the glyph drawn with it, or an empty place to record i in.
+  std::uint32_t& find(const fon::Font& a, const fon::Font& b, std::size_t i) {
+    const fon::GlyphInfo ga = a.glyphs[i];
+    const fon::GlyphInfo gb = b.glyphs[i];
+    std::uint64_t h = static_cast<std::uint32_t>(ga.offset);
+    for (const std::int32_t v : {ga.width, gb.offset, gb.width}) {
+      h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15u;
+    }
+    const std::size_t mask = places.size() - 1;
+    for (std::size_t k = static_cast<std::size_t>(h >> 32) & mask;; k = (k + 1) & mask) {
+      const std::uint32_t j = places[k];
+      if (j == 0) return places[k];
+      const fon::GlyphInfo ja = a.glyphs[j - 1];
+      const fon::GlyphInfo jb = b.glyphs[j - 1];
+      if (ja.offset == ga.offset && ja.width == ga.width && jb.offset == gb.offset &&
+          jb.width == gb.width) {
+        return places[k];
+      }
+    }
+  }
+};
+
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -133,7 +161,7 @@ DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map
   // Glyphs that share their bitmaps in both fonts are drawn once, and the drawings together are
   // kept to a multiple of the fonts' bytes, so the output stays bounded by the input even where
   // bitmaps overlap.
-  std::map<std::array<std::int32_t, 4>, std::size_t> drawn;
+  DrawnPairs drawn(both);
   const std::int64_t budget =
       16 * static_cast<std::int64_t>(a.block.size() + b.block.size()) + (std::int64_t{1} << 20);
   std::int64_t spent = 0;
@@ -141,12 +169,9 @@ DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map
   for (std::size_t i = 0; i < both && out.ok; ++i) {
     if (same_glyph(a, b, i)) continue;
     ++counts.glyphs;
-    const fon::GlyphInfo ga = a.glyphs[i];
-    const fon::GlyphInfo gb = b.glyphs[i];
-    const std::array<std::int32_t, 4> key = {ga.offset, ga.width, gb.offset, gb.width};
-    if (const auto seen = drawn.find(key); seen != drawn.end()) {
-      put_head(out, a, b, i, map,
-               "; drawn as " + glyph_label(map, static_cast<std::uint32_t>(seen->second)));
+    std::uint32_t& slot = drawn.find(a, b, i);
+    if (slot != 0) {
+      put_head(out, a, b, i, map, "; drawn as " + glyph_label(map, slot - 1));
       continue;
     }
     const std::int64_t size = drawing_size(a, b, i);
@@ -161,7 +186,7 @@ DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map
       continue;
     }
     spent += size;
-    drawn.emplace(key, i);
+    slot = static_cast<std::uint32_t>(i) + 1;
     put_head(out, a, b, i, map, "");
     put_glyph(out, a, b, i);
   }

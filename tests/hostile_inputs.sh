@@ -179,7 +179,11 @@ check "to-bdf, a 70 KB bitmap" 255 "more than BDF readers take" "$kit" to-bdf ta
 # ---- Partial listings.
 "$kit" extract v.fon 65 >part.txt
 sed 's/^Glyph 65 /Glyph 0x41 /' part.txt >hex-marker.txt
-check "check, a hexadecimal marker" 1 "1 warning" "$kit" check hex-marker.txt
+check "check, a hexadecimal marker" 1 "2 warnings" "$kit" check hex-marker.txt
+if ! grep -q "hex-marker.txt:4: warning: 'Glyph 0x41' is a hexadecimal section marker.*write 'Glyph 65'" out; then
+  echo "FAIL check, a hexadecimal marker: $(cat out)"
+  failures=$((failures + 1))
+fi
 check "patch, a hexadecimal marker" 255 "a hexadecimal glyph index" \
   "$kit" patch v.fon hex-marker.txt out.fon
 sed 's/^Height: 8/Height: 4294967312/' part.txt >wrapped.txt

@@ -43,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kit::slots_may_pass_block(font, targets.size())) {
       FUZZ_CHECK(total <= fon::kMaxBlockSize);
     }
-    // Past 2 GiB the command refuses; past 64 MiB the result is valid but beyond this target's
-    // memory, and only the measuring is tried.
-    if (total > (std::int64_t{64} << 20)) continue;
+    // Past 2 GiB the command refuses; past 16 MiB the result is valid but beyond this target's
+    // memory (the arena grows by doubling, under a 64 MB limit on one allocation), and only the
+    // measuring is tried.
+    if (total > (std::int64_t{16} << 20)) continue;
     std::vector<kit::SlotReplacement> slots;
     std::vector<std::uint8_t> arena;
     kit::SourceGlyph glyph;

@@ -183,8 +183,8 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
            "Glyph 2999\nWidth: 8\n#.......\nnote: 3 pixels left\n",
        echo(3000, 8, 0) + "Error: unexpected EOF\n",
        ":29998: glyph 2999: 8 of 64 pixels before the end of the listing"},
-      // Saved as "Unicode": no key can be found, with or without a byte order mark.
-      {"UTF-16 with a byte order mark", std::string("\xFF\xFEN\0u\0m\0\n\0", 10),
+      // UTF-16 without a byte order mark is not guessed at: no key can be found.
+      {"UTF-16 little-endian, no mark", std::string("N\0u\0m\0\n\0", 8),
        "Error: can't find number of glyphs\n",
        ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
       {"UTF-16 big-endian, no mark", std::string("\0N\0u\0m\0b\0e\0r\0\n", 14),
@@ -197,6 +197,54 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
     EXPECT_EQ(p.run.out, kBanner + c.out) << c.what;
     EXPECT_EQ(p.run.err, p.listing_path + c.err + "\n") << c.what;
     EXPECT_FALSE(p.fon.has_value()) << c.what;
+  }
+}
+
+// UTF-8 text (BMP characters only) as UTF-16 with its byte order mark, as Notepad saves it.
+std::string to_utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    unsigned u = n == 1 ? b : n == 2 ? b & 0x1Fu : b & 0x0Fu;
+    for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    i += static_cast<std::size_t>(n);
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
+
+// Saved as "Unicode" or with a UTF-8 mark, a listing packs the same font as saved as UTF-8, and
+// a failure names the same line.
+TEST(Editor, ReadsUtf16AndByteOrderMarksAsTheSameText) {
+  const std::string text = with_crlf("Шрифт для перевода\n" + head("3", "2", "4") + kThreeGlyphs);
+  const std::string broken = head("3000", "8", "0") + "Заметка: ünïcödé\n" + full_sections(2999);
+  const struct {
+    const char* what;
+    std::string (*encode)(const std::string&);
+  } encodings[] = {
+      {"UTF-16 LE", [](const std::string& t) { return to_utf16(t, false); }},
+      {"UTF-16 BE", [](const std::string& t) { return to_utf16(t, true); }},
+      {"UTF-8 with a mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+  };
+  const Packed plain = pack(text);
+  ASSERT_EQ(plain.fon, kThreeGlyphsFon);
+  const Packed plain_broken = pack(broken);
+  for (const auto& e : encodings) {
+    const Packed p = pack(e.encode(text));
+    EXPECT_EQ(p.run.status, 0) << e.what;
+    EXPECT_EQ(p.run.out, plain.run.out) << e.what;
+    EXPECT_EQ(p.fon, kThreeGlyphsFon) << e.what;
+    const Packed b = pack(e.encode(broken));
+    EXPECT_EQ(b.run.status, kFailure) << e.what;
+    EXPECT_EQ(b.run.err, b.listing_path +
+                             ":29995: glyph 2999: no \"Glyph 2999\" before the end of "
+                             "the listing\n")
+        << e.what;
+    EXPECT_EQ(b.run.out, plain_broken.run.out) << e.what;
   }
 }
 

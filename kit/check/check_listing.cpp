@@ -21,6 +21,7 @@
 #include "listing/listing.h"
 #include "listing/pixel_scan.h"
 #include "listing/reader.h"
+#include "listing/text_encoding.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
 
@@ -1149,32 +1150,25 @@ bool is_partial(std::string_view v) {
   return false;
 }
 
-bool utf16(std::span<const std::uint8_t> b) {
-  if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    return true;
-  }
-  // Text without a byte-order mark: every other byte of its first characters is zero.
-  const std::size_t n = std::min<std::size_t>(b.size() & ~std::size_t{1}, 64);
-  if (n < 4) return false;
-  bool even = true;
-  bool odd = true;
-  for (std::size_t i = 0; i < n; i += 2) {
-    even = even && b[i] == 0 && b[i + 1] != 0;
-    odd = odd && b[i + 1] == 0 && b[i] != 0;
-  }
-  return even || odd;
-}
-
 }  // namespace
 
-CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
+CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {
   CheckResult result;
-  if (utf16(bytes)) {
+  // The text every reader reads: after a UTF-8 byte-order mark, or decoded from UTF-16. Its
+  // lines are the file's lines.
+  std::string decoded;
+  std::string_view utf8;
+  if (!listing::utf8_text({reinterpret_cast<const char*>(file.data()), file.size()}, decoded,
+                          utf8)) {
+    result.warnings.push_back({1, std::nullopt, std::string(kCheckNoMemory)});
+    return result;
+  }
+  const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                            utf8.size()};
+  if (listing::utf16_without_bom(bytes)) {
     result.warnings.push_back({1, std::nullopt, std::string(kCheckUtf16)});
     return result;
   }
-  const bool bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-  if (bom) result.warnings.push_back({1, std::nullopt, std::string(kCheckBom)});
   ReaderRun r;
   bool read = false;
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());

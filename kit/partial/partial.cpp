@@ -10,6 +10,7 @@
 #include "listing/listing.h"
 #include "listing/pixel_scan.h"
 #include "listing/reader.h"
+#include "listing/text_encoding.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
 
@@ -108,9 +109,17 @@ PartialError read_partial(std::span<const char> whole, Partial& out, PartialFail
     failure.index = index;
     return e;
   };
+  // Read as UTF-8, as the reader reads it: after a byte-order mark, or decoded from UTF-16.
+  std::string decoded;
+  std::string_view utf8;
+  if (!listing::utf8_text(whole, decoded, utf8)) return fail(PartialError::no_memory);
+  if (listing::utf16_without_bom(
+          {reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()})) {
+    return fail(PartialError::utf16, 1);
+  }
   // The text ends at a Ctrl-Z, as it does for the reader.
-  const std::span<const char> text = whole.first(
-      static_cast<std::size_t>(std::find(whole.begin(), whole.end(), '\x1A') - whole.begin()));
+  const std::span<const char> text{
+      utf8.data(), utf8.find('\x1A') == std::string_view::npos ? utf8.size() : utf8.find('\x1A')};
   CountingSource counting{text};
   listing::TextInput in;
   if (!listing::open_text_input(in, fon::ByteSource{&counting, read_counting, text.size()})) {

@@ -9,6 +9,10 @@
 namespace kit {
 
 // Character maps and ranges; the placeholder takes the text found, quoted, or the number.
+// Any text file read in UTF-16 without the mark that would tell it apart.
+inline constexpr std::string_view kUtf16NoMark =
+    "the file is UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 with its mark "
+    "(Notepad's \"Unicode\")";
 inline constexpr std::string_view kMapBadIndex = "expected a glyph index (65 or 0x41), found %s";
 inline constexpr std::string_view kMapBadChar =
     "expected a character (U+0041) after the index, found %s";

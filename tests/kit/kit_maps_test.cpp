@@ -67,6 +67,34 @@ TEST(CharMap, FileGivesPairsWithComments) {
   EXPECT_EQ(kit::mapped_indices(map, 8), (std::vector<std::uint32_t>{2, 7}));
 }
 
+// Saved by Notepad: with a UTF-8 mark, or as "Unicode" (UTF-16 with its mark), a map reads as
+// the same pairs; UTF-16 without the mark is refused on its first line.
+TEST(CharMap, MarksAndUtf16ReadAsTheSameText) {
+  using namespace std::string_literals;
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  for (const char c : "# Latin\r\n0xC0 U+0410\r\n193 U+0411\r\n"s) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+  }
+  for (const std::string& t : {"\xEF\xBB\xBF"
+                               "0xC0 U+0410\n193 U+0411\n"s,
+                               le, be}) {
+    const CharMap map = map_of(t);
+    EXPECT_EQ(kit::to_char(map, 0xC0), U'\u0410');
+    EXPECT_EQ(kit::to_char(map, 0xC1), U'\u0411');
+  }
+  CharMap map;
+  std::string error;
+  EXPECT_FALSE(
+      kit::parse_map("6\0"
+                     "5\0 \0U\0+\0"s,
+                     "m.txt", map, error));
+  EXPECT_EQ(error,
+            "m.txt:1: the file is UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 "
+            "with its mark (Notepad's \"Unicode\")");
+}
+
 TEST(CharMap, RefusesWithTheLine) {
   const std::string long_index(100, '7');
   const std::pair<std::string, const char*> cases[] = {

@@ -136,6 +136,7 @@ TEST(Outputs, ReadOnlyTargetsAndLongNamesAreRefusedAlike) {
     write_file(target, "kept");
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
     const auto r = run_writer(w, dir, target.string());
+#ifndef _WIN32
     if (::geteuid() != 0) {
       EXPECT_EQ(r.status, kFailure) << w.name;
       if (w.glyphkit) {
@@ -143,6 +144,7 @@ TEST(Outputs, ReadOnlyTargetsAndLongNamesAreRefusedAlike) {
       }
       EXPECT_EQ(read_file(target).second, "kept") << w.name;
     }
+#endif
     expect_inputs_unchanged(dir, was, w.name + " over a read-only file");
 
     if (!w.glyphkit) continue;

@@ -58,9 +58,10 @@ int fail_to_open(std::string_view path) {
 // "PATH: " and the system's reason, an errno value, on standard error after the line for a file
 // that could not be opened or written.
 int with_reason(int status, int error, std::string_view path, std::string_view reason) {
-  print_error(std::string(path) + ": " +
-              platform::fill_message(
-                  reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
+  std::string why = platform::failure_held_open() ? std::string(editor::kHeldOpen)
+                                                  : platform::failure_reason(error);
+  if (why.empty()) why = "the system gave no reason";
+  print_error(std::string(path) + ": " + platform::fill_message(reason, why));
   return status;
 }
 
@@ -243,7 +244,7 @@ Finding sections_finding(listing::ReadError e, const listing::TextInput& in,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
@@ -370,4 +371,8 @@ int main(int argc, char** argv) {
     return fail_writing(fon::SaveError::block, fon_path);
   }
   return finish(0);
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

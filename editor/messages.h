@@ -87,6 +87,9 @@ inline constexpr std::string_view kReadFailed = "the listing could not be read o
 inline constexpr std::string_view kCannotRead = "cannot be read: %s";
 inline constexpr std::string_view kCannotCreate = "cannot be created: %s";
 inline constexpr std::string_view kCannotWriteFont = "cannot be written: %s";
+// The reason when the font could not be replaced because another program holds it open.
+inline constexpr std::string_view kHeldOpen =
+    "another program, perhaps the game, has it open: close it and run again";
 
 inline constexpr std::string_view kFindings[] = {
     kInGlyph,

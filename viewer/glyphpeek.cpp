@@ -103,7 +103,7 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   listing::TextSink out = platform::stdout_sink();
@@ -149,4 +149,8 @@ int main(int argc, char** argv) {
   file.close();
   listing::write_listing(font, out);
   return finish(out, 0);
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

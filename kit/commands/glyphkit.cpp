@@ -105,14 +105,14 @@ int run_help(const kit::Args& args) {
 bool asks_for_help(const kit::Args& args) {
   for (const std::string& a : args) {
     if (a == "--") return false;
-    if (a == "--help" || a == "-h") return true;
+    if (platform::is_help_option(a) || a == "-h") return true;
   }
   return false;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const platform::Args all = platform::command_line(argc, argv);
   if (all.size() < 2) {
     std::string text(kit::kUsage);
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   }
   const std::string& name = all[1];
   const kit::Args args(all.begin() + 2, all.end());
-  if (name == "help" || name == "--help" || name == "-h") return run_help(args);
+  if (name == "help" || platform::is_help_option(name) || name == "-h") return run_help(args);
   if (name == "--version") {
     kit::print(std::string(kit::kProgramName).append(" " GLYPH_VERSION "\n"));
     return kit::finish(0);
@@ -145,4 +145,8 @@ int main(int argc, char** argv) {
     return kit::finish(kit::usage_error(c->name, error));
   }
   return kit::finish(c->run(options));
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

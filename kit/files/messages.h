@@ -53,6 +53,8 @@ constexpr std::string_view write_message(WriteError e) {
       return "%s is read-only";
     case WriteError::name_too_long:
       return "cannot create %s: the name is too long";
+    case WriteError::held_open:
+      return "another program, perhaps the game, has %s open: close it and run again";
   }
   return {};
 }

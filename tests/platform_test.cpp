@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph_version.h"
 #include "platform/console.h"
 #include "tests/support.h"
 
@@ -196,6 +197,44 @@ TEST_F(Platform, AFontThatCannotBeCreatedSaysWhy) {
 }
 
 #ifdef _WIN32
+// A resource of the program's file, as bytes; empty when it has none.
+std::string resource_of(const std::string& program, LPCWSTR type) {
+  const HMODULE m = LoadLibraryExW(utf8_path(program).wstring().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (m == nullptr) return {};
+  std::string bytes;
+  const HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), type);
+  if (const HGLOBAL g = r != nullptr ? LoadResource(m, r) : nullptr; g != nullptr) {
+    bytes.assign(static_cast<const char*>(LockResource(g)), SizeofResource(m, r));
+  }
+  FreeLibrary(m);
+  return bytes;
+}
+
+std::string utf16_le(std::string_view ascii) {
+  std::string out;
+  for (const char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+// Each .exe runs as the invoker, is long-path aware, and says its name and version.
+TEST(WindowsHabits, ProgramsCarryAManifestAndTheirVersion) {
+  std::vector<std::string> programs = {testing_support::glyphpeek(), testing_support::glyphpack()};
+#ifdef GLYPH_HAS_KIT
+  programs.push_back(testing_support::glyphkit());
+#endif
+  for (const std::string& program : programs) {
+    const std::string manifest = resource_of(program, MAKEINTRESOURCEW(24));
+    EXPECT_NE(manifest.find("<longPathAware"), std::string::npos) << program;
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << program;
+    const std::string version = resource_of(program, MAKEINTRESOURCEW(16));
+    EXPECT_NE(version.find(utf16_le("FileVersion")), std::string::npos) << program;
+    EXPECT_NE(version.find(utf16_le(GLYPH_VERSION)), std::string::npos) << program;
+    const std::string name = fs::path(program).stem().string();
+    EXPECT_NE(version.find(utf16_le(name + ".exe")), std::string::npos) << program;
+  }
+}
+
 // `/?` asks for the help, as it does of the system's commands.
 TEST(WindowsHabits, SlashQuestionMarkIsHelp) {
   using testing_support::run;

@@ -78,7 +78,7 @@ int run_from_png(const Options& o) {
   const WriteError e = write_font(font_path, {sheet_path, map_file(option_value(o, "map"))}, font);
   if (e != WriteError::none) return fail_write(e, font_path);
   print(common::fill_message(kSheetWritten, font_path) +
-        decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, height " +
+        common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") + ", height " +
         decimal(static_cast<std::uint32_t>(font.header.height)) + "\n");
   return 0;
 }

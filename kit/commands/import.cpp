@@ -284,11 +284,15 @@ int run_import(const Options& options) {
     return fail_write(e, out_path);
   }
   if (missing_count > 0) {
-    missing.append(fill(kMissingCount, std::to_string(missing_count))).append("\n");
+    missing.append(fill(kMissingCount, common::count_of(missing_count, "glyph"))).append("\n");
     print_error(missing);
   }
-  print(fill(kImportedCount, std::to_string(replacements.size()), out_path) + "\n");
-  if (cut_count > 0) print(fill(kCutCount, std::to_string(cut_count)) + "\n");
+  print(fill(kImportedCount, common::count_of(replacements.size(), "glyph"), out_path) + "\n");
+  if (cut_count > 0) {
+    print(fill(kCutCount, common::count_of(cut_count, "glyph"),
+               cut_count == 1 ? "its slot" : "their slots") +
+          "\n");
+  }
   return 0;
 }
 

@@ -168,8 +168,9 @@ inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
 inline constexpr std::string_view kSizeChosen = "Size: %s px";
 inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
 inline constexpr std::string_view kMissingGlyph = "not in %s: ";
-inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
-inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
-inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
+// The counts are filled with common::count_of: "1 glyph", "2 glyphs".
+inline constexpr std::string_view kMissingCount = "%s not in the source";
+inline constexpr std::string_view kImportedCount = "%s imported into %s";
+inline constexpr std::string_view kCutCount = "%s cut to fit %s";
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/message.h"
 #include "listing/listing.h"
 #include "listing/pixel_scan.h"
 #include "listing/reader.h"
@@ -20,14 +21,15 @@ namespace {
 
 // What the title line says; it holds none of the listing's keys, so it is passed over.
 std::string title(const fon::Font& font, std::span<const Range> ranges) {
-  std::string t = "Partial listing of " + std::to_string(range_size(ranges)) + " glyphs (";
+  std::string t = "Partial listing of " + common::count_of(range_size(ranges), "glyph") + " (";
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i > 0) t += ',';
     t += std::to_string(ranges[i].first);
     if (ranges[i].last != ranges[i].first) t += '-' + std::to_string(ranges[i].last);
   }
-  return t + ") of a font of " + std::to_string(font.header.count) +
-         " glyphs, to be put back with glyphkit patch\n";
+  return t + ") of a font of " +
+         common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") +
+         ", to be put back with glyphkit patch\n";
 }
 
 // The text, handed to the reader block by block, remembering where the last block began.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
+
 namespace kit {
 
 // Character maps and ranges; the placeholder takes the text found, quoted, or the number.
@@ -42,7 +44,8 @@ inline std::string file_at(std::string_view name, std::size_t line) {
 // A glyph that a range, a partial listing or --glyph names, and the font lacks.
 inline std::string outside_message(std::uint32_t index, std::int32_t count) {
   return "glyph " + std::to_string(index) + " is outside the font, which has " +
-         std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")";
+         common::count_of(static_cast<std::uint32_t>(count), "glyph") + " (0 to " +
+         std::to_string(count - 1) + ")";
 }
 
 }  // namespace kit

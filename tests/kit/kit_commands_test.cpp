@@ -80,7 +80,7 @@ TEST(Extract, Cases) {
       {"through a map",
        {"extract", "--map", map, kExample, "\u0416"},
        0,
-       "Partial listing of 1 glyphs (65) of a font of 91 glyphs, to be put back with glyphkit "
+       "Partial listing of 1 glyph (65) of a font of 91 glyphs, to be put back with glyphkit "
        "patch\nHeight: 8\n\n" +
            sections(65, 65),
        ""},

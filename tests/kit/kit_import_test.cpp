@@ -385,7 +385,7 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   write_file(dir.file("other.fnt"), fnt_font(222));
   r = import(dir.file("other.fnt").string(), "o.fon", "A,0x416");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("1 glyphs not in the source"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 glyph not in the source"), std::string::npos) << r.err;
 
   // The BDF that names no charset.
   write_file(dir.file("plain.bdf"),
@@ -536,8 +536,8 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   ASSERT_EQ(r.status, 0) << r.err;
   // Where glyph 66's ink ends: the bottom row, so B's descender is cut.
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
-                       "\n1 glyphs cut to fit their slots\n");
-  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyphs not in the source\n");
+                       "\n1 glyph cut to fit its slot\n");
+  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyph not in the source\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
   EXPECT_EQ(draw(out, 'B'), "...\n##.\n##.\n#..\n");
@@ -546,7 +546,7 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   r = kit({"import", f, s, o, "--range", "A-B", "--only-missing", "--width", "bitmap", "--baseline",
            "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 2\n1 glyphs imported into " + o + "\n");
+  EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 2\n1 glyph imported into " + o + "\n");
   out = load(o);
   EXPECT_EQ(draw(out, 'A'), ".#.\n#.#\n###\n...\n");
   EXPECT_EQ(draw(out, 'B'), "#\n#\n#\n#\n");  // left as it was

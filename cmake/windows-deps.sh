@@ -7,9 +7,10 @@
 #   bash cmake/windows-deps.sh [PREFIX]      (default: build/winprefix)
 #
 # A PREFIX other than the default is given to CMake as -DGLYPH_WINDOWS_PREFIX=PREFIX.
-# Returns at once when PREFIX already holds a build made by this script and toolchain file; to
-# rebuild, remove PREFIX. Only the machine's own Debian mirror is used, through a private apt
-# directory, so the system's package lists stay as they are.
+# Returns at once when PREFIX already holds a build made by this script and toolchain file from
+# the source versions that the Linux -dev packages now name (without a -dev package, from any);
+# to rebuild anyway, remove PREFIX. Only the machine's own Debian mirror is used, through a
+# private apt directory, so the system's package lists stay as they are.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,10 +19,26 @@ work="$prefix-src"
 toolchain="$root/cmake/mingw64.cmake"
 stamp="$prefix/share/windows-deps.stamp"
 
-# A change to this script or the toolchain file means a different build.
+# Each source package and the Linux -dev package built from it, whose source version is the one
+# wanted (see fetch below).
+sources=("libpng1.6 libpng-dev" "freetype libfreetype-dev")
+wanted() {  # the Linux -dev package; empty when it is not installed
+  dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || true
+}
+
+# A change to this script or the toolchain file means a different build, and so does a newer
+# source named by a -dev package, as after a security update. What was wanted is kept apart from
+# what was built, which can be older when the mirror does not serve the wanted version.
 recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(head -n1 "$stamp")" = "recipe $recipe" ]; then
-  echo "windows-deps: up to date in $prefix"
+key="recipe $recipe"
+for pair in "${sources[@]}"; do
+  read -r source dev <<<"$pair"
+  version=$(wanted "$dev")
+  key+=$'\n'"wants $source ${version:-any}"
+done
+if [ -f "$stamp" ] && [ "$(grep -e '^recipe ' -e '^wants ' "$stamp")" = "$key" ]; then
+  echo "windows-deps: up to date in $prefix ($(sed -n 's/^built //p' "$stamp" | paste -sd, |
+    sed 's/,/, /g'))"
   exit 0
 fi
 
@@ -71,7 +88,7 @@ apt-get "${apt[@]}" update
 # for their files, and then an older revision from the main suites is taken.
 fetch() {  # source package, the Linux -dev package built from it
   local want versions v got=""
-  want=$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)
+  want=$(wanted "$2")
   versions=$(apt-cache "${apt[@]}" showsrc "$1" | sed -n 's/^Version: //p' | sort -urV)
   [ -z "$want" ] || versions=$(printf '%s\n' "$want" "$versions" | awk -v up="${want%-*}" \
     'index($0, up "-") == 1 && !seen[$0]++')
@@ -88,10 +105,12 @@ fetch() {  # source package, the Linux -dev package built from it
   # dpkg-source applies Debian's patches. apt-get has checked every file against the signed index,
   # so dpkg-source's own check, which would want the uploaders' keys, is skipped.
   (cd "$work" && dpkg-source -q --no-check -x "$1_${got#*:}.dsc" "$1")
-  echo "$1 $got" >>"$work/versions"
+  echo "built $1 $got" >>"$work/versions"
 }
-fetch libpng1.6 libpng-dev
-fetch freetype libfreetype-dev
+for pair in "${sources[@]}"; do
+  read -r source dev <<<"$pair"
+  fetch "$source" "$dev"
+done
 
 configure() {  # source dir, build dir, options...
   local src=$1 build=$2
@@ -112,6 +131,6 @@ configure "$work/freetype" "$work/build-ft" \
 for f in lib/libpng16.a lib/libfreetype.a include/png.h include/freetype2/ft2build.h; do
   [ -f "$prefix/$f" ] || { echo "windows-deps: $prefix/$f was not installed" >&2; exit 1; }
 done
-{ echo "recipe $recipe"; cat "$work/versions"; } >"$stamp"
+{ echo "$key"; cat "$work/versions"; } >"$stamp"
 rm -rf "$work"
-echo "windows-deps: built $(tail -n +2 "$stamp" | paste -sd, | sed 's/,/, /g') in $prefix"
+echo "windows-deps: built $(sed -n 's/^built //p' "$stamp" | paste -sd, | sed 's/,/, /g') in $prefix"

@@ -5,7 +5,7 @@
 
 #include "fonfile/save.h"
 #include "glyph_version.h"
-#include "listing/reader.h"
+#include "listing/read_messages.h"
 #include "platform/replace_file.h"
 
 namespace editor {
@@ -109,36 +109,9 @@ inline constexpr std::string_view kFindings[] = {
     kCannotWriteFont,
 };
 
-// The line for a failure to read the listing into a font.
+// The line for a failure to read the listing into a font: the reader's own.
 constexpr std::string_view message(listing::ReadError e) {
-  using listing::ReadError;
-  switch (e) {
-    case ReadError::none:
-      return {};
-    case ReadError::no_count:
-      return "Error: can't find number of glyphs";
-    case ReadError::invalid_count:
-      return "Error: invalid number of glyphs";
-    case ReadError::no_height:
-      return "Error: can't find height of glyphs";
-    case ReadError::invalid_height:
-      return "Error: invalid height of glyphs";
-    case ReadError::no_spacing:
-      return "Error: can't find spacing";
-    case ReadError::invalid_spacing:
-      return "Error: invalid spacing";
-    case ReadError::table_alloc:
-      return "Error: Unable to allocate memory for glyphs info";
-    case ReadError::block_alloc:
-      return "Error: Unable to allocate memory for glyphs";
-    case ReadError::unexpected_eof:
-      return "Error: unexpected EOF";
-    case ReadError::invalid_width:
-      return "Error: invalid width";
-    case ReadError::read_failed:
-      return "Error: Unable to read listing";
-  }
-  return {};
+  return listing::read_error_line(e);
 }
 
 // The line for a failure to write the font; a block that was written but could not replace the

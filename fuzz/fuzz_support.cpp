@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "listing/listing.h"
+#include "listing/pack.h"
 #include "listing/text_input.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
-#include "viewer/messages.h"
 
 namespace fuzz {
 
@@ -58,7 +58,7 @@ template <class AnyFont>
 bool print_any(const AnyFont& font, CappedText& out) {
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &out, append_capped};
-  listing::sink_put(sink, viewer::kBanner);
+  listing::sink_put(sink, listing::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink);
 }
@@ -73,28 +73,43 @@ bool print_listing(const fon::FontView& font, CappedText& out) {
 
 namespace {
 
-// The block and the table as handed on: in order and without gaps.
-struct Taken {
-  std::vector<std::uint8_t> block;
-  std::vector<fon::GlyphInfo> table;
+// The font file as the pipeline writes it anywhere, each region checked to come in order and
+// without gaps, and the holds it is handed on in.
+struct Image {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t block_at = 0;
+  std::uint64_t table_next = fon::kHeaderSize;
+  std::uint64_t block_next = 0;
 };
 
-void take_spilled(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n) {
-  auto& taken = static_cast<Taken*>(ctx)->block;
-  FUZZ_CHECK(at == taken.size());
-  FUZZ_CHECK(n > 0);
-  if (bytes == nullptr) {
-    taken.resize(taken.size() + n);
-  } else {
-    taken.insert(taken.end(), bytes, bytes + n);
-  }
+listing::FontPlace open_image(void* ctx, const fon::FonHeader& header) {
+  auto& image = *static_cast<Image*>(ctx);
+  image.block_at =
+      fon::kHeaderSize + fon::kGlyphInfoSize * static_cast<std::uint64_t>(header.count);
+  image.block_next = image.block_at;
+  return listing::FontPlace::anywhere;
 }
 
-void take_table(void* ctx, std::uint64_t first, std::span<const fon::GlyphInfo> entries) {
-  auto& taken = static_cast<Taken*>(ctx)->table;
-  FUZZ_CHECK(first == taken.size());
-  FUZZ_CHECK(!entries.empty());
-  taken.insert(taken.end(), entries.begin(), entries.end());
+bool write_image(void* ctx, std::uint64_t at, const std::uint8_t* bytes, std::size_t n, int&) {
+  auto& image = *static_cast<Image*>(ctx);
+  FUZZ_CHECK(n > 0);
+  if (at < fon::kHeaderSize) {
+    FUZZ_CHECK(at == 0 && n == fon::kHeaderSize);
+  } else if (at < image.block_at) {
+    FUZZ_CHECK(at == image.table_next && at + n <= image.block_at);
+    image.table_next += n;
+  } else {
+    FUZZ_CHECK(at == image.block_next);
+    image.block_next += n;
+  }
+  if (image.bytes.size() < at + n) image.bytes.resize(static_cast<std::size_t>(at + n));
+  const auto first = image.bytes.begin() + static_cast<std::ptrdiff_t>(at);
+  if (bytes == nullptr) {
+    std::fill_n(first, n, std::uint8_t{0});
+  } else {
+    std::copy_n(bytes, n, first);
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,48 +124,32 @@ listing::ReadError build_from_listing(std::span<const std::uint8_t> bytes, fon::
   if (!listing::open_text_input(in, src)) {
     return ReadError::read_failed;
   }
-  std::int32_t* const values[] = {&font.header.count, &font.header.height, &font.header.spacing};
-  for (std::size_t i = 0; i < std::size(listing::kHeaderKeys); ++i) {
-    const listing::HeaderKey& key = listing::kHeaderKeys[i];
-    if (ReadError e = listing::read_header_value(in, key, *values[i]); e != ReadError::none) {
-      return e;
-    }
-    if (ReadError e = listing::check_header_value(key, *values[i]); e != ReadError::none) {
-      return e;
-    }
-  }
-  if (spill == 0) {
-    if (ReadError e = listing::read_glyphs(in, font, nullptr, fast); e != ReadError::none) return e;
-    return listing::finish_block(font);
-  }
-  Taken taken;
+  if (spill == 0) return listing::pack_listing(in, font, {}, nullptr, fast).error;
+  Image image;
+  listing::PackSink sink{&image, nullptr, open_image, write_image};
   // The table is held in a few more entries than the block in bytes, at least the two it needs.
-  listing::BlockSpill to{&taken,
-                         take_spilled,
-                         0,
-                         spill,
-                         take_table,
-                         0,
-                         static_cast<std::size_t>(std::min<std::uint64_t>(spill, 1000)) + 1};
-  if (ReadError e = listing::read_glyphs(in, font, nullptr, fast, nullptr, &to);
-      e != ReadError::none) {
-    return e;
-  }
-  if (ReadError e = listing::finish_block(font, to.base); e != ReadError::none) return e;
-  FUZZ_CHECK(taken.block.size() == to.base);
-  FUZZ_CHECK(taken.table.size() == to.table_base);
-  taken.block.insert(taken.block.end(), font.block.data(), font.block.data() + font.block.size());
-  taken.table.insert(taken.table.end(), font.glyphs.data(),
-                     font.glyphs.data() + font.glyphs.size());
-  FUZZ_CHECK(font.glyphs.size() <= to.table_hold);
-  fon::Buffer<std::uint8_t> whole;
-  if (!whole.resize_zeroed(taken.block.size())) return ReadError::block_alloc;
-  std::copy(taken.block.begin(), taken.block.end(), whole.data());
-  font.block = std::move(whole);
+  sink.hold = spill;
+  sink.table_hold = static_cast<std::size_t>(std::min<std::uint64_t>(spill, 1000)) + 1;
+  const listing::PackResult r = listing::pack_listing(in, font, sink, nullptr, fast);
+  if (r.error != ReadError::none) return r.error;
+  FUZZ_CHECK(r.save == fon::SaveError::none);
+  FUZZ_CHECK(font.glyphs.size() <= sink.table_hold);
+  // Every entry and every byte of the block was handed on; the font is put together from them.
+  const auto count = static_cast<std::size_t>(font.header.count);
+  FUZZ_CHECK(image.table_next == image.block_at);
+  const std::span<const std::uint8_t> file(image.bytes);
   fon::Buffer<fon::GlyphInfo> table;
-  if (!table.reserve_exact(taken.table.size())) return ReadError::table_alloc;
-  for (const fon::GlyphInfo& g : taken.table) table.push_back(g);
+  if (!table.resize_zeroed(count)) return ReadError::table_alloc;
+  fon::decode_glyphs(file.subspan(fon::kHeaderSize, fon::kGlyphInfoSize * count), table.data());
+  const auto block_size =
+      static_cast<std::uint64_t>(fon::block_size(table.span(), font.header.height));
+  FUZZ_CHECK(image.block_next == image.block_at + block_size);
+  fon::Buffer<std::uint8_t> block;
+  if (!block.resize_zeroed(static_cast<std::size_t>(block_size))) return ReadError::block_alloc;
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(image.block_at), block.size(),
+              block.data());
   font.glyphs = std::move(table);
+  font.block = std::move(block);
   return ReadError::none;
 }
 

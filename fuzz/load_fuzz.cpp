@@ -7,7 +7,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/listing_model.h"
 #include "listing/listing.h"
-#include "viewer/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ChoppedReader reader{{data, size}};
@@ -27,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the cap is a prefix of it.
   fuzz::CappedText out{{}, std::size_t{1} << 20};
   const bool whole = fuzz::print_listing(font, out);
-  const std::string want = std::string(viewer::kBanner) + fuzz::reference_listing(font, out.cap);
+  const std::string want = std::string(listing::kBanner) + fuzz::reference_listing(font, out.cap);
   FUZZ_CHECK(whole ? out.text == want : want.compare(0, out.text.size(), out.text) == 0);
   fuzz::CappedText in_place{{}, out.cap};
   FUZZ_CHECK(fuzz::print_listing(view, in_place) == whole && in_place.text == out.text);

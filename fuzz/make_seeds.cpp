@@ -19,7 +19,6 @@
 #include "listing/listing.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
-#include "viewer/messages.h"
 
 namespace {
 
@@ -255,7 +254,7 @@ std::string listing_of(const Bytes& bytes) {
   std::string text;
   static char storage[64 * 1024];
   listing::TextSink sink{storage, 0, true, &text, append};
-  listing::sink_put(sink, viewer::kBanner);
+  listing::sink_put(sink, listing::kBanner);
   listing::write_listing(font, sink);
   return listing::sink_flush(sink) ? text : std::string();
 }

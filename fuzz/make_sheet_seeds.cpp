@@ -11,7 +11,7 @@
 
 #include "fonfile/load.h"
 #include "kit/sheet/sheet_png.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

@@ -6,6 +6,13 @@
 
 namespace listing {
 
+// The viewer's banner opens every listing; the editor passes over it.
+inline constexpr std::string_view kBanner =
+    "Vesperlane FON-files viewer, version 1.0\n"
+    "Written by the glyphpeek and glyphpack authors, 2026\n"
+    "Contact: the project's issue tracker\n"
+    "\n";
+
 // Keys the editor reads; the viewer writes each followed by a space and the number.
 inline constexpr std::string_view kCountKey = "Number of glyphs:";
 inline constexpr std::string_view kHeightKey = "Height:";

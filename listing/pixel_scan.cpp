@@ -8,12 +8,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "listing/bit_order.h"
 #include "listing/listing.h"
+#include "listing/simd.h"
 
 namespace listing {
 
@@ -58,9 +55,7 @@ bool pixel_byte(const char* p, std::uint32_t count, std::uint8_t& bits) {
   return true;
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
-#define GLYPH_READER_SSE2 1
-
+#ifdef GLYPH_FAST_X86
 // Masks of the ink and of all pixel characters among 16: bit i for character i.
 void pixel_masks(const char* p, unsigned& ink, unsigned& pixels) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -73,7 +68,7 @@ void pixel_masks(const char* p, unsigned& ink, unsigned& pixels) {
 
 // The first position from i on that holds a pixel character, or n.
 std::size_t skip_to_pixel(const char* p, std::size_t i, std::size_t n) {
-#ifdef GLYPH_READER_SSE2
+#ifdef GLYPH_FAST_X86
   for (; n - i >= 16; i += 16) {
     unsigned ink, pixels;
     pixel_masks(p + i, ink, pixels);
@@ -101,7 +96,7 @@ inline bool put_ink(fon::Buffer<std::uint8_t>& block, std::size_t b, std::size_t
   return true;
 }
 
-#ifdef GLYPH_READER_SSE2
+#ifdef GLYPH_FAST_X86
 constexpr std::uint32_t kRowAtOnce = 64;
 
 // Rows as the viewer writes them, w (1 to 64) pixel characters and a line feed each: takes as
@@ -184,7 +179,7 @@ ReadError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, std:
     const std::size_t n = chars.size();
     std::size_t i = 0;
     while (i < n && j < h) {
-#ifdef GLYPH_READER_SSE2
+#ifdef GLYPH_FAST_X86
       if (k == 0 && w <= kRowAtOnce) {
         if (const std::size_t used =
                 take_plain_rows(p + i, n - i, w, h, j, row, stride, end, block)) {
@@ -197,7 +192,7 @@ ReadError read_pixels(TextInput& in, fon::GlyphInfo g, std::int32_t height, std:
       // whose ink cannot be stored is left to the exact path, which then fails at its first ink.
       if (k % 8 == 0) {
         const std::size_t b = row + k / 8;
-#ifdef GLYPH_READER_SSE2
+#ifdef GLYPH_FAST_X86
         if (w - k >= 16 && n - i >= 16) {
           unsigned ink, pixels;
           pixel_masks(p + i, ink, pixels);

@@ -85,9 +85,11 @@ ReadError read_glyph_sections(TextInput& in, std::int32_t count, std::int32_t he
       // The pixels land in the part of the block that is held.
       slide_block(block, spill, static_cast<std::uint64_t>(g.offset));
       const std::uint64_t base = spill != nullptr ? spill->base : 0;
-      const fon::GlyphInfo held{g.width, static_cast<std::int32_t>(g.offset - base)};
+      const fon::GlyphInfo held{
+          g.width, static_cast<std::int32_t>(static_cast<std::uint64_t>(g.offset) - base)};
       const ReadError e =
-          read_pixels(in, held, height, static_cast<std::size_t>(end - base), block);
+          read_pixels(in, held, height,
+                      static_cast<std::size_t>(static_cast<std::uint64_t>(end) - base), block);
       if (e != ReadError::none) return failed(i, SectionStep::pixels, e, pixels_from);
     }
     if (observer != nullptr) observer->step(observer->ctx, SectionStep::pixels);

@@ -121,7 +121,7 @@ bool open_text_input(TextInput& in, fon::ByteSource src, FastPath scan) {
   in.src = src;
   start_decoding(in.decoding, src);
   in.scan = resolve_fast_path(scan);
-  if (!in.buf.resize_zeroed(kSlack + kPage + kBlock)) return false;
+  if (!in.buf.resize_zeroed(kSlack + kPage + kBlock + kReadableTail)) return false;
   // The raw bytes land at the start of a page, which the kernel copies to fastest (at some
   // offsets within a line three times slower; at others a few percent).
   const auto at = reinterpret_cast<std::uintptr_t>(in.buf.data()) + kSlack;

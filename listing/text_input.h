@@ -23,6 +23,10 @@ enum class ReadStatus {
 
 inline constexpr std::size_t kMaxPiece = 254;
 
+// Bytes of the buffer that are always readable after the raw input, so that a 16-character load
+// that starts inside the text may run past its end.
+inline constexpr std::size_t kReadableTail = 16;
+
 struct TextInput {
   fon::ByteSource src;
   // The source read as UTF-8 text: a byte-order mark skipped, UTF-16 decoded.
@@ -30,7 +34,8 @@ struct TextInput {
   fon::Buffer<char> buf;
   // The text not yet read is buf[pos, end). After it, buf[end, raw_end) is raw input that has not
   // been searched for Ctrl-Z and carriage returns yet: the exact reader's calls make it text a
-  // stretch at a time, and the fast path reads it directly, taking only what holds neither.
+  // stretch at a time, and the fast path reads it directly, taking only what holds neither. At
+  // least kReadableTail bytes of buf follow raw_end.
   std::size_t pos = 0;
   std::size_t end = 0;
   std::size_t raw_end = 0;

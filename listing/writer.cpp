@@ -10,11 +10,7 @@
 #include <initializer_list>
 
 #include "listing/listing.h"
-
-#if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
-#define GLYPH_WRITER_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "listing/simd.h"
 
 namespace listing {
 
@@ -257,7 +253,7 @@ struct PlainPath {
   }
 };
 
-#ifdef GLYPH_WRITER_SSE2
+#ifdef GLYPH_FAST_X86
 struct Sse2Path {
   // The decimal digits of the four lanes of v, each below 10^8, one digit value a byte, most
   // significant first: lanes 0 and 1 in d01, 2 and 3 in d23. The same splits as digit_bytes.

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/message.h"
-
 namespace platform {
 
 using Args = std::vector<std::string>;
@@ -44,10 +42,5 @@ struct Utf8Console {
 // Makes a write to a closed pipe fail like any other write instead of ending the process (POSIX
 // systems; Windows has no such signal).
 void ignore_broken_pipe();
-
-// The one placeholder filler, under the name the programs have used.
-using common::fill_message;
-using common::MessageParts;
-using common::split_message;
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -151,6 +152,27 @@ bool write_stdout(const void* data, std::size_t n) {
 
 fon::ByteSink file_sink(std::FILE* f) {
   return fon::ByteSink{f, write_file};
+}
+
+bool write_placed(PlacedFile& file, std::uint64_t at, const std::uint8_t* bytes, std::size_t n,
+                  int& reason) {
+  static constexpr std::uint8_t kZeros[4096] = {};
+  if (n == 0) return true;
+  errno = 0;
+  bool ok = file.at == at || seek_to(file.f, at);
+  file.at = at;
+  while (ok && n > 0) {
+    const std::size_t k = bytes != nullptr ? n : std::min(n, sizeof kZeros);
+    ok = write_all(file.f, bytes != nullptr ? bytes : kZeros, k);
+    file.at += k;
+    n -= k;
+  }
+  if (!ok) {
+    reason = errno;
+    // A failed write leaves the file's place unsure: the next write seeks.
+    file.at = UINT64_MAX;
+  }
+  return ok;
 }
 
 namespace {

@@ -55,6 +55,18 @@ fon::ByteSource file_source(std::FILE* f);
 // A byte sink over an open file.
 fon::ByteSink file_sink(std::FILE* f);
 
+// An open file written at offsets the caller gives, seeked only where a write does not follow the
+// one before: a file written in order, a device or a FIFO, is never seeked.
+struct PlacedFile {
+  std::FILE* f = nullptr;
+  // Where the file stands; a file just opened stands at its start. UINT64_MAX: not known.
+  std::uint64_t at = 0;
+};
+
+// Writes n bytes at offset `at`, zeros when bytes is null; on failure false, with errno in reason.
+[[nodiscard]] bool write_placed(PlacedFile& file, std::uint64_t at, const std::uint8_t* bytes,
+                                std::size_t n, int& reason);
+
 // When standard output is a pipe, grows it as far as the system lets (a refusal changes nothing)
 // and returns its capacity, the block size that fills it in one write; else 0.
 std::size_t grow_stdout_pipe();

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -165,6 +167,19 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out,
     return out.file ? ReplaceError::none : ReplaceError::cannot_create;
   }
   return ReplaceError::cannot_create;
+}
+
+ReplaceError open_output(const std::string& path, std::initializer_list<std::string_view> inputs,
+                         AtomicFile& out) {
+  // Each input is opened again only to be recognised by any of its names.
+  std::vector<File> opened;
+  std::vector<std::FILE*> keep;
+  for (const std::string_view input : inputs) {
+    if (input.empty()) continue;
+    opened.push_back(open_for_reading(std::string(input)));
+    if (opened.back()) keep.push_back(opened.back().f);
+  }
+  return open_atomic(path, out, keep);
 }
 
 bool commit_atomic(AtomicFile& out) {
@@ -348,16 +363,21 @@ AtomicFile::~AtomicFile() {
 
 namespace {
 
-bool is_same(const struct stat& st, std::span<std::FILE* const> keep) {
-  for (std::FILE* f : keep) {
-    struct stat kept;
-    if (f != nullptr && fstat(fileno(f), &kept) == 0 && kept.st_dev == st.st_dev &&
-        kept.st_ino == st.st_ino) {
-      return true;
-    }
+// A file by what names it on its file system, whatever path or link it was reached by.
+struct Identity {
+  dev_t dev;
+  ino_t ino;
+};
+
+bool is_same(const struct stat& st, std::span<const Identity> keep) {
+  for (const Identity& k : keep) {
+    if (k.dev == st.st_dev && k.ino == st.st_ino) return true;
   }
   return false;
 }
+
+ReplaceError open_atomic_keeping(const std::string& path, AtomicFile& out,
+                                 std::span<const Identity> keep);
 
 // Devices and FIFOs cannot be replaced by a rename; they are written as they are.
 ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
@@ -370,6 +390,31 @@ ReplaceError open_in_place(const std::string& path, AtomicFile& out) {
 
 ReplaceError open_atomic(const std::string& path, AtomicFile& out,
                          std::span<std::FILE* const> keep) {
+  std::vector<Identity> ids;
+  for (std::FILE* f : keep) {
+    struct stat st;
+    if (f != nullptr && fstat(fileno(f), &st) == 0) ids.push_back({st.st_dev, st.st_ino});
+  }
+  return open_atomic_keeping(path, out, ids);
+}
+
+ReplaceError open_output(const std::string& path, std::initializer_list<std::string_view> inputs,
+                         AtomicFile& out) {
+  // Looked up by name, never opened: opening a FIFO whose writer has gone would wait forever.
+  std::vector<Identity> ids;
+  for (const std::string_view input : inputs) {
+    struct stat st;
+    if (!input.empty() && stat(std::string(input).c_str(), &st) == 0) {
+      ids.push_back({st.st_dev, st.st_ino});
+    }
+  }
+  return open_atomic_keeping(path, out, ids);
+}
+
+namespace {
+
+ReplaceError open_atomic_keeping(const std::string& path, AtomicFile& out,
+                                 std::span<const Identity> keep) {
   if (path.empty()) return ReplaceError::cannot_create;
   // Such a file is reached by whatever links lead to it, also those a program cannot follow by
   // name (/dev/stdout on a pipe).
@@ -450,6 +495,8 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out,
   if (!out.file) close(fd);
   return out.file ? ReplaceError::none : ReplaceError::cannot_create;
 }
+
+}  // namespace
 
 bool commit_atomic(AtomicFile& out) {
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -54,6 +56,13 @@ struct AtomicFile {
                                               std::FILE* keep = nullptr) {
   return open_atomic(path, out, std::span<std::FILE* const>(&keep, keep != nullptr ? 1 : 0));
 }
+
+// The same, never over any of the files at the paths `inputs` (those a program reads), by any of
+// their names; an empty path or one that names no file is passed over. Every program opens its
+// outputs so.
+[[nodiscard]] ReplaceError open_output(const std::string& path,
+                                       std::initializer_list<std::string_view> inputs,
+                                       AtomicFile& out);
 
 // Writes the file out to the disk and moves it over the target; false when any of it failed, in
 // which case the target is as it was.

@@ -23,8 +23,8 @@ listing::TextSink stdout_sink(StdoutWrite write, void* ctx) {
   if (block == 0 || block > sizeof g_out_storage) {
     block = stdout_is_device() ? kDeviceBlock : sizeof g_out_storage;
   }
-  return listing::TextSink{{g_out_storage, block}, 0, true, ctx,
-                           write != nullptr ? write : write_bytes};
+  return listing::TextSink{
+      {g_out_storage, block}, 0, true, ctx, write != nullptr ? write : write_bytes};
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
 #include "fonfile/save.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

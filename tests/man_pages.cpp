@@ -1,8 +1,11 @@
 // Man pages and the README as the message tests read them.
 #include "tests/man_pages.h"
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
 
+#include "common/message.h"
 #include "platform/console.h"
 
 namespace testing_support {
@@ -45,7 +48,7 @@ std::vector<std::string> man_page_lines(const std::string& path) {
 bool page_explains(const std::vector<std::string>& lines, std::string_view message) {
   std::vector<std::string_view> parts;
   while (true) {
-    const auto [before, after] = platform::split_message(message);
+    const auto [before, after] = common::split_message(message);
     parts.push_back(before);
     if (before.size() == message.size()) break;
     message = after;
@@ -64,6 +67,115 @@ bool page_explains(const std::vector<std::string>& lines, std::string_view messa
     if (found) return true;
   }
   return false;
+}
+
+namespace {
+
+struct Token {
+  enum Kind { name, text, mark } kind;
+  std::string value;
+};
+
+bool name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The header as names (joined across "::"), string literals (escapes undone) and single marks;
+// comments and preprocessor lines are passed over.
+std::vector<Token> tokens(const std::string& src) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  bool line_start = true;
+  while (i < src.size()) {
+    const char c = src[i];
+    if (c == '\n') {
+      line_start = true;
+      ++i;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (line_start && c == '#') {
+      i = std::min(src.find('\n', i), src.size());
+    } else if (src.compare(i, 2, "//") == 0) {
+      i = std::min(src.find('\n', i), src.size());
+    } else if (src.compare(i, 2, "/*") == 0) {
+      i = std::min(src.find("*/", i), src.size() - 2) + 2;
+    } else if (c == '"') {
+      std::string text;
+      for (++i; i < src.size() && src[i] != '"'; ++i) {
+        if (src[i] == '\\' && i + 1 < src.size()) {
+          const char e = src[++i];
+          text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        } else {
+          text += src[i];
+        }
+      }
+      ++i;
+      if (!out.empty() && out.back().kind == Token::text) {
+        out.back().value += text;
+      } else {
+        out.push_back({Token::text, text});
+      }
+      line_start = false;
+    } else if (name_char(c)) {
+      std::size_t e = i;
+      while (e < src.size() &&
+             (name_char(src[e]) ||
+              (src.compare(e, 2, "::") == 0 && e + 2 < src.size() && name_char(src[e + 2])))) {
+        e += src[e] == ':' ? 2 : 1;
+      }
+      out.push_back({Token::name, src.substr(i, e - i)});
+      i = e;
+      line_start = false;
+    } else {
+      out.push_back({Token::mark, std::string(1, c)});
+      ++i;
+      line_start = false;
+    }
+  }
+  return out;
+}
+
+std::string last_part(const std::string& name) {
+  const std::size_t at = name.rfind("::");
+  return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+}  // namespace
+
+// A constant is "kName = literals", a name between literals (a version macro) taken as nothing;
+// a function's text is "return literals", named after the function and the case it follows.
+std::vector<TableEntry> message_table(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<Token> t = tokens(src);
+  std::vector<TableEntry> out;
+  std::string function;
+  std::string enumerator;
+  const auto is = [&](std::size_t k, Token::Kind kind, std::string_view value = {}) {
+    return k < t.size() && t[k].kind == kind && (value.empty() || t[k].value == value);
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (is(k, Token::name, "std::string_view") && is(k + 1, Token::name) &&
+        is(k + 2, Token::mark, "(")) {
+      function = t[k + 1].value;
+      enumerator.clear();
+    } else if (is(k, Token::name, "case") && is(k + 1, Token::name) &&
+               is(k + 2, Token::mark, ":")) {
+      enumerator = last_part(t[k + 1].value);
+    } else if (is(k, Token::mark, "}") && !function.empty()) {
+      enumerator.clear();
+    } else if (is(k, Token::name) && t[k].value.starts_with('k') && is(k + 1, Token::mark, "=") &&
+               is(k + 2, Token::text)) {
+      std::string text = t[k + 2].value;
+      for (std::size_t j = k + 3; is(j, Token::name) && is(j + 1, Token::text); j += 2) {
+        text += t[j + 1].value;
+      }
+      out.push_back({t[k].value, text});
+    } else if (is(k, Token::name, "return") && is(k + 1, Token::text)) {
+      out.push_back({function + "(" + enumerator + ")", t[k + 1].value});
+    }
+  }
+  return out;
 }
 
 }  // namespace testing_support

@@ -16,4 +16,16 @@ std::vector<std::string> man_page_lines(const std::string& path);
 // order.
 bool page_explains(const std::vector<std::string>& lines, std::string_view message);
 
+// One text of a message table: a string constant ("kCannotOpen") or what a message function
+// returns for an enumerator ("load_error_line(header_short)"; "f()" after the switch).
+struct TableEntry {
+  std::string name;
+  std::string text;
+};
+
+// Every text a message table header holds, read from its source so that no list of them is kept
+// by hand: adjacent literals are joined and their escapes undone. Empty when the file cannot be
+// read.
+std::vector<TableEntry> message_table(const std::string& path);
+
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 #include "listing/fast_sections.h"
 #include "listing/reader.h"
 #include "listing/writer.h"
+#include "tests/kernels.h"
 
 namespace {
 
@@ -205,9 +206,6 @@ TEST(GlyphSections, ClaimsAloneAllocateNothing) {
   EXPECT_EQ(listing::read_glyphs(l.in, font), listing::ReadError::table_alloc);
 }
 
-constexpr listing::FastPath kFastPaths[] = {listing::FastPath::plain, listing::FastPath::sse2,
-                                            listing::FastPath::avx2};
-
 std::string listing_text(const fon::Font& font) {
   static char storage[4096];
   std::string text;
@@ -244,27 +242,27 @@ std::string viewer_listing() {
   return listing_text(font);
 }
 
+// The bulk kernels, one test each; one the CPU lacks is skipped.
+using FastSectionsByKernel = tests::ByKernel;
+INSTANTIATE_TEST_SUITE_P(Kernels, FastSectionsByKernel, testing::ValuesIn(tests::kKernels),
+                         tests::kernel_name);
+
 // The viewer's layout is taken whole by the fast path, by every kernel.
-TEST(FastSections, TakeEverySectionOfTheViewersLayout) {
-  const std::string text = viewer_listing();
-  for (const listing::FastPath path : kFastPaths) {
-    Listing l(text);
-    std::int32_t values[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-      ASSERT_EQ(listing::read_header_value(l.in, listing::kHeaderKeys[k], values[k]),
-                ReadError::none);
-    }
-    fon::Buffer<fon::GlyphInfo> glyphs;
-    fon::Buffer<std::uint8_t> block;
-    EXPECT_EQ(
-        listing::take_sections(l.in, 0, 300, 5, glyphs, block, listing::resolve_fast_path(path)),
-        300u);
+TEST_P(FastSectionsByKernel, TakeEverySectionOfTheViewersLayout) {
+  Listing l(viewer_listing());
+  std::int32_t values[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(listing::read_header_value(l.in, listing::kHeaderKeys[k], values[k]),
+              ReadError::none);
   }
+  fon::Buffer<fon::GlyphInfo> glyphs;
+  fon::Buffer<std::uint8_t> block;
+  EXPECT_EQ(listing::take_sections(l.in, 0, 300, 5, glyphs, block, GetParam()), 300u);
 }
 
 // Wherever a listing leaves the viewer's layout, the exact reader takes over and the outcome is
 // the same as without the fast path: every edit below, by every kernel.
-TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
+TEST_P(FastSectionsByKernel, HandEditsReadAsWithoutTheFastPath) {
   const std::string listing = viewer_listing();
   const std::string base = listing.substr(listing.find("\n\n") + 2);
   const auto edit = [&](std::size_t pos, std::size_t erase, const std::string& insert) {
@@ -312,11 +310,8 @@ TEST(FastSections, HandEditsReadAsWithoutTheFastPath) {
                               });
   }
   for (const auto& [what, text] : edits) {
-    const std::string expected = sections(text, 300, 5, listing::FastPath::off);
-    for (const listing::FastPath path : kFastPaths) {
-      EXPECT_EQ(sections(text, 300, 5, path), expected)
-          << what << " by path " << static_cast<int>(path);
-    }
+    EXPECT_EQ(sections(text, 300, 5, GetParam()), sections(text, 300, 5, listing::FastPath::off))
+        << what;
   }
 }
 
@@ -382,7 +377,7 @@ std::string observed_sections(const std::string& text, std::int32_t count, std::
 // observer told the same steps at the same places: in every
 // row, at every line feed, in the marker line and in the lines that lead to the rows, for
 // heights that end the rows on a pair, on a single row and on every place of a round of four.
-TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
+TEST_P(FastSectionsByKernel, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
   for (const std::int32_t height : {1, 2, 3, 4, 5, 6, 7, 8, 16, 17}) {
     const std::string base = usual_listing(height);
     // Glyphs 6, 9, 12 and 14, 8, 16, 5 and 12 pixels wide; each follows one as wide as itself.
@@ -411,12 +406,10 @@ TEST(FastSections, EveryEditOfAUsualSectionReadsAsWithoutTheFastPath) {
                                                                         {1, "\x1A"}}) {
           std::string text = base;
           text.replace(at, erase, insert);
-          const std::string expected = observed_sections(text, 40, height, listing::FastPath::off);
-          for (const listing::FastPath path : kFastPaths) {
-            ASSERT_EQ(observed_sections(text, 40, height, path), expected)
-                << "height " << height << " at " << at << " erase " << erase << " insert '"
-                << insert << "' path " << static_cast<int>(path);
-          }
+          ASSERT_EQ(observed_sections(text, 40, height, GetParam()),
+                    observed_sections(text, 40, height, listing::FastPath::off))
+              << "height " << height << " at " << at << " erase " << erase << " insert '" << insert
+              << "'";
         }
       }
     }

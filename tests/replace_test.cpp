@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,11 @@ std::string script(const FontDir& s, const std::string& text) {
   const RunResult r =
       run("/bin/sh", {"-c", "cd \"$1\" || exit 1\n" + text, glyphpack(), s.dir.path.string()});
   return r.out;
+}
+
+// Whether the shell that runs the scripts finds TOOL on its PATH.
+bool installed(const std::string& tool) {
+  return run("/bin/sh", {"-c", "command -v \"$0\" > /dev/null", tool}).status == 0;
 }
 
 // Waits for the run $pack to have its temporary file open, named or not.
@@ -397,7 +403,7 @@ TEST(Replace, AClosedStandardOutputChangesNothingButIsReported) {
 // The font is flushed before it is renamed over the old one and the directory after, which is
 // what keeps a crash from leaving an empty font.
 TEST(Replace, FlushedBeforeTheRenameAndTheDirectoryAfter) {
-  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  if (!installed("strace")) GTEST_SKIP() << "strace is missing: install the Debian package strace";
   FontDir s;
   // The leak check of a sanitizer build cannot run under a tracer.
   const std::string trace = script(s, R"(
@@ -437,38 +443,52 @@ strace -o trace -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 "$0" i
 
 // A power cut right after a successful run: the disk image is copied at once, as the crash
 // would leave it, then mounted as after a reboot, on ext4 without its flush-on-rename heuristic
-// and on XFS where it is installed. Root and loop devices are needed.
-TEST(Replace, AFontSurvivesACrashRightAfterTheRun) {
+// and on XFS. Root and loop devices are needed.
+struct CrashCase {
+  const char* fs;
+  const char* package;  // the Debian package that has mkfs.fs
+  const char* size;
+  const char* options;
+};
+void PrintTo(const CrashCase& c, std::ostream* os) {
+  *os << c.fs;
+}
+class Crash : public testing::TestWithParam<CrashCase> {};
+
+TEST_P(Crash, AFontSurvivesACrashRightAfterTheRun) {
+  const CrashCase& c = GetParam();
   if (!is_root()) GTEST_SKIP() << "mounting a disk image needs root";
+  const std::string mkfs = "mkfs." + std::string(c.fs);
+  if (!installed(mkfs)) {
+    GTEST_SKIP() << mkfs << " is missing: install the Debian package " << c.package;
+  }
   FontDir s;
-  const std::string out = script(s, R"(
+  const std::string out =
+      script(s, "fs=" + std::string(c.fs) + " size=" + c.size + " options=" + c.options + R"(
 exec 2>&1
 cleanup() { umount -q disk 2>/dev/null; umount -q copy 2>/dev/null; }
 trap cleanup EXIT
 mkdir disk copy
-crash() {  # file system, image size, mount options
-  command -v "mkfs.$1" > /dev/null || return
-  rm -f disk.img copy.img
-  truncate -s "$2" disk.img && "mkfs.$1" -q disk.img > /dev/null || { echo "$1: no mkfs"; return; }
-  mount -o "loop,$3" disk.img disk || { echo "no loop mount"; exit; }
-  cp old.fon disk/t.fon && sync
-  "$0" in.txt disk/t.fon > /dev/null || echo failed
-  cp --sparse=always disk.img copy.img
-  umount disk
-  mount -o loop copy.img copy || echo "$1: the copy does not mount"
-  cmp copy/t.fon want.fon && echo "$1: whole font"
-  ls -A copy | grep -v lost+found
-  umount copy
-}
-crash ext4 32M noauto_da_alloc
-crash xfs 300M defaults
+truncate -s "$size" disk.img && "mkfs.$fs" -q disk.img > /dev/null || { echo "mkfs failed"; exit; }
+mount -o "loop,$options" disk.img disk || { echo "no loop mount"; exit; }
+cp old.fon disk/t.fon && sync
+"$0" in.txt disk/t.fon > /dev/null || echo failed
+cp --sparse=always disk.img copy.img
+umount disk
+mount -o loop copy.img copy || echo "the copy does not mount"
+cmp copy/t.fon want.fon && echo "whole font"
+ls -A copy | grep -v lost+found
 )");
   if (out.starts_with("no ")) GTEST_SKIP() << out;
-  EXPECT_EQ(out.substr(0, out.find("xfs")), "ext4: whole font\nt.fon\n");
-  if (out.find("xfs") != std::string::npos) {
-    EXPECT_EQ(out.substr(out.find("xfs")), "xfs: whole font\nt.fon\n");
-  }
+  EXPECT_EQ(out, "whole font\nt.fon\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Replace, Crash,
+                         testing::Values(CrashCase{"ext4", "e2fsprogs", "32M", "noauto_da_alloc"},
+                                         CrashCase{"xfs", "xfsprogs", "300M", "defaults"}),
+                         [](const testing::TestParamInfo<CrashCase>& info) {
+                           return std::string(info.param.fs);
+                         });
 
 #endif
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace testing_support {
 

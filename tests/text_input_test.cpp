@@ -8,6 +8,7 @@
 
 #include "listing/locate.h"
 #include "listing/text_encoding.h"
+#include "tests/kernels.h"
 
 namespace {
 
@@ -95,33 +96,35 @@ TEST(TextInput, LinePieces) {
   }
 }
 
+using TextInputByKernel = tests::ByKernel;
+INSTANTIATE_TEST_SUITE_P(Kernels, TextInputByKernel, testing::ValuesIn(tests::kKernels),
+                         tests::kernel_name);
+
 // Each way of searching a block finds a Ctrl-Z or a carriage return wherever it stands among the
 // characters it takes at once, and past them.
-TEST(TextInput, EveryScanFindsCtrlZAndCarriageReturnsAnywhere) {
-  for (const auto scan :
-       {listing::FastPath::plain, listing::FastPath::sse2, listing::FastPath::avx2}) {
-    for (std::size_t at = 0; at < 300; ++at) {
-      for (const char* special : {"\r\n", "\x1A", "\r"}) {
-        std::string input(300, '#');
-        for (std::size_t i = 50; i < input.size(); i += 51) input[i] = '\n';
-        input.insert(at, special);
-        std::string expected = input;
-        const std::size_t z = expected.find('\x1A');
-        if (z != std::string::npos) expected.resize(z);
-        if (const std::size_t cr = expected.find("\r\n"); cr != std::string::npos) {
-          expected.erase(cr, 1);
-        }
-        ChunkedReader reader{input, 0, 1 << 20};
-        listing::TextInput in;
-        ASSERT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}, scan));
-        std::string got;
-        std::string_view chunk;
-        while (listing::peek_chars(in, chunk) == ReadStatus::ok) {
-          got += chunk;
-          listing::consume(in, chunk.size());
-        }
-        EXPECT_EQ(got, expected) << "at " << at << " scan " << static_cast<int>(scan);
+TEST_P(TextInputByKernel, EveryScanFindsCtrlZAndCarriageReturnsAnywhere) {
+  const listing::FastPath scan = GetParam();
+  for (std::size_t at = 0; at < 300; ++at) {
+    for (const char* special : {"\r\n", "\x1A", "\r"}) {
+      std::string input(300, '#');
+      for (std::size_t i = 50; i < input.size(); i += 51) input[i] = '\n';
+      input.insert(at, special);
+      std::string expected = input;
+      const std::size_t z = expected.find('\x1A');
+      if (z != std::string::npos) expected.resize(z);
+      if (const std::size_t cr = expected.find("\r\n"); cr != std::string::npos) {
+        expected.erase(cr, 1);
       }
+      ChunkedReader reader{input, 0, 1 << 20};
+      listing::TextInput in;
+      ASSERT_TRUE(listing::open_text_input(in, {&reader, read_chunked, 0}, scan));
+      std::string got;
+      std::string_view chunk;
+      while (listing::peek_chars(in, chunk) == ReadStatus::ok) {
+        got += chunk;
+        listing::consume(in, chunk.size());
+      }
+      EXPECT_EQ(got, expected) << "at " << at;
     }
   }
 }

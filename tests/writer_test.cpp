@@ -167,12 +167,12 @@ TEST(Writer, BothPathsWriteTheReferenceListingAtEveryBufferSize) {
   std::mt19937 rng(1422);
   // Heights for the narrow blocks of 8 and 16 rows and the rows left over, none and negative.
   const std::int32_t heights[] = {16, 8, 1, 7, 9, 15, 17, 24, 33, 0, -3};
-  for (int n = 0; n < 120; ++n) {
+  for (std::size_t n = 0; n < 120; ++n) {
     const std::int32_t height = heights[n % std::size(heights)];
     const TestFont f = random_font(rng, height);
     const std::string want = reference_listing(f.header, f.glyphs, f.block);
     // A buffer too small for whole sections, one that splits rows of 200 pixels, and a large one.
-    for (const std::size_t storage : {512, 4096, 1 << 16}) {
+    for (const std::size_t storage : {std::size_t{512}, std::size_t{4096}, std::size_t{1} << 16}) {
       for (const auto path : {listing::PixelPath::plain, listing::PixelPath::simd}) {
         for (const bool in_place : {false, true}) {
           ASSERT_EQ(listing_of(f, storage, path, in_place), want)

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "fonfile/load.h"
+#include "fonfile/load_messages.h"
 #include "listing/locate.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
@@ -19,7 +21,7 @@ namespace {
 
 // Prints a message whose placeholder stands for `arg`.
 void put_with_arg(listing::TextSink& out, std::string_view message, std::string_view arg) {
-  listing::sink_put(out, platform::fill_message(message, arg));
+  listing::sink_put(out, common::fill_message(message, arg));
   listing::sink_put(out, "\n");
 }
 
@@ -34,7 +36,7 @@ int finish(listing::TextSink& out, int status) {
 }
 
 int fail_to_load(listing::TextSink& out, fon::LoadError e) {
-  listing::sink_put(out, viewer::load_message(e));
+  listing::sink_put(out, fon::load_error_line(e));
   listing::sink_put(out, "\n");
   return finish(out, -1);
 }
@@ -78,14 +80,14 @@ std::string load_hint(fon::LoadError e, std::string_view head, std::uint64_t siz
   if (looks_like_text(head)) return std::string(viewer::kTextHint);
   const std::string bytes = std::to_string(size);
   if (e == fon::LoadError::header_short) {
-    return platform::fill_message(viewer::kHeaderShortHint, bytes);
+    return common::fill_message(viewer::kHeaderShortHint, bytes);
   }
   if (e == fon::LoadError::table_short) {
     const std::int64_t need = static_cast<std::int64_t>(fon::kHeaderSize) +
                               std::int64_t{count} * static_cast<std::int64_t>(fon::kGlyphInfoSize);
-    return platform::fill_message(
-        platform::fill_message(platform::fill_message(viewer::kTableShortHint, bytes),
-                               std::to_string(count)),
+    return common::fill_message(
+        common::fill_message(common::fill_message(viewer::kTableShortHint, bytes),
+                             std::to_string(count)),
         std::to_string(need));
   }
   return {};

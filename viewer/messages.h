@@ -1,19 +1,15 @@
-// Every line glyphpeek prints besides the listing, in one place.
+// Every line glyphpeek prints besides the listing, in one place; the failures to load a font
+// are the loader's own lines (fonfile/load_messages.h).
 #pragma once
 
 #include <string_view>
 
-#include "fonfile/load.h"
 #include "glyph_version.h"
+#include "listing/listing.h"
 
 namespace viewer {
 
-// The viewer's banner opens every listing; glyphpack passes over it.
-inline constexpr std::string_view kBanner =
-    "Vesperlane FON-files viewer, version 1.0\n"
-    "Written by the glyphpeek and glyphpack authors, 2026\n"
-    "Contact: the project's issue tracker\n"
-    "\n";
+inline constexpr std::string_view kBanner = listing::kBanner;
 
 inline constexpr std::string_view kUsage = "Usage: %s file.fon";
 
@@ -49,29 +45,5 @@ inline constexpr std::string_view kHeaderShortHint = "the file has %d bytes; a F
 inline constexpr std::string_view kTableShortHint =
     "the file has %d bytes; the header and a table of %d glyphs need %d";
 inline constexpr std::string_view kHints[] = {kTextHint, kHeaderShortHint, kTableShortHint};
-
-constexpr std::string_view load_message(fon::LoadError e) {
-  switch (e) {
-    case fon::LoadError::none:
-      return {};
-    case fon::LoadError::header_short:
-      return "Error: Unable read FON-file header";
-    case fon::LoadError::invalid_count:
-      return "Error: invalid number of glyphs";
-    case fon::LoadError::table_alloc:
-      return "Error: Unable allocate memory for glyphs info";
-    case fon::LoadError::table_short:
-      return "Error: Unable read info about glyphs";
-    case fon::LoadError::block_alloc:
-      return "Error: Unable allocate memory for glyphs";
-    case fon::LoadError::block_short:
-      return "Error: Unable read glyphs data";
-    case fon::LoadError::bitmap_outside:
-      return "Error: glyph bitmap outside of data block";
-    case fon::LoadError::invalid_width:
-      return "Error: invalid width of glyph";
-  }
-  return {};
-}
 
 }  // namespace viewer

@@ -12,8 +12,8 @@
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
 #include "common/message.h"
+#include "fonfile/load_messages.h"
 #include "kit/check/messages.h"
-#include "viewer/messages.h"
 
 namespace kit {
 
@@ -24,7 +24,7 @@ std::string decimal(std::int64_t v) {
 }
 
 std::string_view load_text(fon::LoadError e) {
-  std::string_view m = viewer::load_message(e);
+  std::string_view m = fon::load_error_line(e);
   if (m.starts_with("Error: ")) m.remove_prefix(7);
   return m;
 }

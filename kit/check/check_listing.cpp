@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "editor/messages.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "common/message.h"
@@ -19,7 +18,9 @@
 #include "kit/partial/messages.h"
 #include "kit/partial/partial.h"
 #include "listing/listing.h"
+#include "listing/pack.h"
 #include "listing/pixel_scan.h"
+#include "listing/read_messages.h"
 #include "listing/reader.h"
 #include "listing/text_encoding.h"
 #include "listing/text_input.h"
@@ -91,6 +92,7 @@ struct ReaderRun {
 struct Observer {
   listing::TextInput* in;
   ReaderRun* run;
+  std::size_t text_size;
 };
 
 // Where the reader stands in the text.
@@ -114,6 +116,13 @@ void observe(void* ctx, listing::SectionStep step) {
   }
 }
 
+// A step record for every glyph the text can hold, but no more than it can.
+listing::FontPlace reserve_steps(void* ctx, const fon::FonHeader& h) {
+  auto& o = *static_cast<Observer*>(ctx);
+  o.run->steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), o.text_size / 16));
+  return listing::FontPlace::memory;
+}
+
 void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
   fon::MemoryReader reader{bytes};
   listing::TextInput in;
@@ -121,24 +130,17 @@ void read_as_glyphpack(std::span<const std::uint8_t> bytes, ReaderRun& run) {
     run.error = ReadError::read_failed;
     return;
   }
-  fon::FonHeader& h = run.font.header;
-  std::int32_t* const values[] = {&h.count, &h.height, &h.spacing};
-  for (std::size_t k = 0; k < 3; ++k) {
-    const listing::HeaderKey& key = listing::kHeaderKeys[k];
-    run.error = listing::read_header_value(in, key, *values[k]);
-    run.header_failed = run.error != ReadError::none;
-    if (run.header_failed) return;
-    run.key_end[k] = text_pos(in);
-    run.keys = k + 1;
-    run.error = listing::check_header_value(key, *values[k]);
-    run.header_failed = run.value_refused = run.error != ReadError::none;
-    if (run.header_failed) return;
-  }
-  // A step record for every glyph the text can hold, but no more than it can.
-  run.steps.reserve(std::min<std::size_t>(static_cast<std::size_t>(h.count), bytes.size() / 16));
-  Observer o{&in, &run};
+  Observer o{&in, &run, bytes.size()};
   const listing::SectionObserver observer{&o, observe};
-  run.error = listing::read_glyphs(in, run.font, &observer);
+  listing::PackSink sink;
+  sink.ctx = &o;
+  sink.open = reserve_steps;
+  const listing::PackResult r = listing::pack_listing(in, run.font, sink, &observer);
+  run.error = r.error;
+  run.header_failed = r.step == listing::PackStep::header;
+  run.value_refused = r.value_refused;
+  run.keys = r.keys;
+  for (std::size_t k = 0; k < r.keys; ++k) run.key_end[k] = static_cast<std::size_t>(r.key_end[k]);
 }
 
 // ---- The quick path: the text is the canonical listing of what was read.
@@ -557,7 +559,7 @@ struct Analysis {
   }
 
   static std::string_view error_text(ReadError e) {
-    std::string_view m = editor::message(e);
+    std::string_view m = listing::read_error_line(e);
     if (m.starts_with("Error: ")) m.remove_prefix(7);
     return m;
   }

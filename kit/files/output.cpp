@@ -2,7 +2,6 @@
 #include "kit/files/output.h"
 
 #include <cerrno>
-#include <vector>
 
 #include "fonfile/save.h"
 #include "platform/files.h"
@@ -32,17 +31,9 @@ std::string write_failure_reason() {
 
 WriteError write_output(const std::string& path, std::initializer_list<std::string_view> inputs,
                         OutputWriter writer) {
-  // Each input is opened again only to be recognised by any of its names; one that cannot be
-  // opened is no file the output could be.
-  std::vector<platform::File> opened;
-  std::vector<std::FILE*> keep;
-  for (const std::string_view input : inputs) {
-    opened.push_back(platform::open_for_reading(std::string(input)));
-    if (opened.back()) keep.push_back(opened.back().f);
-  }
   platform::AtomicFile out;
   platform::clear_failure();
-  switch (platform::open_atomic(path, out, keep)) {
+  switch (platform::open_output(path, inputs, out)) {
     case platform::ReplaceError::none:
       break;
     case platform::ReplaceError::same_file:

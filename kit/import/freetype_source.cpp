@@ -101,7 +101,8 @@ FreetypeResult unpack_gzip(std::vector<std::uint8_t>& bytes) {
     if (stream.read != nullptr) {
       got = stream.read(&stream, static_cast<unsigned long>(out.size()), chunk, sizeof chunk);
     } else if (out.size() < stream.size) {
-      got = std::min<unsigned long>(sizeof chunk, stream.size - out.size());
+      got = std::min<unsigned long>(sizeof chunk,
+                                    static_cast<unsigned long>(stream.size - out.size()));
       std::memcpy(chunk, stream.base + out.size(), got);
     }
     if (got == 0) break;

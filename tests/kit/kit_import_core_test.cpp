@@ -10,7 +10,7 @@
 #include "kit/bdf/writer.h"
 #include "kit/import/hex_font.h"
 #include "kit/import/import.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ std::string draw(const kit::PlacedGlyph& g, std::int32_t height) {
   const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
   for (std::int32_t j = 0; j < height; ++j) {
     for (std::int32_t k = 0; k < g.width; ++k) {
-      const std::uint8_t byte = g.bits[static_cast<std::size_t>(j) * stride + k / 8];
+      const std::uint8_t byte =
+          g.bits[static_cast<std::size_t>(j) * stride + static_cast<std::size_t>(k / 8)];
       out += (byte & fon::pixel_mask(k)) != 0 ? '#' : '.';
     }
     out += '\n';

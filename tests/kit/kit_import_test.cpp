@@ -92,7 +92,8 @@ struct FreeType {
     EXPECT_EQ(FT_Load_Glyph(face, index, flags), 0);
     const FT_GlyphSlot g = face->glyph;
     const int width = static_cast<int>((g->advance.x + 32) >> 6);
-    std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(width, '.'));
+    std::vector<std::string> rows(static_cast<std::size_t>(height),
+                                  std::string(static_cast<std::size_t>(width), '.'));
     for (unsigned r = 0; r < g->bitmap.rows; ++r) {
       for (unsigned k = 0; k < g->bitmap.width; ++k) {
         const unsigned char* row = g->bitmap.buffer + static_cast<long>(r) * g->bitmap.pitch;
@@ -440,9 +441,10 @@ TEST(ImportFonts, HexGlyphsFromUnifont) {
     const std::size_t per_row = hex.size() / 16;
     ASSERT_EQ(font.glyphs[code].width, static_cast<std::int32_t>(per_row * 4));
     for (std::int32_t j = 0; j < 16; ++j) {
-      const unsigned long row = std::stoul(hex.substr(j * per_row, per_row), nullptr, 16);
+      const unsigned long row =
+          std::stoul(hex.substr(static_cast<std::size_t>(j) * per_row, per_row), nullptr, 16);
       for (std::int32_t k = 0; k < font.glyphs[code].width; ++k) {
-        const bool ink = (row >> (per_row * 4 - 1 - k) & 1) != 0;
+        const bool ink = (row >> (per_row * 4 - 1 - static_cast<std::size_t>(k)) & 1) != 0;
         ASSERT_EQ(fon::pixel_test(font.block.span(), font.glyphs[code], j, k), ink)
             << code << " row " << j << " column " << k;
       }
@@ -481,7 +483,8 @@ TEST(ImportFonts, AGlyphFreetypeCannotLoadNamesTheFileAndTheGlyph) {
   auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
   std::size_t head = 0, loca = 0, glyf = 0;
   for (std::size_t i = 0; i < u16(4); ++i) {
-    const std::string tag(font.begin() + 12 + 16 * i, font.begin() + 16 + 16 * i);
+    const auto at = static_cast<std::ptrdiff_t>(12 + 16 * i);
+    const std::string tag(font.begin() + at, font.begin() + at + 4);
     const std::size_t offset = u32(12 + 16 * i + 8);
     if (tag == "head") head = offset;
     if (tag == "loca") loca = offset;

@@ -127,8 +127,16 @@ TEST(Outputs, NoCommandWritesOverItsInputs) {
   }
 }
 
+// Root writes a read-only file on POSIX systems, as it may write it in place.
+bool writes_read_only_files() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
 TEST(Outputs, ReadOnlyTargetsAndLongNamesAreRefusedAlike) {
-  if (testing_support::kWindows) GTEST_SKIP() << "read-only files are tested on POSIX here";
   for (const Writer& w : writers()) {
     ScratchDir dir;
     const auto was = make_inputs(dir);
@@ -136,16 +144,15 @@ TEST(Outputs, ReadOnlyTargetsAndLongNamesAreRefusedAlike) {
     write_file(target, "kept");
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
     const auto r = run_writer(w, dir, target.string());
-#ifndef _WIN32
-    if (::geteuid() != 0) {
+    if (!writes_read_only_files()) {
       EXPECT_EQ(r.status, kFailure) << w.name;
       if (w.glyphkit) {
         EXPECT_EQ(r.err, "glyphkit: " + target.string() + " is read-only\n") << w.name;
       }
       EXPECT_EQ(read_file(target).second, "kept") << w.name;
     }
-#endif
     expect_inputs_unchanged(dir, was, w.name + " over a read-only file");
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
 
     if (!w.glyphkit) continue;
     const std::string long_name = dir.file(std::string(300, 'x') + ".out").string();

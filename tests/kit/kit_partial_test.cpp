@@ -6,7 +6,7 @@
 #include "kit/commands/messages.h"
 #include "kit/partial/partial.h"
 #include "kit/partial/patch.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 

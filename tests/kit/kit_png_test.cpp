@@ -73,13 +73,13 @@ std::string resave(const std::string& png, const Resave& how) {
   }
 
   const std::uint32_t w = image.width, h = image.height;
-  const int channels = how.colour == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+  const std::size_t channels = how.colour == PNG_COLOR_TYPE_RGBA ? 4 : 3;
   const std::size_t bytes = static_cast<std::size_t>(how.depth / 8);
   std::vector<std::uint8_t> rows(std::size_t{w} * h * channels * bytes);
   for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
-    for (int c = 0; c < channels; ++c) {
-      const std::uint8_t v = rgba[p * 4 + static_cast<std::size_t>(c)];
-      std::uint8_t* dst = &rows[(p * channels + static_cast<std::size_t>(c)) * bytes];
+    for (std::size_t c = 0; c < channels; ++c) {
+      const std::uint8_t v = rgba[p * 4 + c];
+      std::uint8_t* dst = &rows[(p * channels + c) * bytes];
       dst[0] = v;
       if (bytes == 2) dst[1] = v;  // v x 257, big-endian
     }

@@ -10,7 +10,7 @@
 #include "fonfile/save.h"
 #include "kit/sheet/sheet.h"
 #include "kit/sheet/sheet_layout.h"
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 // The options are written as designated initializers that leave the rest at their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,4 +1,4 @@
-#include "tests/fon_bytes.h"
+#include "testing/fon_bytes.h"
 
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/message.h"
+#include "fonfile/file_kind.h"
 #include "fonfile/load.h"
 #include "fonfile/load_messages.h"
 #include "listing/locate.h"
@@ -77,6 +78,11 @@ bool looks_like_text(std::string_view head) {
 // The hint for a failed load, from the file's first bytes and its size, or nothing.
 std::string load_hint(fon::LoadError e, std::string_view head, std::uint64_t size,
                       std::int32_t count) {
+  if (const fon::FileKind kind = fon::file_kind(head); kind == fon::FileKind::png) {
+    return std::string(viewer::kPngHint);
+  } else if (kind != fon::FileKind::unknown) {
+    return common::fill_message(viewer::kOtherFontHint, fon::file_kind_name(kind));
+  }
   if (looks_like_text(head)) return std::string(viewer::kTextHint);
   const std::string bytes = std::to_string(size);
   if (e == fon::LoadError::header_short) {

@@ -120,6 +120,9 @@ int fail_reading(listing::ReadError e, std::string_view path, std::FILE* listing
     } else if (placed) {
       line += common::fill_message(editor::kPixelsShort,
                                    {std::to_string(place.pixels), std::to_string(f.pixels_needed)});
+      if (place.pixels_line != 0) {
+        line += common::fill_message(editor::kRowsFrom, std::to_string(place.pixels_line));
+      }
     } else {
       line += common::fill_message(editor::kPixelsShortUncounted, std::to_string(f.pixels_needed));
     }

@@ -80,6 +80,10 @@ inline constexpr std::string_view kBitmapTooFar =
     "its bitmap would end beyond the 2 GiB a FON file's data block can hold";
 inline constexpr std::string_view kNoMemory = "the font does not fit in memory";
 inline constexpr std::string_view kPixelsShort = "%d of %d pixels before the end of the listing";
+// After kPixelsShort, where the glyph's rows started: a row short of pixels takes them from the
+// rows after it, so the end of the listing is not where the mistake is.
+inline constexpr std::string_view kRowsFrom =
+    " (its rows start on line %d; glyphkit check names the row that is short)";
 inline constexpr std::string_view kPixelsShortUncounted =
     "fewer than %d pixels before the end of the listing";
 inline constexpr std::string_view kReadFailed = "the listing could not be read on from here";
@@ -102,6 +106,7 @@ inline constexpr std::string_view kFindings[] = {
     kBitmapTooFar,
     kNoMemory,
     kPixelsShort,
+    kRowsFrom,
     kPixelsShortUncounted,
     kReadFailed,
     kCannotRead,

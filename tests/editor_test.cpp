@@ -152,10 +152,12 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
        ":7: glyph 1: no \"Glyph 1\" before the end of the listing"},
       {"end inside the pixels", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#",
        echo(1, 2, 0) + "Error: unexpected EOF\n",
-       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing (its rows start on line 7; "
+       "glyphkit check names the row that is short)"},
       {"Ctrl-Z before the last pixel", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#\x1A.\n",
        echo(1, 2, 0) + "Error: unexpected EOF\n",
-       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing (its rows start on line 7; "
+       "glyphkit check names the row that is short)"},
       {"width on a last line without a line feed", head("1", "1", "0") + "Glyph 0\nWidth: 1",
        echo(1, 1, 0) + "Error: unexpected EOF\n",
        ":6: glyph 0: no \"Width:\" before the end of the listing"},
@@ -182,7 +184,8 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
        head("3000", "8", "0") + full_sections(2999) +
            "Glyph 2999\nWidth: 8\n#.......\nnote: 3 pixels left\n",
        echo(3000, 8, 0) + "Error: unexpected EOF\n",
-       ":29998: glyph 2999: 8 of 64 pixels before the end of the listing"},
+       ":29998: glyph 2999: 8 of 64 pixels before the end of the listing (its rows start on "
+       "line 29997; glyphkit check names the row that is short)"},
       // UTF-16 without a byte order mark is not guessed at: no key can be found.
       {"UTF-16 little-endian, no mark", std::string("N\0u\0m\0\n\0", 8),
        "Error: can't find number of glyphs\n",

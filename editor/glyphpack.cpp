@@ -7,6 +7,7 @@
 
 #include "common/message.h"
 #include "editor/messages.h"
+#include "fonfile/file_kind.h"
 #include "fonfile/save.h"
 #include "listing/locate.h"
 #include "listing/pack.h"
@@ -253,6 +254,31 @@ int fail_to_create(const Run& run) {
   return with_reason(status, run.open_error, run.fon_path, editor::kCannotCreate);
 }
 
+// A listing without its count is most often no listing at all: a FON font given in the order of
+// glyphpeek's arguments, or another font or picture. Said on a line of its own after the place.
+void hint_not_a_listing(const Run& run) {
+  char head[64];
+  std::size_t n = 0;
+  if (platform::regular_file_size(run.listing.f) != fon::kUnknownSize &&
+      std::fseek(run.listing.f, 0, SEEK_SET) == 0) {
+    n = std::fread(head, 1, sizeof head, run.listing.f);
+  }
+  const std::string_view bytes(head, n);
+  const auto word = [&](std::size_t i) {
+    return fon::load_le32(reinterpret_cast<const std::uint8_t*>(head) + i);
+  };
+  std::string hint;
+  if (const fon::FileKind kind = fon::file_kind(bytes); kind != fon::FileKind::unknown) {
+    hint = common::fill_message(editor::kOtherFileHint, fon::file_kind_name(kind));
+  } else if (n >= fon::kHeaderSize &&
+             bytes.substr(0, fon::kHeaderSize).find('\0') != std::string_view::npos &&
+             word(0) >= 1 && word(4) >= 1 && word(8) >= 0) {
+    // A FON header: a count, a height and a spacing in range, and zero bytes no text has.
+    hint = editor::kFontHint;
+  }
+  if (!hint.empty()) print_error(std::string(run.listing_path) + ": " + hint);
+}
+
 // The lines for a run that stopped before the font was written whole.
 int report(const listing::PackResult& r, const Run& run, const listing::TextInput& in,
            const fon::Font& font) {
@@ -264,7 +290,10 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
       const std::size_t k = r.value_refused ? r.keys - 1 : r.keys;
       const listing::HeaderKey& key = listing::kHeaderKeys[k];
       what = r.value_refused ? range_finding(key, values[k]) : header_finding(r.error, key);
-      return fail_reading(r.error, run.listing_path, run.listing.f, {last_read(in), -1, what});
+      const int status =
+          fail_reading(r.error, run.listing_path, run.listing.f, {last_read(in), -1, what});
+      if (r.error == listing::ReadError::no_count) hint_not_a_listing(run);
+      return status;
     }
     case PackStep::output:
       if (r.save == fon::SaveError::none) return fail_to_create(run);

@@ -70,6 +70,10 @@ constexpr std::string_view message(platform::ReplaceError e) {
 // the font and for a listing that cannot be opened, the line is "PATH: " and the reason.
 inline constexpr std::string_view kInGlyph = "glyph %d: ";
 inline constexpr std::string_view kUtf16 = "the listing is UTF-16; save it as UTF-8 or ANSI";
+// On a line of their own after the place, when the listing has no count and is no text.
+inline constexpr std::string_view kFontHint =
+    "this is a FON font, not a listing; glyphpeek turns a font into a listing";
+inline constexpr std::string_view kOtherFileHint = "this is %s, not a listing";
 inline constexpr std::string_view kNotFound = "no \"%s\" before the end of the listing";
 inline constexpr std::string_view kNoDigits = "\"%s\" has no digits";
 inline constexpr std::string_view kZero = "\"%s\" is 0; it must be at least 1";
@@ -98,6 +102,8 @@ inline constexpr std::string_view kHeldOpen =
 inline constexpr std::string_view kFindings[] = {
     kInGlyph,
     kUtf16,
+    kFontHint,
+    kOtherFileHint,
     kNotFound,
     kNoDigits,
     kZero,

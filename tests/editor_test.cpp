@@ -186,6 +186,14 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
        echo(3000, 8, 0) + "Error: unexpected EOF\n",
        ":29998: glyph 2999: 8 of 64 pixels before the end of the listing (its rows start on "
        "line 29997; glyphkit check names the row that is short)"},
+      // A font or picture given for the listing: the place, then what the file is.
+      {"a FON font", kThreeGlyphsFon, "Error: can't find number of glyphs\n",
+       ":2: no \"Number of glyphs:\" before the end of the listing\n" + std::string(80, '@') +
+           "this is a FON font, not a listing; glyphpeek turns a font into a listing"},
+      {"a PNG picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(20, '\x01'),
+       "Error: can't find number of glyphs\n",
+       ":1: no \"Number of glyphs:\" before the end of the listing\n" + std::string(80, '@') +
+           "this is a PNG picture, not a listing"},
       // UTF-16 without a byte order mark is not guessed at: no key can be found.
       {"UTF-16 little-endian, no mark", std::string("N\0u\0m\0\n\0", 8),
        "Error: can't find number of glyphs\n",
@@ -198,7 +206,12 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
     const Packed p = pack(c.listing);
     EXPECT_EQ(p.run.status, kFailure) << c.what;
     EXPECT_EQ(p.run.out, kBanner + c.out) << c.what;
-    EXPECT_EQ(p.run.err, p.listing_path + c.err + "\n") << c.what;
+    // A second line names the listing's path again where the 80 @ stand.
+    std::string err = c.err;
+    if (const auto at = err.find(std::string(80, '@')); at != std::string::npos) {
+      err.replace(at, 80, p.listing_path + ": ");
+    }
+    EXPECT_EQ(p.run.err, p.listing_path + err + "\n") << c.what;
     EXPECT_FALSE(p.fon.has_value()) << c.what;
   }
 }

@@ -186,13 +186,13 @@ int run_import(const Options& options) {
   std::int32_t size = 0;
   if (const auto s = option_value(options, "size")) {
     const auto v = parse_whole_number(*s, 1, 1024);
-    if (!v) return usage_error("import", fill(kBadNumber, "--size"));
+    if (!v) return usage_error("import", fill(kBadNumber, "--size", "1", "1024"));
     size = static_cast<std::int32_t>(*v);
   }
   std::optional<std::int64_t> baseline_option;
   if (const auto b = option_value(options, "baseline")) {
     baseline_option = parse_whole_number(*b, 0, INT32_MAX);
-    if (!baseline_option) return usage_error("import", fill(kBadNumber, "--baseline"));
+    if (!baseline_option) return usage_error("import", fill(kBadNumber, "--baseline", "0", std::to_string(INT32_MAX)));
   }
   CharMap map;
   if (!load_map_option(options, map)) return -1;

@@ -59,6 +59,8 @@ inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text 
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyph";
+inline constexpr std::string_view kShowScaleAlone =
+    "--scale sizes the picture of --png: give --png OUT.png too";
 // After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
@@ -145,7 +147,7 @@ inline constexpr std::string_view kImportArgs =
     "expected the font, the source font and the font to write";
 inline constexpr std::string_view kNewArgs = "expected the font to write";
 inline constexpr std::string_view kToBdfArgs = "expected the font and the BDF file to write";
-inline constexpr std::string_view kBadNumber = "%s takes a whole number in its range";
+inline constexpr std::string_view kBadNumber = "%s takes a whole number from %s to %s";
 inline constexpr std::string_view kNeedsOption = "%s is needed";
 inline constexpr std::string_view kBadWidthMode =
     "--width takes 'bitmap' (the default is the advance)";

@@ -463,6 +463,13 @@ TEST(ShowPng, TheTextAsShowSetsItLineUnderLine) {
   EXPECT_NE(r.err.find("'Z'"), std::string::npos) << r.err;
   EXPECT_EQ(kit({"show", "--png", png, "--glyph", "65", font}).status, 1);
   EXPECT_EQ(kit({"show", "--png", png, "--scale", "0", font, "A"}).status, 1);
+  // --scale without --png would change nothing: it is refused, not ignored.
+  r = kit({"show", "--scale", "3", font, "A"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "glyphkit: --scale sizes the picture of --png: give --png OUT.png too (see 'glyphkit "
+            "help show')\n");
 }
 
 }  // namespace

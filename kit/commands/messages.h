@@ -112,7 +112,10 @@ inline constexpr std::string_view kFromPngUsage =
     "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon\n"
     "Reads a sheet that to-png drew, as edited, into a font.\n"
     "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
-    "                   sheet's layout record, the layout, with the options to-png was given";
+    "                   sheet's layout record, the layout, with the options to-png was given:\n"
+    "  --columns N, --scale N, --range RANGE, --cell-width N, --no-fold, --map MAP\n"
+    "                   as to-png took them (see glyphkit help to-png); the sheet's record\n"
+    "                   gives them when it is there";
 inline constexpr std::string_view kToPngArgs = "expected a font and the sheet to write";
 inline constexpr std::string_view kFromPngArgs = "expected a sheet and the font to write";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
@@ -135,13 +138,29 @@ inline constexpr std::string_view kImportSummary =
     "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
-    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon";
+    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon\n"
+    "Puts the glyphs of SOURCE (TrueType, OpenType, BDF, PCF, Windows FNT or .hex) into\n"
+    "the slots of FONT.fon and writes OUT.fon, which may be FONT.fon itself.\n"
+    "  --map MAP       which character each slot stands for (see glyphkit help show)\n"
+    "  --range RANGE   only these slots, as in extract (every slot the map names)\n"
+    "  --size PX       render outlines at PX pixels, 1 to 1024 (the largest that fits);\n"
+    "                  for a bitmap font, the strike nearest PX\n"
+    "  --baseline ROW  the row glyphs stand on, 0 the top one (where 'H' ends)\n"
+    "  --only-missing  fill only slots of width 0\n"
+    "  --width bitmap  each slot as wide as the glyph's ink (its advance)";
 inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
-    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
+    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]\n"
+    "Writes an empty font to import into: N glyphs of width 0.\n"
+    "  --count N    the glyphs, 1 to 536870911 (256 for a code page, 65536 for the BMP)\n"
+    "  --height H   the pixel rows of every glyph\n"
+    "  --spacing S  the font's spacing value (0)";
 inline constexpr std::string_view kToBdfSummary = "write a font as BDF for bitmap font editors";
 inline constexpr std::string_view kToBdfUsage =
-    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf";
+    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf\n"
+    "Writes the font as a BDF font, for bitmap font editors; import reads it back.\n"
+    "  --map MAP    the character of each glyph (see glyphkit help show); a glyph the map\n"
+    "               names no character for is written unencoded";
 // Usage errors.
 inline constexpr std::string_view kImportArgs =
     "expected the font, the source font and the font to write";

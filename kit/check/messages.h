@@ -52,7 +52,7 @@ inline constexpr std::string_view kCheckRowsWidthZero =
 inline constexpr std::string_view kCheckExtraRows =
     "more rows than the height, %s: glyphpack ignores this row and the rest";
 inline constexpr std::string_view kCheckForeignInRow =
-    "'%s' is not a pixel character: glyphpack skips it and takes %s from this row";
+    "%s is not a pixel character: glyphpack skips it and takes %s from this row";
 inline constexpr std::string_view kCheckRowLength = "row %s has %s, the width is %s";
 inline constexpr std::string_view kCheckRowsShifted = ": the rows after it are shifted";
 inline constexpr std::string_view kCheckTakesFromNext =

@@ -154,6 +154,19 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        "pixels from this row\n"
        "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(the pixels of glyph 1 run into it)\n"},
+      // What the characters are: a tab between pixels (the row is whole), a middle dot drawn
+      // for '.', and a misspelt marker.
+      {"a tab inside a row", [](std::string& t) { replace(t, ".#.\n##.\n", ".#\t.\n##.\n"); },
+       "a.txt:20: warning: glyph 1: a tab is not a pixel character: glyphpack skips it and takes 3 "
+       "pixels from this row\n"},
+      {"a middle dot for '.'", [](std::string& t) { replace(t, ".#.\n##.\n", "\xC2\xB7#.\n##.\n"); },
+       "a.txt:20: warning: glyph 1: '\xC2\xB7' (a middle dot, not the full stop '.') is not a pixel "
+       "character: glyphpack skips it and takes 2 pixels from this row\n"
+       "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
+       "(the pixels of glyph 1 run into it)\n"},
+      {"a misspelt marker", [](std::string& t) { replace(t, "Glyph 7 (", "Glpyh 7 ("); },
+       "a.txt:74: warning: glyph 7: glyphpack does not see this and stops with \"unexpected EOF\" "
+       "(it is written 'Glpyh 7', but glyphpack looks for exactly 'Glyph 7')\n"},
       {"a section beyond the count",
        [](std::string& t) { t += "Glyph 12 (0x0C)\nWidth: 1\n#\n#\n"; },
        "a.txt:124: warning: glyph 12: this section is beyond the number of glyphs, 12: glyphpack "

@@ -192,7 +192,9 @@ int run_import(const Options& options) {
   std::optional<std::int64_t> baseline_option;
   if (const auto b = option_value(options, "baseline")) {
     baseline_option = parse_whole_number(*b, 0, INT32_MAX);
-    if (!baseline_option) return usage_error("import", fill(kBadNumber, "--baseline", "0", std::to_string(INT32_MAX)));
+    if (!baseline_option) {
+      return usage_error("import", fill(kBadNumber, "--baseline", "0", std::to_string(INT32_MAX)));
+    }
   }
   CharMap map;
   if (!load_map_option(options, map)) return -1;
@@ -212,7 +214,8 @@ int run_import(const Options& options) {
   if (height < 1) return fail_line(fill(kNoRows, font_path));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count));
+    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count) +
+                     fill(kMakeRoom, std::to_string(std::uint64_t{ranges.back().last} + 1)));
   }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
@@ -248,6 +251,18 @@ int run_import(const Options& options) {
         }
       }
     }
+  }
+
+  // Slots the map names past the font's end are left out; said once, with the way to room.
+  if (ranges.empty() && !map.identity && !map.by_index.empty() &&
+      map.by_index.back().first >= count) {
+    const auto beyond = static_cast<std::uint64_t>(
+        map.by_index.end() - std::lower_bound(map.by_index.begin(), map.by_index.end(),
+                                              std::pair<std::uint32_t, char32_t>{count, 0}));
+    const std::uint64_t last = map.by_index.back().first;
+    print_error(
+        fill(kBeyondFont, font_path, common::count_of(beyond, "glyph"), std::to_string(last)) +
+        fill(kMakeRoom, std::to_string(last + 1)) + "\n");
   }
 
   // Every placed glyph's rows go into one arena, not an allocation each.

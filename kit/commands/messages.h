@@ -170,6 +170,11 @@ inline constexpr std::string_view kBadNumber = "%s takes a whole number from %s 
 inline constexpr std::string_view kNeedsOption = "%s is needed";
 inline constexpr std::string_view kBadWidthMode =
     "--width takes 'bitmap' (the default is the advance)";
+// Slots beyond the font: what the map or the range names past its end, and the way to room.
+inline constexpr std::string_view kBeyondFont =
+    "%s: the map names %s past the font's end (up to glyph %s), which are left out";
+inline constexpr std::string_view kMakeRoom =
+    "; to import there, start from a font with room: glyphkit new --count %s";
 inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
 // Failures; the first placeholder is the file.
 inline constexpr std::string_view kFontTooLarge =

@@ -612,7 +612,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
            ": cannot hold the glyph table (too many glyphs, or no memory)\n"},
       {{"import", f, dir.file("s.bdf").string(), o, "--range", "A-B"},
        kFailure,
-       "glyphkit: " + f + ": glyph 65 is outside the font, which has 2 glyphs (0 to 1)\n"},
+       "glyphkit: " + f +
+           ": glyph 65 is outside the font, which has 2 glyphs (0 to 1); to import there, start "
+           "from a font with room: glyphkit new --count 67\n"},
       {{"import", dir.file("flat.fon").string(), dir.file("s.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("flat.fon").string() +
@@ -661,6 +663,16 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
   EXPECT_FALSE(std::filesystem::exists(o));
+
+  // A map that names slots past the font's end: they are left out, said once with the way on.
+  const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.err.rfind(f + ": the map names 253 glyphs past the font's end (up to glyph 255), "
+                            "which are left out; to import there, start from a font with room: "
+                            "glyphkit new --count 256\n",
+                        0),
+            0u)
+      << m.err;
 }
 
 }  // namespace

@@ -46,9 +46,12 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
   const SheetError& e = f.sheet_error;
   std::string line = path + ": ";
   if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
-      e.kind == SheetError::block) {
-    line += "glyph " + decimal(e.glyph) + " (row " + decimal(e.row) + ", column " +
-            decimal(e.column) + "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+      e.kind == SheetError::tint_inside || e.kind == SheetError::block) {
+    // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
+    line += "glyph " + decimal(e.glyph) + " (the row labelled " +
+            row_label(e.glyph - e.column) + ", column " + decimal(e.column) + "; its pixel row " +
+            decimal(e.pixel_row) + "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) +
+            " ";
   }
   return fail("%s", line.append(message(e.kind)));
 }

@@ -41,6 +41,9 @@ constexpr std::string_view message(SheetError::Kind e) {
     case SheetError::marker_hole:
       return "is a hole in the beyond-width tint, which must run unbroken from the glyph's "
              "width to the cell's right edge in every row";
+    case SheetError::tint_inside:
+      return "is inside the glyph: a pixel inside the glyph is painted in the tint colour, "
+             "which marks only the columns past the width (where the top row's tint begins)";
     case SheetError::block:
       return "is not the colour of its block's top left pixel";
     case SheetError::no_memory:

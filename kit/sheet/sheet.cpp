@@ -304,7 +304,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g)))) {
       continue;
     }
-    SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y};
+    SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y, j};
     const std::uint32_t x0 = l.grid_left + c * (w + 1) + 1;
     if (s == 1) {
       // One pass over the cell's row: the glyph's pixels up to the tint, then the tint to the
@@ -329,7 +329,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
           if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
           if (cls == kBeyond) {
             if (j == 0) break;
-            return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+            return at.x = x0 + k, at.kind = SheetError::tint_inside, at;
           }
           if (cls == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
           continue;
@@ -376,7 +376,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       if ((classes[k] == kBeyond) != (k >= width)) {
         at.x = (x0 + k) * s;
         at.y = y - sub;
-        return at.kind = SheetError::marker_hole, at;
+        return at.kind = k < width ? SheetError::tint_inside : SheetError::marker_hole, at;
       }
       if (classes[k] == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
     }

@@ -33,6 +33,7 @@ struct SheetError {
     none,
     colour,       // a pixel that is neither ink, background nor the beyond-width tint
     marker_hole,  // the tint does not run unbroken from one column to the cell's right edge
+    tint_inside,  // a pixel left of the glyph's width is painted in the tint
     block,        // a block of a scaled sheet is not all one colour
     no_memory,
     too_large,   // the font read back would exceed a FON file's sizes
@@ -44,6 +45,7 @@ struct SheetError {
   std::uint32_t column = 0;
   std::uint32_t x = 0;
   std::uint32_t y = 0;
+  std::uint32_t pixel_row = 0;  // the glyph's own row, from 0 at its top
 };
 
 // The nearest sheet colour of an RGBA pixel, or -1 when it is far from all of them.

@@ -268,13 +268,15 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
       save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
   EXPECT_EQ(hole.status, kFailure);
   EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
-                          ": glyph 1 (row 0, column 1): the pixel at x " + std::to_string(x + 4) +
+                          ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
+                          "pixel at x " + std::to_string(x + 4) +
                           ", y " + std::to_string(y + 1) +
                           " is a hole in the beyond-width tint, which must run unbroken from the "
                           "glyph's width to the cell's right edge in every row\n");
   const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
   EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (row 0, column 0): the pixel at x " + std::to_string(x + 1) +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                           "pixel at x " + std::to_string(x + 1) +
                            ", y " + std::to_string(y) +
                            " is none of ink, background and beyond-width\n");
   // A failed run leaves the output as it was.

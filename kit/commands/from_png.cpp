@@ -36,10 +36,15 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
       return fail(kPartNeedsBase, path);
     case F::base_mismatch:
       return fail(kBaseMismatch, path);
-    case F::wrong_size:
+    case F::wrong_size: {
+      // The option the sheet was most likely drawn with otherwise.
+      std::string_view likely = kLikelyColumns;
+      if (f.likely == F::Likely::map) likely = kLikelyMap;
+      if (f.likely == F::Likely::scale) likely = kLikelyScale;
       return fail_with(kSheetSize, path,
                        size_text(f.width, f.height) + "; its layout needs " +
-                           size_text(f.want_width, f.want_height));
+                           size_text(f.want_width, f.want_height) + " " + std::string(likely));
+    }
     case F::sheet:
       break;
   }
@@ -48,10 +53,9 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
   if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
       e.kind == SheetError::tint_inside || e.kind == SheetError::block) {
     // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
-    line += "glyph " + decimal(e.glyph) + " (the row labelled " +
-            row_label(e.glyph - e.column) + ", column " + decimal(e.column) + "; its pixel row " +
-            decimal(e.pixel_row) + "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) +
-            " ";
+    line += "glyph " + decimal(e.glyph) + " (the row labelled " + row_label(e.glyph - e.column) +
+            ", column " + decimal(e.column) + "; its pixel row " + decimal(e.pixel_row) +
+            "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
   }
   return fail("%s", line.append(message(e.kind)));
 }

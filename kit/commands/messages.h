@@ -132,6 +132,16 @@ inline constexpr std::string_view kPartNeedsBase =
 inline constexpr std::string_view kBaseMismatch =
     "the --base font does not match %s: its glyph count or height differs";
 inline constexpr std::string_view kSheetSize = "%s is ";
+// After the two sizes, the option that most likely differs from the ones the sheet was drawn
+// with, for --base.
+inline constexpr std::string_view kLikelyMap =
+    "(a sheet drawn with --map has a label strip above each row: give the same --map, and the "
+    "same --range and --no-fold)";
+inline constexpr std::string_view kLikelyScale =
+    "(the sheet was drawn at another --scale: give the one it was drawn with)";
+inline constexpr std::string_view kLikelyColumns =
+    "(the sheet was drawn with other --columns or --cell-width: give the ones it was drawn "
+    "with)";
 
 // import, new and to-bdf.
 inline constexpr std::string_view kImportSummary =

@@ -67,6 +67,20 @@ bool on_info(void* ctx, const PngInfo& info) {
   s.failure.want_width = std::uint64_t{s.layout.width} * p.scale;
   s.failure.want_height = std::uint64_t{s.layout.height} * p.scale;
   if (info.width != s.failure.want_width || info.height != s.failure.want_height) {
+    // Labels drawn for a map, or not, give a sheet of another height and label column.
+    SheetParams other = p;
+    other.char_labels = !other.char_labels;
+    SheetLayout alt;
+    const std::uint64_t w = s.layout.width;
+    const std::uint64_t h = s.layout.height;
+    if (build_layout(other, alt) == LayoutError::none &&
+        std::uint64_t{alt.width} * p.scale == info.width &&
+        std::uint64_t{alt.height} * p.scale == info.height) {
+      s.failure.likely = SheetReadFailure::Likely::map;
+    } else if (w != 0 && h != 0 && info.width % w == 0 && info.height % h == 0 &&
+               info.width / w == info.height / h) {
+      s.failure.likely = SheetReadFailure::Likely::scale;
+    }
     return refuse(s, SheetReadFailure::wrong_size), false;
   }
   if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;

@@ -49,6 +49,10 @@ struct SheetReadFailure {
   SheetError sheet_error;
   std::uint32_t width = 0, height = 0;            // the picture's
   std::uint64_t want_width = 0, want_height = 0;  // the layout's
+  // For wrong_size: the option that, changed, gives the picture's size (columns when neither
+  // the labels nor a scale do).
+  enum class Likely { columns, map, scale };
+  Likely likely = Likely::columns;
 };
 
 // Reads a sheet into out; `layout`, when given, receives the layout it was read by.

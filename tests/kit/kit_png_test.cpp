@@ -325,7 +325,10 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
       {"a damaged record", with_record("version 1\ncount 91\n"), kFailure,
        "glyphkit: " + p + " has a damaged layout record\n"},
       {"a record of another layout", with_record(record.replace(record.find("16"), 2, "8")),
-       kFailure, "glyphkit: " + p + " is 195 x 93 pixels; its layout needs 184 x 147 pixels\n"},
+       kFailure,
+       "glyphkit: " + p +
+           " is 195 x 93 pixels; its layout needs 184 x 147 pixels (the sheet was drawn with "
+           "other --columns or --cell-width: give the ones it was drawn with)\n"},
       {"not a PNG", "GIF89a", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"empty", "", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"cut short", good.substr(0, good.size() / 2), kFailure,
@@ -358,6 +361,25 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
   r = kit({"from-png", "--base", example, "--columns", "8", p, dir.file("out.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_NE(r.err.find(" is 195 x 93 pixels; its layout needs "), std::string::npos) << r.err;
+  // Drawn with --map, given without it: only the height differs, and --map is named.
+  const std::string mapped = dir.file("mapped.png").string();
+  ASSERT_EQ(kit({"to-png", "--map", "1252", example, mapped}).status, 0);
+  write_file(p, resave(read_file(mapped).second, {PNG_COLOR_TYPE_RGB, 8, false, false}));
+  r = kit({"from-png", "--base", example, p, dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_NE(r.err.find("(a sheet drawn with --map has a label strip above each row: give the same "
+                       "--map, and the same --range and --no-fold)\n"),
+            std::string::npos)
+      << r.err;
+  // Drawn at --scale 2, given --scale 1: both sizes in proportion, and --scale is named.
+  const std::string scaled = dir.file("scaled.png").string();
+  ASSERT_EQ(kit({"to-png", "--scale", "2", example, scaled}).status, 0);
+  write_file(p, resave(read_file(scaled).second, {PNG_COLOR_TYPE_RGB, 8, false, false}));
+  r = kit({"from-png", "--base", example, "--scale", "1", p, dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_NE(r.err.find("(the sheet was drawn at another --scale: give the one it was drawn with)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {

@@ -45,13 +45,16 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
                        size_text(f.width, f.height) + "; its layout needs " +
                            size_text(f.want_width, f.want_height) + " " + std::string(likely));
     }
+    case F::grey:
+      return fail(kGreySheet, path);
     case F::sheet:
       break;
   }
   const SheetError& e = f.sheet_error;
   std::string line = path + ": ";
-  if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
-      e.kind == SheetError::tint_inside || e.kind == SheetError::block) {
+  if (e.kind == SheetError::colour || e.kind == SheetError::grey_colour ||
+      e.kind == SheetError::marker_hole || e.kind == SheetError::tint_inside ||
+      e.kind == SheetError::block) {
     // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
     line += "glyph " + decimal(e.glyph) + " (the row labelled " + row_label(e.glyph - e.column) +
             ", column " + decimal(e.column) + "; its pixel row " + decimal(e.pixel_row) +

@@ -132,6 +132,9 @@ inline constexpr std::string_view kPartNeedsBase =
 inline constexpr std::string_view kBaseMismatch =
     "the --base font does not match %s: its glyph count or height differs";
 inline constexpr std::string_view kSheetSize = "%s is ";
+inline constexpr std::string_view kGreySheet =
+    "%s was saved in greyscale of fewer than 8 bits, where ink, background and the tint merge: "
+    "save it in colour (RGB), or in 8-bit greyscale";
 // After the two sizes, the option that most likely differs from the ones the sheet was drawn
 // with, for --base.
 inline constexpr std::string_view kLikelyMap =

@@ -38,6 +38,10 @@ constexpr std::string_view message(SheetError::Kind e) {
       return {};
     case SheetError::colour:
       return "is none of ink, background and beyond-width";
+    case SheetError::grey_colour:
+      return "is none of ink, background and beyond-width: the picture was saved in "
+             "greyscale, where that is judged by lightness alone; save the sheet in colour "
+             "(RGB) and paint with the sheet's own colours";
     case SheetError::marker_hole:
       return "is a hole in the beyond-width tint, which must run unbroken from the glyph's "
              "width to the cell's right edge in every row";

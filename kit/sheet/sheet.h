@@ -32,6 +32,7 @@ struct SheetError {
   enum Kind {
     none,
     colour,       // a pixel that is neither ink, background nor the beyond-width tint
+    grey_colour,  // the same in a sheet saved in greyscale
     marker_hole,  // the tint does not run unbroken from one column to the cell's right edge
     tint_inside,  // a pixel left of the glyph's width is painted in the tint
     block,        // a block of a scaled sheet is not all one colour
@@ -50,6 +51,8 @@ struct SheetError {
 
 // The nearest sheet colour of an RGBA pixel, or -1 when it is far from all of them.
 int match_colour(const std::uint8_t* rgba);
+// The same for a grey pixel, by the lightness each sheet colour has in greyscale.
+int match_lightness(const std::uint8_t* rgba);
 
 struct SheetReader {
   const SheetLayout* layout = nullptr;
@@ -61,6 +64,8 @@ struct SheetReader {
   std::uint32_t exact[3] = {};         // ink, background and tint as RGBA words
   std::uint32_t last_rgba = 0;
   int last_class = -1;
+  // A sheet saved in greyscale: its pixels are matched by lightness.
+  bool grey = false;
 };
 
 [[nodiscard]] bool start_reading(SheetReader& reader, const SheetLayout& layout);

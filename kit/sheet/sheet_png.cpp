@@ -25,6 +25,8 @@ SheetReadFailure::Kind refuse(ReadState& s, SheetReadFailure::Kind kind) {
 
 bool on_info(void* ctx, const PngInfo& info) {
   ReadState& s = *static_cast<ReadState*>(ctx);
+  // Grey in fewer than 8 bits has no room for ink, background and tint apart.
+  if (info.grey && info.grey_depth < 8) return refuse(s, SheetReadFailure::grey), false;
   const fon::Font* base = s.request->base;
   const PngText* record = nullptr;
   for (const PngText& t : info.texts) {
@@ -84,6 +86,7 @@ bool on_info(void* ctx, const PngInfo& info) {
     return refuse(s, SheetReadFailure::wrong_size), false;
   }
   if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;
+  s.reader.grey = info.grey;
   return true;
 }
 

@@ -41,6 +41,7 @@ struct SheetReadFailure {
     part_needs_base,  // a sheet of some glyphs, and no base for the rest
     base_mismatch,    // the base's count or height is not the sheet's
     wrong_size,       // the picture's size is not what the layout needs
+    grey,             // saved in greyscale of fewer than 8 bits, where the colours merge
     sheet,            // sheet_error: a badly painted cell
   };
   Kind kind = none;

@@ -269,18 +269,90 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
   EXPECT_EQ(hole.status, kFailure);
   EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
                           ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
-                          "pixel at x " + std::to_string(x + 4) +
-                          ", y " + std::to_string(y + 1) +
+                          "pixel at x " +
+                          std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
                           " is a hole in the beyond-width tint, which must run unbroken from the "
                           "glyph's width to the cell's right edge in every row\n");
   const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
   EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
                            ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " + std::to_string(x + 1) +
-                           ", y " + std::to_string(y) +
+                           "pixel at x " +
+                           std::to_string(x + 1) + ", y " + std::to_string(y) +
                            " is none of ink, background and beyond-width\n");
   // A failed run leaves the output as it was.
   EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
+}
+
+// A sheet saved in greyscale, as a paint program's "grayscale" mode does (which drops the layout
+// record too): read by lightness, since ink, background and tint stay apart; in fewer than 8
+// bits they merge, and one line says how to save it.
+TEST(PngSheet, GreyscaleResavesReadByLightness) {
+  ScratchDir dir;
+  const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
+  const std::string sheet = dir.file("sheet.png").string();
+  ASSERT_EQ(kit({"to-png", example, sheet}).status, 0);
+  const std::string colour = read_file(sheet).second;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, colour.data(), colour.size()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  // Grey by each of the usual weights, as 8-bit greyscale.
+  const struct {
+    const char* what;
+    int r, g, b;
+  } weights[] = {
+      {"Rec. 601", 299, 587, 114}, {"Rec. 709", 213, 715, 72}, {"the mean", 333, 334, 333}};
+  for (const auto& w : weights) {
+    SCOPED_TRACE(w.what);
+    std::vector<std::uint8_t> grey(std::size_t{image.width} * image.height);
+    for (std::size_t p = 0; p < grey.size(); ++p) {
+      grey[p] = static_cast<std::uint8_t>(
+          (w.r * rgb[p * 3] + w.g * rgb[p * 3 + 1] + w.b * rgb[p * 3 + 2] + 500) / 1000);
+    }
+    png_image out = image;
+    out.format = PNG_FORMAT_GRAY;
+    std::size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&out, nullptr, &size, 0, grey.data(), 0, nullptr));
+    std::string bytes(size, '\0');
+    ASSERT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, grey.data(), 0, nullptr));
+    write_file(dir.file("grey.png"), bytes);
+    const RunResult r = kit({"from-png", "--base", example, dir.file("grey.png").string(),
+                             dir.file("back.fon").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("back.fon")).second, read_file(example).second);
+  }
+  // 1-bit greyscale: the tint is black or white.
+  {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep d, std::size_t n) {
+          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(d), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 8, 2, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte row[1] = {0xAA};
+    png_write_row(png, row);
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    write_file(dir.file("bits.png"), bytes);
+  }
+  write_file(dir.file("back.fon"), "old");
+  const RunResult r = kit({"from-png", "--base", example, dir.file("bits.png").string(),
+                           dir.file("back.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, "glyphkit: " + dir.file("bits.png").string() +
+                       " was saved in greyscale of fewer than 8 bits, where ink, background and "
+                       "the tint merge: save it in colour (RGB), or in 8-bit greyscale\n");
+  EXPECT_EQ(read_file(dir.file("back.fon")).second, "old");
 }
 
 TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {

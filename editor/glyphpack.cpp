@@ -325,6 +325,9 @@ int run(int argc, char** argv) {
   if (args.size() < 3) {
     return print_line_and_finish(1, editor::kUsage, args.empty() ? "glyphpack" : args[0]);
   }
+  // The arguments after the two paths are ignored, as they always were; said on standard error,
+  // since a forgotten quote around a path with spaces looks just like this.
+  if (args.size() > 3) print_error(common::fill_message(editor::kIgnoredArguments, args[3]));
   Run run;
   run.listing_path = args[1];
   run.fon_path = args[2];

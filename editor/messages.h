@@ -44,6 +44,9 @@ inline constexpr std::string_view kVersion =
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
+// On standard error when more than the two paths are given; the run goes on without them.
+inline constexpr std::string_view kIgnoredArguments =
+    "glyphpack: the arguments from '%s' on are ignored (a path with spaces needs quotes)";
 // On standard error when standard output could not be written and the run had no error line
 // of its own to give there instead.
 inline constexpr std::string_view kCannotWrite = "Warning: Unable to write output";
@@ -100,6 +103,7 @@ inline constexpr std::string_view kHeldOpen =
     "another program, perhaps the game, has it open: close it and run again";
 
 inline constexpr std::string_view kFindings[] = {
+    kIgnoredArguments,
     kInGlyph,
     kUtf16,
     kFontHint,

@@ -299,7 +299,9 @@ TEST(Editor, CommandLineAndPaths) {
     r = run(glyphpack(), {txt, fon, "ignored"});
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");
-    EXPECT_EQ(r.err, "the listing and the font are the same file\n");
+    EXPECT_EQ(r.err,
+              "glyphpack: the arguments from 'ignored' on are ignored (a path with spaces needs "
+              "quotes)\nthe listing and the font are the same file\n");
     EXPECT_EQ(read_file(txt).second, listing);
   }
 }

@@ -234,10 +234,14 @@ TEST(Viewer, CommandLineAndFiles) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable open " + dir.path.string() + "\n");
 
-  // Arguments after the first are ignored.
+  // Arguments after the first are ignored, and standard error says so.
   write_file(dir.file("a.fon"), to_string(kExample));
-  r = run(glyphpeek(), {dir.file("a.fon").string(), "extra"});
+  r = run(glyphpeek(), {dir.file("a.fon").string(), "extra", "more"});
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + kExampleListing);
+  EXPECT_EQ(r.err,
+            "glyphpeek: the arguments from 'extra' on are ignored (a path with spaces needs "
+            "quotes)\n");
 }
 
 TEST(Viewer, ReadsFromPipes) {

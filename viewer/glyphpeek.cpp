@@ -127,6 +127,11 @@ int run(int argc, char** argv) {
     return finish(out, 1);
   }
   const std::string& path = args[1];
+  // The arguments after the path are ignored, as they always were; said on standard error, since
+  // a forgotten quote around a path with spaces looks just like this.
+  if (args.size() > 2) {
+    std::fprintf(stderr, "%s\n", common::fill_message(viewer::kIgnoredArguments, args[2]).c_str());
+  }
 
   platform::File file = platform::open_for_reading(path);
   if (!file) {

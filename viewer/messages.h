@@ -33,6 +33,9 @@ inline constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 inline constexpr std::string_view kCannotOpen = "Error: Unable open %s";
+// On standard error when more than one path is given; the run goes on without them.
+inline constexpr std::string_view kIgnoredArguments =
+    "glyphpeek: the arguments from '%s' on are ignored (a path with spaces needs quotes)";
 // Printed on standard error, since standard output is what failed.
 inline constexpr std::string_view kCannotWrite = "Error: Unable to write output";
 

@@ -347,6 +347,9 @@ int run(int argc, char** argv) {
   run.listing.close();
   errno = 0;
   if (!platform::commit_atomic(run.out)) return fail_writing(fon::SaveError::block, args[2], errno);
+  if (run.out.in_place && platform::is_reserved_device_name(args[2])) {
+    print_error(common::fill_message(editor::kWroteToDevice, args[2]));
+  }
   return finish(0);
 }
 

@@ -44,6 +44,9 @@ inline constexpr std::string_view kVersion =
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
+// On standard error after a font written to a reserved device name (Windows' NUL, CON, ...).
+inline constexpr std::string_view kWroteToDevice =
+    "glyphpack: warning: %s is a device on Windows, not a file: nothing was written to a file";
 // On standard error when more than the two paths are given; the run goes on without them.
 inline constexpr std::string_view kIgnoredArguments =
     "glyphpack: the arguments from '%s' on are ignored (a path with spaces needs quotes)";
@@ -104,6 +107,7 @@ inline constexpr std::string_view kHeldOpen =
 
 inline constexpr std::string_view kFindings[] = {
     kIgnoredArguments,
+    kWroteToDevice,
     kInGlyph,
     kUtf16,
     kFontHint,

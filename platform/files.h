@@ -92,6 +92,11 @@ void clear_failure();
 void note_failure();
 void note_held_open();
 
+// A path whose last part is one of Windows' reserved device names (NUL, CON, PRN, AUX, COM1-9,
+// LPT1-9, with any extension): writing there reaches the device, not a file. Always false on
+// other systems, where /dev/null is named as such.
+bool is_reserved_device_name(const std::string& path);
+
 #ifdef _WIN32
 // A UTF-8 path as Windows' wide-character calls take it.
 std::wstring widen(const std::string& utf8);

@@ -235,6 +235,25 @@ TEST(WindowsHabits, ProgramsCarryAManifestAndTheirVersion) {
   }
 }
 
+// A reserved device name as the output: the run succeeds, and a warning says that no file was
+// written.
+TEST_F(Platform, AReservedDeviceNameGetsAWarning) {
+  write_file(dir / "in.txt", example_listing);
+  const RunResult r = pack(at("in.txt"), "NUL");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "glyphpack: warning: NUL is a device on Windows, not a file: nothing was written to a "
+            "file\n");
+#ifdef GLYPH_HAS_KIT
+  const RunResult k = testing_support::run(testing_support::glyphkit(),
+                                           {"new", "nul.fon", "--count", "1", "--height", "1"});
+  EXPECT_EQ(k.status, 0);
+  EXPECT_EQ(k.err,
+            "glyphkit: warning: nul.fon is a device on Windows, not a file: nothing was written to "
+            "a file\n");
+#endif
+}
+
 // `/?` asks for the help, as it does of the system's commands.
 TEST(WindowsHabits, SlashQuestionMarkIsHelp) {
   using testing_support::run;

@@ -23,7 +23,16 @@ WriteError failed(WriteError e) {
   return e;
 }
 
+std::string& g_device() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
+
+std::string written_to_device() {
+  return g_device();
+}
 
 std::string write_failure_reason() {
   return g_reason();
@@ -49,6 +58,7 @@ WriteError write_output(const std::string& path, std::initializer_list<std::stri
   errno = 0;
   if (!writer.write(writer.ctx, sink)) return failed(WriteError::cannot_write);
   if (!platform::commit_atomic(out)) return failed(WriteError::cannot_write);
+  if (out.in_place && platform::is_reserved_device_name(path)) g_device() = path;
   return WriteError::none;
 }
 

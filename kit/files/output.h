@@ -26,6 +26,10 @@ enum class WriteError {
 // Why the last write_output that failed did, in the system's words; empty when it gave none.
 std::string write_failure_reason();
 
+// The output last written to a reserved device name (Windows' NUL, CON, ...) instead of a file;
+// empty when none was.
+std::string written_to_device();
+
 // Writes the bytes that `write` puts into the sink (false when it failed) in place of path.
 // `inputs` are the paths the command read; none of them is ever replaced.
 struct OutputWriter {

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/replace_file.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -25,13 +26,14 @@ namespace {
 // message that cannot be written there is given on standard error instead.
 bool g_out_ok = true;
 
+// Through the console path glyphkit takes: a path outside the console's code page reaches a
+// Windows console as the characters it holds.
 void print(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) g_out_ok = false;
+  if (!platform::write_text(stdout, text)) g_out_ok = false;
 }
 
 void print_error(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  static_cast<void>(platform::write_text(stderr, std::string(line) + "\n"));
 }
 
 // Ends the run with `line`, the last line printed (empty after a success).

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/stdout_sink.h"
+#include "platform/terminal.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -104,7 +105,8 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
                  std::string_view head, std::uint64_t size, std::int32_t count) {
   const int status = fail_to_load(out, e);
   if (const std::string hint = load_hint(e, head, size, count); !hint.empty()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), hint.c_str());
+    // Through the console path glyphkit takes, so a path reaches a console as it is.
+    static_cast<void>(platform::write_text(stderr, path + ": " + hint + "\n"));
   }
   return status;
 }
@@ -130,7 +132,8 @@ int run(int argc, char** argv) {
   // The arguments after the path are ignored, as they always were; said on standard error, since
   // a forgotten quote around a path with spaces looks just like this.
   if (args.size() > 2) {
-    std::fprintf(stderr, "%s\n", common::fill_message(viewer::kIgnoredArguments, args[2]).c_str());
+    static_cast<void>(platform::write_text(
+        stderr, common::fill_message(viewer::kIgnoredArguments, args[2]) + "\n"));
   }
 
   platform::File file = platform::open_for_reading(path);

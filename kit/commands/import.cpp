@@ -19,6 +19,7 @@
 #include "kit/commands/messages.h"
 #include "kit/files/output.h"
 #include "kit/text/ranges.h"
+#include "listing/text_encoding.h"
 #include "kit/commands/report.h"
 #include "common/message.h"
 #include "platform/files.h"
@@ -110,7 +111,15 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.is_hex = true;
     platform::File file = platform::open_for_reading(path);
     if (!file) return fail(kCannotOpen, path);
-    fon::ByteSource src = platform::file_source(file.f);
+    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark.
+    listing::DecodingSource decoding;
+    listing::start_decoding(decoding, platform::file_source(file.f));
+    fon::ByteSource src{&decoding,
+                        [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                          return listing::read_decoded(
+                              *static_cast<listing::DecodingSource*>(ctx), dst, n);
+                        },
+                        fon::kUnknownSize};
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
     if (r.error != HexError::none) {

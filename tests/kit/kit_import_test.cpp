@@ -418,6 +418,29 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   EXPECT_EQ(k.glyphs[0x416].width, 0);
 }
 
+// A .hex file saved with a UTF-8 mark, or as UTF-16 with its mark, imports as the plain one does.
+TEST(ImportFonts, HexFilesWithByteOrderMarks) {
+  ScratchDir dir;
+  const std::string empty = dir.file("e.fon").string();
+  ASSERT_EQ(kit({"new", empty, "--count", "128", "--height", "16"}).status, 0);
+  const std::string hex =
+      "# two letters\r\n0041:0000000018242442427E424242420000\r\n"
+      "0042:000000007C4242427C424242427C0000\r\n";
+  std::string wide = "\xFF\xFE";
+  for (const char c : hex) wide += std::string{c, '\0'};
+  std::string plain_font;
+  for (const std::string& text : {hex, "\xEF\xBB\xBF" + hex, wide}) {
+    write_file(dir.file("s.hex"), text);
+    const RunResult r = kit({"import", "--range", "A-B", empty, dir.file("s.hex").string(),
+                             dir.file("o.fon").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string font = read_file(dir.file("o.fon")).second;
+    if (plain_font.empty()) plain_font = font;
+    EXPECT_EQ(font, plain_font);
+  }
+  EXPECT_NE(plain_font, read_file(empty).second);
+}
+
 TEST(ImportFonts, HexGlyphsFromUnifont) {
   SKIP_UNLESS_INSTALLED(kUnifont, "unifont");
   ScratchDir dir;

@@ -50,17 +50,40 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
     case F::sheet:
       break;
   }
+  // Every pixel of no sheet colour, up to a limit, then what stopped the reading if that was
+  // something else: a stroke painted with smoothing is named whole in one run.
+  const auto where = [&](const SheetError& e) {
+    std::string line = path + ": ";
+    if (e.kind == SheetError::colour || e.kind == SheetError::grey_colour ||
+        e.kind == SheetError::marker_hole || e.kind == SheetError::tint_inside ||
+        e.kind == SheetError::block) {
+      // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
+      line += "glyph " + decimal(e.glyph) + " (the row labelled " + row_label(e.glyph - e.column) +
+              ", column " + decimal(e.column) + "; its pixel row " + decimal(e.pixel_row) +
+              "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+    }
+    return line.append(message(e.kind));
+  };
   const SheetError& e = f.sheet_error;
-  std::string line = path + ": ";
-  if (e.kind == SheetError::colour || e.kind == SheetError::grey_colour ||
-      e.kind == SheetError::marker_hole || e.kind == SheetError::tint_inside ||
-      e.kind == SheetError::block) {
-    // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
-    line += "glyph " + decimal(e.glyph) + " (the row labelled " + row_label(e.glyph - e.column) +
-            ", column " + decimal(e.column) + "; its pixel row " + decimal(e.pixel_row) +
-            "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+  const bool last_is_noted = !f.unmatched.empty() && f.unmatched.front().x == e.x &&
+                             f.unmatched.front().y == e.y && f.unmatched.front().kind == e.kind;
+  if (f.unmatched.size() > 1 || (!f.unmatched.empty() && !last_is_noted)) {
+    std::string lines;
+    for (const SheetError& u : f.unmatched) {
+      lines += std::string(kProgramName) + ": " + where(u) + "\n";
+    }
+    if (f.unmatched_count > f.unmatched.size()) {
+      lines +=
+          std::string(kProgramName) + ": " +
+          common::fill_message(kMoreUnmatched,
+                               {decimal(f.unmatched_count - f.unmatched.size()),
+                                f.unmatched_count - f.unmatched.size() == 1 ? "pixel" : "pixels"}) +
+          "\n";
+    }
+    print_error(lines);
+    if (last_is_noted) return -1;
   }
-  return fail("%s", line.append(message(e.kind)));
+  return fail("%s", where(e));
 }
 
 }  // namespace

@@ -132,6 +132,10 @@ inline constexpr std::string_view kPartNeedsBase =
 inline constexpr std::string_view kBaseMismatch =
     "the --base font does not match %s: its glyph count or height differs";
 inline constexpr std::string_view kSheetSize = "%s is ";
+// After the pixels of no sheet colour named one a line, those past the limit.
+inline constexpr std::string_view kMoreUnmatched =
+    "and %s more %s of no sheet colour (a stroke painted with smoothing: turn it off, or paint "
+    "with the sheet's colours)";
 inline constexpr std::string_view kGreySheet =
     "%s was saved in greyscale of fewer than 8 bits, where ink, background and the tint merge: "
     "save it in colour (RGB), or in 8-bit greyscale";

@@ -218,6 +218,12 @@ SheetError::Kind unmatched(const SheetReader& reader) {
   return reader.grey ? SheetError::grey_colour : SheetError::colour;
 }
 
+void note_unmatched(SheetReader& reader, SheetError at) {
+  at.kind = unmatched(reader);
+  if (reader.unmatched.size() < kMaxUnmatched) reader.unmatched.push_back(at);
+  ++reader.unmatched_count;
+}
+
 int classify(SheetReader& reader, const std::uint8_t* px) {
   std::uint32_t v;
   std::memcpy(&v, px, 4);
@@ -350,7 +356,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         const bool is_ink = v == ink;
         if (!is_ink && v != paper) {
           const int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
-          if (cls < 0) return at.x = x0 + k, at.kind = unmatched(reader), at;
+          if (cls < 0) {
+            at.x = x0 + k;
+            note_unmatched(reader, at);
+            continue;
+          }
           if (cls == kBeyond) {
             if (j == 0) break;
             return at.x = x0 + k, at.kind = SheetError::tint_inside, at;
@@ -366,7 +376,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         std::memcpy(&v, px + std::size_t{k} * 4, 4);
         if (v == tint) continue;
         const int cls = classify(reader, px + std::size_t{k} * 4);
-        if (cls < 0) return at.x = x0 + k, at.kind = unmatched(reader), at;
+        if (cls < 0) {
+          at.x = x0 + k;
+          note_unmatched(reader, at);
+          continue;
+        }
         if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
       }
       continue;
@@ -378,8 +392,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       int ref = sub == 0 ? -1 : classes[k];
       for (std::uint32_t t = 0; t < s; ++t) {
         at.x = px + t;
-        const int cls = classify(reader, rgba + std::size_t{px + t} * 4);
-        if (cls < 0) return at.kind = unmatched(reader), at;
+        int cls = classify(reader, rgba + std::size_t{px + t} * 4);
+        if (cls < 0) {
+          note_unmatched(reader, at);
+          cls = ref < 0 ? kPaper : ref;
+        }
         if (ref < 0) ref = cls;
         if (cls != ref) return at.kind = SheetError::block, at;
       }
@@ -413,6 +430,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
 }
 
 SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out) {
+  if (!reader.unmatched.empty()) return reader.unmatched.front();
   const SheetParams& p = reader.layout->params;
   const auto count = static_cast<std::uint32_t>(p.count);
   fon::Font font;

@@ -66,7 +66,14 @@ struct SheetReader {
   int last_class = -1;
   // A sheet saved in greyscale: its pixels are matched by lightness.
   bool grey = false;
+  // Pixels of no sheet colour, the first kMaxUnmatched of them, and how many there were: an
+  // anti-aliased stroke is named whole in one run rather than a pixel a run. Each is read as
+  // background so the rest of the picture is looked at too; the reading fails at its end.
+  std::vector<SheetError> unmatched;
+  std::uint64_t unmatched_count = 0;
 };
+
+inline constexpr std::size_t kMaxUnmatched = 20;
 
 [[nodiscard]] bool start_reading(SheetReader& reader, const SheetLayout& layout);
 // Takes row y of the picture, layout.width x scale RGBA pixels; rows come in order.

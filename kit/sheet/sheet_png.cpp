@@ -94,6 +94,11 @@ bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
   ReadState& s = *static_cast<ReadState*>(ctx);
   s.failure.sheet_error = read_row(s.reader, y, rgba);
   if (s.failure.sheet_error.kind == SheetError::none) return true;
+  s.failure.unmatched = s.reader.unmatched;
+  s.failure.unmatched_count = s.reader.unmatched_count;
+  // After pixels of no sheet colour, read as background, a hole or a tint out of place may be
+  // their doing: they are what is named.
+  if (!s.reader.unmatched.empty()) s.failure.sheet_error = s.reader.unmatched.front();
   return refuse(s, SheetReadFailure::sheet), false;
 }
 
@@ -132,6 +137,8 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   s.failure.sheet_error = finish_reading(s.reader, request.base, out);
   if (s.failure.sheet_error.kind != SheetError::none) {
     s.failure.kind = SheetReadFailure::sheet;
+    s.failure.unmatched = s.reader.unmatched;
+    s.failure.unmatched_count = s.reader.unmatched_count;
     return s.failure;
   }
   if (layout != nullptr) *layout = std::move(s.layout);

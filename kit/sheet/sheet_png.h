@@ -54,6 +54,10 @@ struct SheetReadFailure {
   // the labels nor a scale do).
   enum class Likely { columns, map, scale };
   Likely likely = Likely::columns;
+  // For sheet: every pixel of no sheet colour seen (the first kMaxUnmatched) and their count;
+  // sheet_error is the first of them, or what stopped the reading after them.
+  std::vector<SheetError> unmatched;
+  std::uint64_t unmatched_count = 0;
 };
 
 // Reads a sheet into out; `layout`, when given, receives the layout it was read by.

@@ -279,6 +279,27 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
                            "pixel at x " +
                            std::to_string(x + 1) + ", y " + std::to_string(y) +
                            " is none of ink, background and beyond-width\n");
+  // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
+  // to 20, and the rest are counted.
+  {
+    std::vector<std::uint8_t> copy = rgb;
+    for (std::uint32_t j = 0; j < 2; ++j) {
+      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
+      px[0] = px[1] = px[2] = 128;
+    }
+    rgb.swap(copy);
+    const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
+    rgb.swap(copy);
+    EXPECT_EQ(two.status, kFailure);
+    EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y) +
+                           " is none of ink, background and beyond-width\n"
+                           "glyphkit: " + dir.file("b.png").string() +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
+                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
+                           " is none of ink, background and beyond-width\n");
+  }
   // A failed run leaves the output as it was.
   EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
 }
@@ -353,6 +374,41 @@ TEST(PngSheet, GreyscaleResavesReadByLightness) {
                        " was saved in greyscale of fewer than 8 bits, where ink, background and "
                        "the tint merge: save it in colour (RGB), or in 8-bit greyscale\n");
   EXPECT_EQ(read_file(dir.file("back.fon")).second, "old");
+}
+
+// A row of the picture painted over in grey: the first 20 pixels of no sheet colour are named,
+// and the rest counted on one more line.
+TEST(PngSheet, ManyUnmatchedPixelsAreNamedUpToALimit) {
+  ScratchDir dir;
+  const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
+  const std::string sheet = dir.file("sheet.png").string();
+  ASSERT_EQ(kit({"to-png", example, sheet}).status, 0);
+  const std::string colour = read_file(sheet).second;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, colour.data(), colour.size()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  // The middle half of the picture, grey from edge to edge.
+  const std::size_t first = image.height / 4;
+  std::memset(&rgb[first * image.width * 3], 128, std::size_t{image.width} * 3 * (image.height / 2));
+  png_image out = image;
+  std::size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&out, nullptr, &size, 0, rgb.data(), 0, nullptr));
+  std::string bytes(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, rgb.data(), 0, nullptr));
+  write_file(dir.file("grey.png"), bytes);
+  const RunResult r = kit({"from-png", "--base", example, dir.file("grey.png").string(),
+                           dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+  const std::size_t last = r.err.rfind("glyphkit: and ");
+  ASSERT_NE(last, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" more pixels of no sheet colour (a stroke painted with smoothing", last),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.fon")));
 }
 
 TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {

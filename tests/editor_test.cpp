@@ -221,10 +221,12 @@ std::string to_utf16(const std::string& utf8, bool big_endian) {
   std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
     unsigned u = n == 1 ? b : n == 2 ? b & 0x1Fu : b & 0x0Fu;
-    for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-    i += static_cast<std::size_t>(n);
+    for (std::size_t k = 1; k < n; ++k) {
+      u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    i += n;
     const char hi = static_cast<char>(u >> 8);
     const char lo = static_cast<char>(u & 0xFF);
     out += big_endian ? hi : lo;

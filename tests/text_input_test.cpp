@@ -278,10 +278,12 @@ TEST(TextEncoding, LongUtf16TextsReadTheSameInEveryChunking) {
   // Encoded by the whole-file decoder's inverse: every character here is in the BMP.
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
     unsigned u = n == 1 ? b : n == 2 ? b & 0x1Fu : b & 0x0Fu;
-    for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    i += static_cast<std::size_t>(n);
+    for (std::size_t k = 1; k < n; ++k) {
+      u = u << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    }
+    i += n;
     le += static_cast<char>(u & 0xFF);
     le += static_cast<char>(u >> 8);
     be += static_cast<char>(u >> 8);

@@ -50,6 +50,14 @@ else
   python3 bench/long_lines.py --bin build/release
 fi
 
+# glyphkit coverage and fit against wc -m and glyphpeek, and one long line at 10 and 100 MB.
+echo
+if [ $smoke -eq 1 ]; then
+  python3 bench/strings_bench.py --bin build/release --runs 1 --warmup 0
+else
+  python3 bench/strings_bench.py --bin build/release
+fi
+
 # glyphkit's PNG sheets against libpng alone.
 echo
 sheet_runs=5

@@ -21,6 +21,11 @@ if(GLYPH_KIT)
   list(APPEND glyph_programs glyphkit)
 endif()
 install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
+# glyphkit edit's server is no command of its own: glyphkit finds it in libexec/glyphkit/ (or
+# beside itself, as in the build tree).
+if(TARGET glyphkit-edit)
+  install(TARGETS glyphkit-edit RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glyphkit)
+endif()
 if(NOT WIN32)
   install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
 endif()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds libpng and FreeType for the Windows cross-build: static mingw-w64 libraries from Debian's
+# Builds libpng, FreeType and RE2 for the Windows cross-build: static mingw-w64 libraries from Debian's
 # own source packages (the upstream releases the Linux build links, with Debian's patches, security
 # fixes among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev). Installs them into a
 # prefix inside the build tree, where cmake/mingw64.cmake finds them.
@@ -21,7 +21,7 @@ stamp="$prefix/share/windows-deps.stamp"
 
 # Each source package and the Linux -dev package built from it, whose source version is the one
 # wanted (see fetch below).
-sources=("libpng1.6 libpng-dev" "freetype libfreetype-dev")
+sources=("libpng1.6 libpng-dev" "freetype libfreetype-dev" "re2 libre2-dev")
 wanted() {  # the Linux -dev package; empty when it is not installed
   dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || true
 }
@@ -127,8 +127,17 @@ configure "$work/libpng1.6" "$work/build-png" \
 configure "$work/freetype" "$work/build-ft" \
   -DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON
+# Debian's RE2 source leaves out the generated tables and makes them at build time, as here, the
+# Unicode ones from unicode-data (which libre2-dev is built against).
+[ -f /usr/share/unicode/UnicodeData.txt ] || {
+  echo "windows-deps: the Unicode tables are missing (apt install unicode-data)" >&2; exit 1; }
+(cd "$work/re2" && perl re2/make_perl_groups.pl >re2/perl_groups.cc &&
+  python3 re2/make_unicode_casefold.py >re2/unicode_casefold.cc &&
+  python3 re2/make_unicode_groups.py >re2/unicode_groups.cc)
+configure "$work/re2" "$work/build-re2" -DBUILD_SHARED_LIBS=OFF -DRE2_BUILD_TESTING=OFF
 
-for f in lib/libpng16.a lib/libfreetype.a include/png.h include/freetype2/ft2build.h; do
+for f in lib/libpng16.a lib/libfreetype.a lib/libre2.a include/png.h \
+  include/freetype2/ft2build.h include/re2/re2.h; do
   [ -f "$prefix/$f" ] || { echo "windows-deps: $prefix/$f was not installed" >&2; exit 1; }
 done
 { echo "$key"; cat "$work/versions"; } >"$stamp"

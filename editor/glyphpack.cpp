@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -315,7 +316,8 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) try {
+  using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   platform::ignore_broken_pipe();
@@ -353,6 +355,8 @@ int run(int argc, char** argv) {
     print_error(common::fill_message(editor::kWroteToDevice, args[2]));
   }
   return finish(0);
+} catch (const std::bad_alloc&) {
+  return fail(listing::ReadError::block_alloc);
 }
 
 int main(int argc, char** argv) {

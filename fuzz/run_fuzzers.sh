@@ -16,7 +16,8 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import)
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import
+  text_reader po_reader compose show diff to_bdf from_png_base import_tall edit_api)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   # Generated seeds, or the committed ones of the import targets.
@@ -33,12 +34,23 @@ run_one() {
   local t=$1 dict=()
   # The listing keys help the targets whose input is text.
   case $t in
-    read | textinput | check_listing | partial) dict=(-dict=fuzz/listing.dict) ;;
+    read | textinput | check_listing | partial | compose) dict=(-dict=fuzz/listing.dict) ;;
     bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
   esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # The targets of glyphkit's commands hold memory to a bound of their input's bytes, so for them
+  # an allocation a header's claim drives is a finding.
+  # A single allocation past 64 MB is one too; AddressSanitizer's quarantine is kept small so
+  # that what the RSS limit measures is the target's.
+  local limits=(-rss_limit_mb=2048) asan=${ASAN_OPTIONS:-}
+  case $t in
+    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_import)
+      limits=(-rss_limit_mb=256 -malloc_limit_mb=64)
+      asan="${asan:+$asan:}quarantine_size_mb=16"
+      ;;
+  esac
+  if ASAN_OPTIONS=$asan "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 "${limits[@]}" \
       "${dict[@]}" -print_final_stats=1 -artifact_prefix="$findings/$t-" \
       "$work/$t" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -E '^#[0-9]+.*DONE' "$work/$t.log" | tail -n 1)"

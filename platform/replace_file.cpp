@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 
 #include <cwchar>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +313,48 @@ std::string temp_name(unsigned attempt) {
          std::to_string(attempt);
 }
 
+// Removes the temporary files that runs killed outright (SIGKILL, a power cut after the flush)
+// left in the directory: ".glyphpack-PID-N-N" of this user whose process no longer exists. A
+// process that still runs, or one of another user, keeps its file.
+void remove_stale_temps(int dir_fd) {
+  // A copy of the directory's descriptor for the listing (one opened only as a path lists
+  // nothing, and is left alone).
+  const int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return;
+  }
+  constexpr std::string_view kPrefix = ".glyphpack-";
+  const uid_t me = geteuid();
+  const std::string mine = std::to_string(getpid());
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(kPrefix)) continue;
+    // PID, then two more numbers, each of digits alone.
+    std::string_view rest = name.substr(kPrefix.size());
+    std::string_view parts[3];
+    bool digits = true;
+    for (std::string_view& part : parts) {
+      const std::size_t dash = rest.find('-');
+      part = rest.substr(0, dash);
+      rest = dash == std::string_view::npos ? std::string_view() : rest.substr(dash + 1);
+      digits = digits && !part.empty() && part.size() <= 20 &&
+               part.find_first_not_of("0123456789") == std::string_view::npos;
+    }
+    if (!digits || !rest.empty() || parts[0].size() > 9 || parts[0] == mine) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(parts[0])));
+    struct stat st;
+    if (pid <= 0 || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != me) {
+      continue;
+    }
+    if (kill(pid, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
+}
+
 // Creates a named temporary file in the directory. Its name is recorded for the handlers before
 // the file exists, so no moment is left in which a signal would leave it behind.
 int create_named(AtomicFile& out) {
@@ -463,6 +507,7 @@ ReplaceError open_atomic_keeping(const std::string& path, AtomicFile& out,
   }
 
   install_handlers();
+  remove_stale_temps(out.dir_fd);
   int fd = -1;
 #ifdef O_TMPFILE
   // Unnamed until it is complete, so not even a kill leaves it behind. It is named through /proc

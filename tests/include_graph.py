@@ -14,7 +14,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 FORMATS = {"common", "fonfile", "listing"}
 ROOMS = {"kit/text", "kit/args", "kit/render", "kit/partial", "kit/check", "kit/bdf",
-         "kit/sheet", "kit/import"}
+         "kit/sheet", "kit/import", "kit/strings",
+         "kit/glyphs", "kit/edit"}
 # What each folder may include besides itself; a folder not named here may include nothing of
 # ours. Program folders (viewer, editor, kit/commands) appear in no list: nothing includes them.
 ALLOWED = {
@@ -30,6 +31,9 @@ ALLOWED = {
     "kit/partial": FORMATS | {"kit/text"},
     "kit/check": FORMATS | {"kit/text", "kit/partial"},
     "kit/sheet": FORMATS | {"kit/text", "kit/render"},
+    "kit/strings": FORMATS | {"kit/text", "kit/render"},
+    "kit/glyphs": FORMATS | {"kit/text", "kit/partial"},
+    "kit/edit": FORMATS | {"kit/text", "kit/partial"},
     "kit/files": FORMATS | {"platform", "kit/text"},
     "kit/commands": FORMATS | ROOMS | {"platform", "kit/files"},
     "viewer": FORMATS | {"platform"},

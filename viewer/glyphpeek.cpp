@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -113,7 +114,7 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) try {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   listing::TextSink out = platform::stdout_sink();
@@ -165,6 +166,11 @@ int run(int argc, char** argv) {
   file.close();
   listing::write_listing(font, out);
   return finish(out, 0);
+} catch (const std::bad_alloc&) {
+  const std::string_view line = fon::load_error_line(fon::LoadError::block_alloc);
+  static_cast<void>(platform::write_stdout(line.data(), line.size()) &&
+                    platform::write_stdout("\n", 1));
+  return -1;
 }
 
 int main(int argc, char** argv) {

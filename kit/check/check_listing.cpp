@@ -497,10 +497,35 @@ struct Analysis {
     for (std::size_t i = 0; i < lines(); ++i) {
       const Line l = classify(line(i));
       if (l.kind != Kind::marker) continue;
+      if (l.index == 0) hex_marker(i);
       if (sections.empty()) first_marker = i;
       if (!sections.empty()) sections.back().end_line = i;
       sections.push_back({i, lines(), l.index, false});
     }
+  }
+
+  // "Glyph 0x41": the readers take the 0 and stop at the x.
+  void hex_marker(std::size_t i) {
+    const std::string_view s = trim(line(i));
+    std::size_t p = 5;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+    while (p < s.size() && s[p] == '0') ++p;
+    if (p >= s.size() || (s[p] != 'x' && s[p] != 'X')) return;
+    const std::size_t first = ++p;
+    std::uint64_t value = 0;
+    for (; p < s.size() && p - first < 8; ++p) {
+      const char c = s[p];
+      const int d = is_digit(c)            ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+      if (d < 0) break;
+      value = value * 16 + static_cast<std::uint64_t>(d);
+    }
+    if (p == first) return;
+    warn(i, std::nullopt,
+         common::fill_message(kCheckHexMarker,
+                              {s.substr(0, p), decimal(static_cast<std::int64_t>(value))}));
   }
 
   // Why the reader did not take `key` from line i, when a reason is known; empty otherwise.

@@ -128,6 +128,9 @@ inline constexpr std::string_view kCheckTrailingBytes =
 // Partial listings, read as glyphkit patch reads them; "glyphpack" in the lines above then
 // reads "glyphkit patch".
 inline constexpr std::string_view kCheckPatchStops = "glyphkit patch stops here: \"%s\"";
+inline constexpr std::string_view kCheckHexMarker =
+    "'%s' is a hexadecimal section marker, which glyphpack and glyphkit patch read as glyph 0; "
+    "write 'Glyph %s'";
 inline constexpr std::string_view kCheckMarkerInNote =
     "glyphkit patch takes '%s' in this line for a section";
 inline constexpr std::string_view kCheckSectionUnread = "glyphkit patch passes over this section";

@@ -18,5 +18,18 @@ int run_from_png(const Options& options);
 int run_import(const Options& options);
 int run_new(const Options& options);
 int run_to_bdf(const Options& options);
+int run_coverage(const Options& options);
+int run_measure(const Options& options);
+int run_fit(const Options& options);
+
+// The glyph edits.
+int run_compose(const Options& options);
+int run_copy(const Options& options);
+int run_resize(const Options& options);
+int run_widths(const Options& options);
+
+// edit: in glyphkit, the hand-over to glyphkit-edit; in glyphkit-edit, the server.
+inline constexpr OptionSpec kEditOptions[] = {{"map", true}, {"port", true}, {"no-browser", false}};
+int run_edit(const Options& options);
 
 }  // namespace kit

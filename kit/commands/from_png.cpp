@@ -15,6 +15,14 @@ namespace kit {
 
 namespace {
 
+// The sheet from its start again, when it is a file that can be read twice.
+bool read_again(void* ctx, fon::ByteSource& src) {
+  std::FILE* f = static_cast<std::FILE*>(ctx);
+  if (!platform::seek_to(f, 0)) return false;
+  src = platform::file_source(f);
+  return true;
+}
+
 int fail_read(const std::string& path, const SheetReadFailure& f) {
   using F = SheetReadFailure;
   switch (f.kind) {
@@ -47,6 +55,8 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
     }
     case F::grey:
       return fail(kGreySheet, path);
+    case F::reread:
+      return fail(kSheetReread, path);
     case F::sheet:
       break;
   }
@@ -104,6 +114,10 @@ int run_from_png(const Options& o) {
     platform::File file = platform::open_for_reading(sheet_path);
     if (!file) return fail(kCannotOpen, sheet_path);
     fon::ByteSource src = platform::file_source(file.f);
+    if (platform::regular_file_size(file.f) != fon::kUnknownSize) {
+      request.again_ctx = file.f;
+      request.again = read_again;
+    }
     const SheetReadFailure failure = read_sheet_png(src, request, font);
     if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
   }

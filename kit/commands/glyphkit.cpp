@@ -2,6 +2,7 @@
 // and hands it the rest of the command line.
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,14 @@ using kit::OptionSpec;
 // What each command takes. A count the command checks itself (show's depends on --glyph) is
 // given as any.
 constexpr OptionSpec kMapOnly[] = {{"map", true}};
-constexpr OptionSpec kShowOptions[] = {
-    {"map", true}, {"ascii", false}, {"glyph", true}, {"png", true}, {"scale", true}};
+constexpr OptionSpec kShowOptions[] = {{"map", true}, {"ascii", false}, {"glyph", true},
+                                       {"png", true}, {"scale", true},  {"quiet", false}};
+constexpr OptionSpec kCoverageOptions[] = {
+    {"map", true}, {"text", true}, {"exclude", true}, {"format", true}};
+constexpr OptionSpec kFitOptions[] = {
+    {"map", true},   {"width", true},  {"lines", true},   {"wrap", false},
+    {"break", true}, {"format", true}, {"exclude", true}, {"print-wrapped", false},
+};
 // The options that shape a sheet, the same for both commands; from-png also takes --base.
 constexpr OptionSpec kToPngOptions[] = {
     {"columns", true},    {"scale", true},    {"range", true},
@@ -35,8 +42,18 @@ constexpr OptionSpec kFromPngOptions[] = {
 constexpr OptionSpec kImportOptions[] = {
     {"map", true},      {"range", true},         {"size", true},
     {"baseline", true}, {"only-missing", false}, {"width", true},
+    {"cut-policy", true},
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
+// The glyph edits.
+constexpr OptionSpec kComposeOptions[] = {
+    {"map", true},  {"range", true}, {"only-missing", false},
+    {"marks", true}, {"gap", true},  {"dry-run", false},
+};
+constexpr OptionSpec kCopyOptions[] = {{"map", true}, {"from", true}};
+constexpr OptionSpec kResizeOptions[] = {{"count", true}, {"drop-ink", false}};
+constexpr OptionSpec kWidthsOptions[] = {
+    {"map", true}, {"range", true}, {"from-ink", false}, {"pad", true}};
 
 constexpr std::array kCommands = {
     Command{"check", kit::kCheckSummary, kit::kCheckUsage, kMapOnly, 1, 1, kit::kCheckArgs,
@@ -59,6 +76,24 @@ constexpr std::array kCommands = {
             kit::run_new},
     Command{"to-bdf", kit::kToBdfSummary, kit::kToBdfUsage, kMapOnly, 2, 2, kit::kToBdfArgs,
             kit::run_to_bdf},
+    // edit.
+    Command{"edit", kit::kEditSummary, kit::kEditUsage, kit::kEditOptions, 1, 1, kit::kEditArgs,
+            kit::run_edit},
+    Command{"coverage", kit::kCoverageSummary, kit::kCoverageUsage, kCoverageOptions, 1,
+            kAnyCount, kit::kCoverageNoFont, kit::run_coverage},
+    Command{"measure", kit::kMeasureSummary, kit::kMeasureUsage, kMapOnly, 2, 2,
+            kit::kMeasureArgs, kit::run_measure},
+    Command{"fit", kit::kFitSummary, kit::kFitUsage, kFitOptions, 2, kAnyCount, kit::kFitArgs,
+            kit::run_fit},
+    // The glyph edits.
+    Command{"compose", kit::kComposeSummary, kit::kComposeUsage, kComposeOptions, 2, 2,
+            kit::kComposeArgs, kit::run_compose},
+    Command{"copy", kit::kCopySummary, kit::kCopyUsage, kCopyOptions, 3, kAnyCount,
+            kit::kCopyArgs, kit::run_copy},
+    Command{"resize", kit::kResizeSummary, kit::kResizeUsage, kResizeOptions, 2, 2,
+            kit::kResizeArgs, kit::run_resize},
+    Command{"widths", kit::kWidthsSummary, kit::kWidthsUsage, kWidthsOptions, 2, 2,
+            kit::kWidthsArgs, kit::run_widths},
 };
 
 const Command* find_command(std::string_view name) {
@@ -112,7 +147,8 @@ bool asks_for_help(const kit::Args& args) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+// Allocation failure anywhere ends the run with one line, never an abort.
+int run(int argc, char** argv) try {
   const platform::Args all = platform::command_line(argc, argv);
   if (all.size() < 2) {
     std::string text(kit::kUsage);
@@ -145,6 +181,8 @@ int run(int argc, char** argv) {
     return kit::finish(kit::usage_error(c->name, error));
   }
   return kit::finish(c->run(options));
+} catch (const std::bad_alloc&) {
+  return kit::fail(kit::kNoMemory);
 }
 
 int main(int argc, char** argv) {

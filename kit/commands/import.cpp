@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "kit/text/charmap.h"
 #include "kit/commands/commands.h"
 #include "kit/files/inputs.h"
+#include "kit/import/cut.h"
 #include "kit/import/freetype_source.h"
 #include "kit/import/hex_font.h"
 #include "kit/import/import.h"
@@ -96,6 +98,8 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
       return fail_line(fill(kBitmapClaims, path));
     case FreetypeError::too_large:
       return fail_line(fill(kSourceTooLarge, path));
+    case FreetypeError::packed_twice:
+      return fail_line(fill(kPackedTwice, path));
     case FreetypeError::no_strike:
       return fail_line(fill(kNoStrike, path));
     case FreetypeError::no_memory:
@@ -122,6 +126,7 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
                         fon::kUnknownSize};
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
+    if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
     if (r.error != HexError::none) {
       return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
     }
@@ -170,6 +175,33 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   return -1;
 }
 
+// "2 rows above", "1 column on the right", joined with commas.
+std::string lost_parts(const CutReport& cut) {
+  std::string s;
+  auto add = [&](std::int32_t n, std::string_view unit, std::string_view where) {
+    if (n == 0) return;
+    if (!s.empty()) s += ", ";
+    s += std::to_string(n) + " " + std::string(unit) + (n == 1 ? "" : "s") + " " +
+         std::string(where);
+  };
+  add(cut.rows_above, "ink row", "above the top row");
+  add(cut.rows_below, "ink row", "below the bottom row");
+  add(cut.cols_left, "ink column", "on the left");
+  add(cut.cols_right, "ink column", "on the right");
+  return s;
+}
+
+std::string rows_phrase(std::int32_t n) {
+  return std::to_string(n) + (n == 1 ? " free row" : " free rows");
+}
+
+// "'Й' 0xC9", or the index alone.
+std::string cut_label(char32_t c, std::uint32_t index) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(index));
+  return char_label(c) + " " + hex;
+}
+
 bool load_map_option(const Options& options, CharMap& map) {
   std::string error;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) {
@@ -187,6 +219,11 @@ int run_import(const Options& options) {
   const std::string& source_path = options.positional[1];
   const std::string& out_path = options.positional[2];
 
+  bool skip_lost_marks = false;
+  if (const auto p = option_value(options, "cut-policy")) {
+    if (*p != "keep" && *p != "skip") return usage_error("import", std::string(kBadCutPolicy));
+    skip_lost_marks = *p == "skip";
+  }
   WidthMode mode = WidthMode::advance;
   if (const auto w = option_value(options, "width")) {
     if (*w != "bitmap") return usage_error("import", std::string(kBadWidthMode));
@@ -224,7 +261,7 @@ int run_import(const Options& options) {
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
     return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count) +
-                     fill(kMakeRoom, std::to_string(std::uint64_t{ranges.back().last} + 1)));
+                     fill(kMakeRoom, font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)));
   }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
@@ -271,9 +308,22 @@ int run_import(const Options& options) {
     const std::uint64_t last = map.by_index.back().first;
     print_error(
         fill(kBeyondFont, font_path, common::count_of(beyond, "glyph"), std::to_string(last)) +
-        fill(kMakeRoom, std::to_string(last + 1)) + "\n");
+        fill(kMakeRoom, font_path, std::to_string(last + 1)) + "\n");
   }
 
+  // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
+  // added up first, so the font is refused before memory is spent on them.
+  if (slots_may_pass_block(font, targets.size())) {
+    std::int64_t total = 0;
+    if (!measure_slots(font, targets, has_option(options, "only-missing"), mode,
+                       [&](std::uint32_t index, SourceGlyph& g) {
+                         return find_glyph(source, map, index, *to_char(map, index), g);
+                       },
+                       total)) {
+      return -1;
+    }
+    if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
+  }
   // Every placed glyph's rows go into one arena, not an allocation each.
   std::vector<SlotReplacement> replacements;
   replacements.reserve(targets.size());
@@ -281,6 +331,9 @@ int run_import(const Options& options) {
   std::string missing;
   std::uint64_t missing_count = 0;
   std::uint64_t cut_count = 0;
+  std::string cuts;
+  std::uint64_t mark_lost_count = 0;
+  std::uint64_t skipped_count = 0;
   SourceGlyph glyph;
   const std::string missing_prefix = fill(kMissingGlyph, source_path);
   for (const std::uint32_t index : targets) {
@@ -294,7 +347,26 @@ int run_import(const Options& options) {
       continue;
     }
     const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, arena);
-    if (slot.cut) ++cut_count;
+    if (slot.cut) {
+      // Every cut glyph is named with what it lost; a whole mark lost is said so.
+      ++cut_count;
+      const CutReport cut = describe_cut(glyph, height, baseline, mode);
+      const std::string label = cut_label(c, index);
+      cuts.append(fill(kCutGlyph, label, lost_parts(cut))).append("\n");
+      if (cut.mark_above_lost) {
+        cuts.append(fill(kMarkAboveLost, label, rows_phrase(cut.free_above))).append("\n");
+      }
+      if (cut.mark_below_lost) {
+        cuts.append(fill(kMarkBelowLost, label, rows_phrase(cut.free_below))).append("\n");
+      }
+      if (cut.mark_lost()) {
+        ++mark_lost_count;
+        if (skip_lost_marks) {
+          ++skipped_count;
+          continue;
+        }
+      }
+    }
     replacements.push_back({index, slot});
   }
   fon::Font result;
@@ -311,10 +383,19 @@ int run_import(const Options& options) {
     missing.append(fill(kMissingCount, common::count_of(missing_count, "glyph"))).append("\n");
     print_error(missing);
   }
+  if (!cuts.empty()) print_error(cuts);
   print(fill(kImportedCount, common::count_of(replacements.size(), "glyph"), out_path) + "\n");
   if (cut_count > 0) {
     print(fill(kCutCount, common::count_of(cut_count, "glyph"),
                cut_count == 1 ? "its slot" : "their slots") +
+          "\n");
+  }
+  if (mark_lost_count > 0) {
+    print(fill(kMarkLostCount, common::count_of(mark_lost_count, "glyph")) + "\n");
+  }
+  if (skipped_count > 0) {
+    print(fill(kCutSkipped, common::count_of(skipped_count, "glyph"),
+               skipped_count == 1 ? "it was" : "they were") +
           "\n");
   }
   return 0;

@@ -9,10 +9,13 @@
 #include "common/message.h"
 #include "kit/args/messages.h"
 #include "kit/check/messages.h"
+#include "kit/edit/messages.h"
 #include "kit/files/messages.h"
+#include "kit/glyphs/messages.h"
 #include "kit/import/messages.h"
 #include "kit/partial/messages.h"
 #include "kit/sheet/messages.h"
+#include "kit/strings/messages.h"
 #include "kit/text/messages.h"
 
 namespace kit {
@@ -44,16 +47,20 @@ inline constexpr std::string_view kCheckCannotRead = "cannot read %s";
 // show.
 inline constexpr std::string_view kShowSummary = "set a text in a font on the terminal";
 inline constexpr std::string_view kShowUsage =
-    "Usage: glyphkit show [--map MAP] [--ascii] FONT.fon TEXT\n"
+    "Usage: glyphkit show [--map MAP] [--ascii] [--quiet] FONT.fon TEXT\n"
     "       glyphkit show [--map MAP] [--ascii] --glyph N|C FONT.fon\n"
-    "       glyphkit show [--map MAP] --png OUT.png [--scale N] FONT.fon TEXT\n"
+    "       glyphkit show [--map MAP] --png OUT.png [--scale N] [--quiet] FONT.fon TEXT\n"
     "Sets TEXT in the font, two pixel rows to a line in half blocks.\n"
     "  --ascii      one pixel row to a line, in '#' and '.'\n"
     "  --glyph N|C  one glyph, by index or character, at twice the size\n"
     "  --map MAP    which character each glyph stands for: unicode (the default),\n"
     "               1250, 1251, 1252, 1253, 1254, 437, 866, or a map file\n"
     "  --png OUT.png  write the text as a PNG picture instead; \\n starts a new line\n"
-    "  --scale N    with --png, each pixel an N x N block (1 to 64)";
+    "  --scale N    with --png, each pixel an N x N block (1 to 64)\n"
+    "  --quiet      name no missing or empty glyphs, and exit 0 once the text is drawn\n"
+    "A preview: a character without a glyph is drawn as a box, an empty glyph (width 0, or\n"
+    "no ink for a character that is not a space) as nothing; each is named on standard\n"
+    "error and the exit status is 1. glyphkit coverage checks a whole text.";
 inline constexpr std::string_view kShowArgs = "expected a font and a text";
 inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text with --glyph";
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
@@ -64,6 +71,69 @@ inline constexpr std::string_view kShowScaleAlone =
 // After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
+inline constexpr std::string_view kShownEmpty =
+    " stands for glyph %d, which is empty; nothing shown";
+
+// coverage, measure and fit.
+inline constexpr std::string_view kCoverageSummary = "whether fonts have every character of a text";
+inline constexpr std::string_view kCoverageUsage =
+    "Usage: glyphkit coverage [--map MAP] [--exclude REGEX] [--format lines|po]\n"
+    "                         FONT.fon... TEXT-FILE...\n"
+    "       glyphkit coverage [--map MAP] [--exclude REGEX] FONT.fon... --text TEXT\n"
+    "       glyphkit coverage [--map MAP] FONT.fon FONT.fon...\n"
+    "For each character of the UTF-8 texts that is not ok in some font: the character, its\n"
+    "code point and glyph index, its state in each font (ok, empty, outside, unmapped), how\n"
+    "many times it is used and where first (FILE:LINE:COL). Arguments ending in .fon are\n"
+    "fonts. With fonts alone, the slots drawn in one font and empty in another.\n"
+    "Exit status 0 when all is ok, 1 when not, 255 when a file cannot be read.\n"
+    "  --exclude REGEX  take out what the expression matches in each line (markup) first\n"
+    "  --format F       lines (the default: the whole text) or po (each msgstr of a .po file)\n"
+    "  --map MAP        which character each glyph stands for (see glyphkit help show)\n"
+    "  --text TEXT      the text itself instead of files";
+inline constexpr std::string_view kCoverageNoFont = "expected at least one font (FONT.fon)";
+inline constexpr std::string_view kCoverageBoth = "expected text files or --text, not both";
+inline constexpr std::string_view kCoverageNoText =
+    "expected a text, or a second font to compare with";
+inline constexpr std::string_view kCoverageSummaryOne = "%s characters, %s not ok";
+inline constexpr std::string_view kCoverageSummaryFonts = "%s characters, %s not ok in some font";
+inline constexpr std::string_view kCoverageSlots = "%s slots, %s not alike in every font";
+inline constexpr std::string_view kMeasureSummary = "the width of a text in a font, in pixels";
+inline constexpr std::string_view kMeasureUsage =
+    "Usage: glyphkit measure [--map MAP] FONT.fon TEXT\n"
+    "Prints how wide show sets TEXT, in pixels: its glyphs' widths and the font's spacing\n"
+    "between each two. \\n starts a new line; the widest line counts. A character that is\n"
+    "not ok in the font is named on standard error with its state, and the exit status is 1.\n"
+    "  --map MAP    which character each glyph stands for (see glyphkit help show)";
+inline constexpr std::string_view kMeasureArgs = "expected a font and a text";
+inline constexpr std::string_view kFitSummary =
+    "the strings of a strings file too wide for their box";
+inline constexpr std::string_view kFitUsage =
+    "Usage: glyphkit fit [--map MAP] --width PX [--lines N] [--wrap] [--break TOKEN]...\n"
+    "                    [--format lines|po] [--exclude REGEX] [--print-wrapped]\n"
+    "                    FONT.fon STRINGS...\n"
+    "Measures every string (a line, or each msgstr of a .po file) as measure does, and\n"
+    "reports each that does not fit, as STRINGS:LINE: and what is over, and each character\n"
+    "the font lacks. Exit status 0 when all fit, 1 when not, 255 when a file cannot be read.\n"
+    "  --width PX       the box's width; a string exactly this wide fits\n"
+    "  --lines N        the lines the box holds\n"
+    "  --wrap           break lines at spaces, greedily, as they fill the box\n"
+    "  --break TOKEN    a forced line break in the strings, such as \\n or <br> (a .po\n"
+    "                   file's line feeds always break); may be given more than once\n"
+    "  --format F       lines (each line a string, the default) or po\n"
+    "  --exclude REGEX  take out what the expression matches in each string (markup) first\n"
+    "  --print-wrapped  write the strings back, the first --break TOKEN where wrapping\n"
+    "                   broke a line; the report goes to standard error\n"
+    "  --map MAP        which character each glyph stands for (see glyphkit help show)";
+inline constexpr std::string_view kFitArgs = "expected a font and at least one strings file";
+// coverage's and fit's.
+inline constexpr std::string_view kFitFormat = "--format takes lines or po";
+inline constexpr std::string_view kFitBadBreak = "--break takes a token of UTF-8 characters";
+inline constexpr std::string_view kFitWrappedNeedsBreak =
+    "--print-wrapped needs --break TOKEN, to write where a line wraps";
+inline constexpr std::string_view kFitOver = "%s px, box %s px (%s over)";
+inline constexpr std::string_view kFitWraps = "wraps to %s lines; the box holds %s";
+inline constexpr std::string_view kFitLines = "has %s lines; the box holds %s";
+inline constexpr std::string_view kFitTotals = "%s strings, %s do not fit, %s characters not ok";
 
 // diff.
 inline constexpr std::string_view kDiffSummary = "the glyphs in which two fonts differ";
@@ -127,6 +197,8 @@ inline constexpr std::string_view kNoRecord =
     "%s has no layout record (a paint program may have dropped it): give the original font "
     "with --base, and the options the sheet was drawn with";
 inline constexpr std::string_view kBadRecord = "%s has a damaged layout record";
+inline constexpr std::string_view kSheetReread =
+    "%s could not be read again to look for its layout record after the image data";
 inline constexpr std::string_view kPartNeedsBase =
     "%s shows only some glyphs of its font: give the font with --base";
 inline constexpr std::string_view kBaseMismatch =
@@ -155,7 +227,8 @@ inline constexpr std::string_view kImportSummary =
     "put glyphs from TrueType, OpenType, BDF, PCF or .hex fonts into slots";
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
-    "                       [--only-missing] [--width bitmap] FONT.fon SOURCE OUT.fon\n"
+    "                       [--only-missing] [--width bitmap] [--cut-policy keep|skip]\n"
+    "                       FONT.fon SOURCE OUT.fon\n"
     "Puts the glyphs of SOURCE (TrueType, OpenType, BDF, PCF, Windows FNT or .hex) into\n"
     "the slots of FONT.fon and writes OUT.fon, which may be FONT.fon itself.\n"
     "  --map MAP       which character each slot stands for (see glyphkit help show)\n"
@@ -164,8 +237,9 @@ inline constexpr std::string_view kImportUsage =
     "                  for a bitmap font, the strike nearest PX\n"
     "  --baseline ROW  the row glyphs stand on, 0 the top one (where 'H' ends)\n"
     "  --only-missing  fill only slots of width 0\n"
-    "  --width bitmap  each slot as wide as the glyph's ink (its advance)";
-inline constexpr std::string_view kNewSummary = "make an empty font to import into";
+    "  --width bitmap  each slot as wide as the glyph's ink (its advance)\n"
+    "  --cut-policy keep|skip  a glyph cut so that it loses a whole mark is kept cut (keep),\n"
+    "                  or its slot left as it was (skip)";inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
     "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]\n"
     "Writes an empty font to import into: N glyphs of width 0.\n"
@@ -191,14 +265,21 @@ inline constexpr std::string_view kBadWidthMode =
 inline constexpr std::string_view kBeyondFont =
     "%s: the map names %s past the font's end (up to glyph %s), which are left out";
 inline constexpr std::string_view kMakeRoom =
-    "; to import there, start from a font with room: glyphkit new --count %s";
+    "; to import there, make room first: glyphkit resize %s BIGGER.fon --count %s";
 inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
 // Failures; the first placeholder is the file.
 inline constexpr std::string_view kFontTooLarge =
     "%s: the font would pass the FON format's 32-bit sizes";
 inline constexpr std::string_view kNoMemory = "out of memory";
 inline constexpr std::string_view kNoRows = "%s: a font of height 0 has no rows for glyphs";
+inline constexpr std::string_view kBdfTooShared =
+    "%s: its glyphs share bitmaps so much that a BDF file of them would pass 64 times its size";
+inline constexpr std::string_view kBdfBitmapTooLarge =
+    "%s: %s is %s x %s pixels, more than BDF readers take (4096 pixels a side, 65535 bytes a "
+    "bitmap)";
 inline constexpr std::string_view kSourceTooLarge = "%s: too large for a font";
+inline constexpr std::string_view kPackedTwice =
+    "%s: a compressed font whose content is compressed again; unpack it first";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBitmapClaims =
@@ -215,5 +296,73 @@ inline constexpr std::string_view kMissingGlyph = "not in %s: ";
 inline constexpr std::string_view kMissingCount = "%s not in the source";
 inline constexpr std::string_view kImportedCount = "%s imported into %s";
 inline constexpr std::string_view kCutCount = "%s cut to fit %s";
+
+// edit.
+inline constexpr std::string_view kEditSummary = "edit a font in the browser";
+inline constexpr std::string_view kEditUsage =
+    "Usage: glyphkit edit [--map MAP] [--port N] [--no-browser] FONT.fon\n"
+    "Serves an editor of the font on 127.0.0.1 and opens it in the default browser; the\n"
+    "address printed carries the session's token. Serves until Ctrl-C or the page's Quit.\n"
+    "  --map MAP     which character each glyph stands for (see glyphkit help show)\n"
+    "  --port N      the port to serve on (default: a free one)\n"
+    "  --no-browser  print the address only";
+inline constexpr std::string_view kEditArgs = "expected one font";
+// compose, copy, resize and widths (owner: the glyph edits).
+inline constexpr std::string_view kComposeSummary =
+    "build accented letters from a base letter and the font's own accents";
+inline constexpr std::string_view kComposeUsage =
+    "Usage: glyphkit compose [--map MAP] [--range RANGE] [--only-missing] [--marks PART.txt]\n"
+    "                        [--gap N] [--dry-run] FONT.fon OUT\n"
+    "Builds each character of the range (every one of the map by default) that decomposes into\n"
+    "a base letter and marks, from the font's glyphs of both; writes OUT.fon, or with --dry-run\n"
+    "the built glyphs as a partial listing OUT for review and 'glyphkit patch'.\n"
+    "  --map MAP       which character each glyph stands for: unicode (the default),\n"
+    "                  1250, 1251, 1252, 1253, 1254, 437, 866, or a map file\n"
+    "  --range RANGE   only these glyphs (65-90, 0xC0-0xFF, A-Z, several with commas)\n"
+    "  --only-missing  leave every glyph that has ink as it is\n"
+    "  --marks PART    take the marks from this partial listing before the font's own\n"
+    "  --gap N         blank rows between a mark above and the letter (default 1)\n"
+    "  --dry-run       write the built glyphs as a partial listing instead of a font";
+inline constexpr std::string_view kComposeArgs = "expected the font and the output";
+inline constexpr std::string_view kCopySummary = "copy glyphs between slots, or from another font";
+inline constexpr std::string_view kCopyUsage =
+    "Usage: glyphkit copy [--from OTHER.fon] [--map MAP] FONT.fon OUT.fon SRC=DST...\n"
+    "Copies each glyph's width and pixels; SRC and DST are glyphs (65, 0x41, A) or ranges of\n"
+    "the same length (A-Z=0xC0-0xD9), several with commas (A=А,B=В). Every other byte\n"
+    "stays as it was.\n"
+    "  --from OTHER  take the sources from this font, of the same height\n"
+    "  --map MAP     which character each glyph stands for (both fonts)";
+inline constexpr std::string_view kCopyArgs =
+    "expected the font, the font to write and at least one SRC=DST";
+inline constexpr std::string_view kResizeSummary = "grow or shrink a font's glyph count";
+inline constexpr std::string_view kResizeUsage =
+    "Usage: glyphkit resize FONT.fon OUT.fon --count N [--drop-ink]\n"
+    "Adds empty glyphs at the end, or removes the last ones (refused where one has ink unless\n"
+    "--drop-ink); the rest stays byte for byte.\n"
+    "  --count N    the glyphs the font is to have\n"
+    "  --drop-ink   remove last glyphs even where they have ink";
+inline constexpr std::string_view kResizeArgs = "expected the font and the font to write";
+inline constexpr std::string_view kWidthsSummary = "set glyph widths from their ink";
+inline constexpr std::string_view kWidthsUsage =
+    "Usage: glyphkit widths --from-ink [--pad N] [--range RANGE] [--map MAP] FONT.fon OUT.fon\n"
+    "Sets each glyph's width to its ink's right edge plus N columns (default 0); a glyph with\n"
+    "no ink keeps its width. Every width changed is reported.\n"
+    "  --from-ink     the width from the ink (needed)\n"
+    "  --pad N        N columns right of the ink (0)\n"
+    "  --range RANGE  only these glyphs, as in extract\n"
+    "  --map MAP      which character each glyph stands for (see glyphkit help show)";
+inline constexpr std::string_view kWidthsArgs = "expected the font and the font to write";
+
+// import's report of what it cuts (owner: the glyph edits). The first placeholder of each is
+// the glyph, as "'Й' 0xC9".
+inline constexpr std::string_view kCutGlyph = "%s: cut to its slot, losing %s";
+inline constexpr std::string_view kMarkAboveLost =
+    "%s: the mark above is cut off entirely; the slot has %s above the letter";
+inline constexpr std::string_view kMarkBelowLost =
+    "%s: the mark below is cut off entirely; the slot has %s below the letter";
+inline constexpr std::string_view kMarkLostCount = "%s lost a whole mark";
+inline constexpr std::string_view kCutSkipped =
+    "%s that lost a whole mark left as %s (--cut-policy skip)";
+inline constexpr std::string_view kBadCutPolicy = "--cut-policy takes 'keep' or 'skip'";
 
 }  // namespace kit

@@ -1,4 +1,6 @@
 // glyphkit patch: the glyphs of a partial listing put back into a font.
+#include "kit/partial/patch.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "kit/files/inputs.h"
 #include "kit/files/output.h"
 #include "kit/partial/partial.h"
-#include "kit/partial/patch.h"
 
 namespace kit {
 
@@ -35,6 +36,11 @@ int run_patch(const Options& options) {
   Partial part;
   PartialFailure part_failure;
   if (read_partial(as_text(text.bytes), part, part_failure) != PartialError::none) {
+    // A height read that is not the font's says more than what reading on with it found.
+    if (part_failure.error > PartialError::invalid_height && part.height != font.header.height) {
+      return fail(patch_message(font_path, part_path,
+                                {PatchError::height_differs, part.height_line}, part, font));
+    }
     return fail(partial_message(part_path, part_failure, part.height));
   }
   PatchResult result;

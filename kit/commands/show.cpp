@@ -16,6 +16,7 @@
 #include "kit/render/canvas.h"
 #include "kit/sheet/sheet_layout.h"
 #include "kit/sheet/show_png.h"
+#include "kit/strings/glyphs.h"
 #include "kit/text/ranges.h"
 #include "kit/text/utf8.h"
 
@@ -106,7 +107,18 @@ int run_show(const Options& options) {
     if (last == text.end()) break;
     first = last + 1;
   }
+  // A preview: what would not show in the game is named, and the status says so.
+  const bool quiet = has_option(options, "quiet");
+  std::vector<char32_t> empty;
+  {
+    CharTable table = make_char_table(font, map);
+    for (const char32_t c : text) {
+      if (c == U'\n' || lookup(table, c).state != GlyphState::empty) continue;
+      if (std::find(empty.begin(), empty.end(), c) == empty.end()) empty.push_back(c);
+    }
+  }
   for (const Missing& m : missing) {
+    if (quiet) break;
     std::string line(kProgramName);
     line += ": ";
     if (m.in_map) {
@@ -117,12 +129,20 @@ int run_show(const Options& options) {
     }
     print_error(line);
   }
+  for (const char32_t c : empty) {
+    if (quiet) break;
+    const std::uint32_t at = to_index(map, c).value_or(0);
+    print_error(std::string(kProgramName) + ": " + char_label(c) +
+                common::fill_message(kShownEmpty, std::to_string(at)) + "\n");
+  }
+  const int status = quiet || (missing.empty() && empty.empty()) ? 0 : 1;
   if (png) {
-    return run_show_png(canvases, std::string(*png), option_value(options, "scale"), path,
-                        map_file(option_value(options, "map")));
+    const int written = run_show_png(canvases, std::string(*png), option_value(options, "scale"),
+                                     path, map_file(option_value(options, "map")));
+    return written != 0 ? written : status;
   }
   for (const Canvas& canvas : canvases) print(render(canvas, ascii));
-  return 0;
+  return status;
 }
 
 }  // namespace kit

@@ -12,8 +12,13 @@
 #include "kit/files/inputs.h"
 #include "kit/files/output.h"
 #include "kit/import/import.h"
+#include "kit/import/import_glyph.h"
 
 namespace kit {
+
+namespace {
+constexpr std::int64_t kBdfShareFactor = 64;
+}  // namespace
 
 int run_to_bdf(const Options& options) {
   std::string error;
@@ -23,6 +28,27 @@ int run_to_bdf(const Options& options) {
   fon::Font font;
   if (!read_font(font_path, font, error)) return fail(error);
   if (font.header.height < 1) return fail(kNoRows, font_path);
+  // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file. A BDF file
+  // shares no bitmaps, so glyphs that share one in the font are written out each: kept to a
+  // multiple of the font's own bytes, so a small file cannot ask for a huge one.
+  std::int64_t bitmaps = 0;
+  const std::int64_t font_bytes = static_cast<std::int64_t>(
+      fon::kHeaderSize + fon::kGlyphInfoSize * font.glyphs.size() + font.block.size());
+  for (std::uint32_t i = 0; i < font.glyphs.size(); ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    if (!fon::is_drawn(g, font.header.height)) continue;
+    bitmaps += fon::row_size(g.width) * font.header.height;
+    if (bitmaps > kBdfShareFactor * font_bytes + (std::int64_t{64} << 20)) {
+      return fail(kBdfTooShared, font_path);
+    }
+    if (fon::row_size(g.width) * font.header.height > 0xFFFF || g.width > kMaxSourceSide ||
+        font.header.height > kMaxSourceSide) {
+      return fail("%s",
+                  common::fill_message(kBdfBitmapTooLarge,
+                                       {font_path, glyph_label(map, i), std::to_string(g.width),
+                                        std::to_string(font.header.height)}));
+    }
+  }
   const std::int32_t baseline =
       font_baseline(font, to_index(map, U'H')).value_or(font.header.height - 1);
   print(common::fill_message(kBaselineChosen, std::to_string(baseline)) + "\n");

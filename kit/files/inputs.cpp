@@ -69,6 +69,30 @@ bool read_whole_text(const std::string& path, platform::WholeFile& out, std::str
   return false;
 }
 
+bool read_in_pieces(const std::string& path, void* ctx,
+                    bool (*on_piece)(void* ctx, const char* bytes, std::size_t n),
+                    std::string& error) {
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    error = common::fill_message(kCannotOpen, path);
+    return false;
+  }
+  fon::ByteSource src = platform::file_source(file.f);
+  std::vector<std::uint8_t> piece(std::size_t{1} << 16);
+  while (true) {
+    const std::ptrdiff_t got = src.read(src.ctx, piece.data(), piece.size());
+    if (got < 0) {
+      error = path + ": cannot be read";
+      return false;
+    }
+    if (got == 0) return true;
+    if (!on_piece(ctx, reinterpret_cast<const char*>(piece.data()),
+                  static_cast<std::size_t>(got))) {
+      return false;
+    }
+  }
+}
+
 bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes, fon::Font& font,
                      std::string& error) {
   platform::WholeFile whole;

@@ -40,6 +40,13 @@ inline std::span<const char> as_text(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A file read in pieces of up to 64 KiB, each handed to on_piece(ctx, bytes, size) as it comes,
+// so a text of any length takes no more memory than that. Error as above; also when on_piece
+// returns false, with error left as on_piece set it.
+[[nodiscard]] bool read_in_pieces(const std::string& path, void* ctx,
+                                  bool (*on_piece)(void* ctx, const char* bytes, std::size_t n),
+                                  std::string& error);
+
 // Loads a font from bytes in memory; error as above, with name for the path.
 [[nodiscard]] bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                    fon::Font& font, std::string& error);

@@ -7,7 +7,9 @@
 #include FT_BDF_H
 #include FT_BITMAP_H
 #include FT_FONT_FORMATS_H
+#include FT_BZIP2_H
 #include FT_GZIP_H
+#include FT_LZW_H
 #include FT_WINFONTS_H
 #include FT_SYSTEM_H
 #include FT_TYPES_H
@@ -82,16 +84,27 @@ FreetypeResult freetype_failed(FT_Error error) {
   return {FreetypeError::freetype, error_text(error)};
 }
 
-// Unpacks a gzip-compressed font through FreeType's own gzip stream, so the checks below see the
+// The compressed streams FreeType opens by itself, by their first bytes; null when none.
+using OpenPacked = FT_Error (*)(FT_Stream stream, FT_Stream source);
+OpenPacked packing(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) return FT_Stream_OpenGzip;
+  if (bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x9D) return FT_Stream_OpenLZW;
+  if (bytes.size() >= 3 && bytes[0] == 'B' && bytes[1] == 'Z' && bytes[2] == 'h') {
+    return FT_Stream_OpenBzip2;
+  }
+  return nullptr;
+}
+
+// Unpacks a compressed font through FreeType's own stream for it, so the checks below see the
 // font itself.
-FreetypeResult unpack_gzip(std::vector<std::uint8_t>& bytes) {
+FreetypeResult unpack(std::vector<std::uint8_t>& bytes, OpenPacked open) {
   FT_MemoryRec_ memory{nullptr, ft_alloc, ft_free, ft_realloc};
   FT_StreamRec source{};
   source.base = bytes.data();
   source.size = static_cast<unsigned long>(bytes.size());
   source.memory = &memory;
   FT_StreamRec stream{};
-  if (FT_Error e = FT_Stream_OpenGzip(&stream, &source); e != 0) return freetype_failed(e);
+  if (FT_Error e = open(&stream, &source); e != 0) return freetype_failed(e);
   std::vector<std::uint8_t> out;
   std::uint8_t chunk[65536];
   FreetypeResult result;
@@ -218,10 +231,12 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
   out.state.reset(new FreetypeState);
   FreetypeState& st = *out.state;
   if (FT_Error e = FT_Init_FreeType(&st.library); e != 0) return freetype_failed(e);
-  if (bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
-    if (FreetypeResult r = unpack_gzip(bytes); r.error != FreetypeError::none) {
+  if (const OpenPacked open = packing(bytes)) {
+    if (FreetypeResult r = unpack(bytes, open); r.error != FreetypeError::none) {
       return r;
     }
+    // FreeType would unpack a second layer itself, with no limit.
+    if (packing(bytes) != nullptr) return {FreetypeError::packed_twice, {}};
   }
   // FreeType sizes a BDF glyph's bitmap from its BBX line before reading any row of it.
   if (!bdf_bitmaps_fit(bytes)) return {FreetypeError::bitmap_claims, {}};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ enum class FreetypeError {
   freetype,       // FreeType failed; detail holds its reason
   bitmap_claims,  // a glyph claims a bitmap larger than the file could hold
   too_large,      // a compressed font unpacks beyond the limit, or a glyph is beyond kMaxSourceSide
+  packed_twice,   // a compressed font whose content is compressed again
   no_strike,      // a bitmap font without a strike
   no_memory,
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -76,19 +77,25 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
   std::uint8_t chunk[65536];
   std::uint8_t line[kMaxLine];
   std::size_t line_len = 0;
-  bool overlong = false;  // the current line passed kMaxLine; only a comment may do that
-  bool comment = false;   // the current line starts with '#'
+  bool comment = false;  // the current line starts with '#'
   std::uint64_t line_no = 1;
+  std::uint64_t total = 0;
   HexGlyph glyph;
+  // The code points read so far: a second one fails where it stands, so duplicates never pile
+  // up in memory.
+  std::vector<bool> seen(0x110000);
+  auto keep = [&]() -> HexError {
+    if (seen[glyph.code]) return HexError::duplicate_code;
+    seen[glyph.code] = true;
+    glyph.line = line_no;
+    return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
+  };
 
   auto finish_line = [&]() -> HexError {
     if (comment) return HexError::none;
-    if (overlong) return HexError::line_too_long;
     bool parsed = false;
     if (HexError e = parse_line(line, line_len, glyph, parsed); e != HexError::none) return e;
-    glyph.line = line_no;
-    if (parsed && !out.glyphs.push_back(glyph)) return HexError::no_memory;
-    return HexError::none;
+    return parsed ? keep() : HexError::none;
   };
 
   auto take_line = [&](const std::uint8_t* p, std::size_t n) -> HexError {
@@ -96,24 +103,24 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
     if (n > 0 && p[0] == '#') return HexError::none;
     if (n > kMaxLine) return HexError::line_too_long;
     if (HexError e = parse_line(p, n, glyph, parsed); e != HexError::none) return e;
-    glyph.line = line_no;
-    if (parsed && !out.glyphs.push_back(glyph)) return HexError::no_memory;
-    return HexError::none;
+    return parsed ? keep() : HexError::none;
   };
 
   for (;;) {
     const std::ptrdiff_t got = src.read(src.ctx, chunk, sizeof chunk);
     if (got < 0) return {HexError::read_failed, line_no};
     if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > kMaxHexBytes) return {HexError::too_large, line_no};
     const std::uint8_t* p = chunk;
     const std::uint8_t* const end = chunk + got;
     while (p < end) {
       const auto* eol =
           static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (eol != nullptr && line_len == 0 && !overlong && !comment) {
+      if (eol != nullptr && line_len == 0 && !comment) {
         // The whole line is in the chunk: parsed where it lies.
         if (HexError e = take_line(p, static_cast<std::size_t>(eol - p)); e != HexError::none) {
-          return {e, line_no};
+          return {e, line_no, glyph.code};
         }
         ++line_no;
         p = eol + 1;
@@ -122,24 +129,22 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
       // A line across chunks: held in line, up to what a glyph line can be.
       const std::uint8_t* const stop = eol != nullptr ? eol : end;
       for (; p < stop; ++p) {
-        if (line_len == 0 && !overlong && *p == '#') comment = true;
-        if (comment || overlong) continue;
-        if (line_len == kMaxLine) {
-          overlong = true;
-          continue;
-        }
+        if (line_len == 0 && *p == '#') comment = true;
+        if (comment) continue;
+        // A line past what a glyph line can be fails here: it may never end (/dev/zero).
+        if (line_len == kMaxLine) return {HexError::line_too_long, line_no};
         line[line_len++] = *p;
       }
       if (eol == nullptr) break;
-      if (HexError e = finish_line(); e != HexError::none) return {e, line_no};
+      if (HexError e = finish_line(); e != HexError::none) return {e, line_no, glyph.code};
       line_len = 0;
-      overlong = comment = false;
+      comment = false;
       ++line_no;
       p = eol + 1;
     }
   }
-  if (line_len > 0 || overlong || comment) {
-    if (HexError e = finish_line(); e != HexError::none) return {e, line_no};
+  if (line_len > 0 || comment) {
+    if (HexError e = finish_line(); e != HexError::none) return {e, line_no, glyph.code};
   }
 
   std::span<HexGlyph> all = out.glyphs.span();
@@ -148,12 +153,6 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
                       [](const HexGlyph& a, const HexGlyph& b) { return a.code < b.code; })) {
     std::stable_sort(all.begin(), all.end(),
                      [](const HexGlyph& a, const HexGlyph& b) { return a.code < b.code; });
-  }
-  for (std::size_t k = 1; k < all.size(); ++k) {
-    if (all[k].code == all[k - 1].code) {
-      // The stable sort keeps the earlier line first.
-      return {HexError::duplicate_code, all[k].line, all[k].code};
-    }
   }
   return {};
 }

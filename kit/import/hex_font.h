@@ -40,7 +40,11 @@ enum class HexError {
   bad_bitmap,      // a character in the bitmap is not a hex digit
   bad_length,      // the bitmap is not 32, 64, 96 or 128 hex digits
   duplicate_code,  // a code point is given twice
+  too_large,       // the source passes kMaxHexBytes
 };
+
+// The most a .hex source may hold, as for the other sources: Unifont's whole range is about 70 MB.
+inline constexpr std::uint64_t kMaxHexBytes = std::uint64_t{256} << 20;
 
 struct HexResult {
   HexError error = HexError::none;
@@ -48,8 +52,9 @@ struct HexResult {
   char32_t code = 0;       // the duplicated code point
 };
 
-// Reads the whole source. Memory follows the lines read: each glyph is at most one line, and a
-// line longer than a glyph line is refused without being held.
+// Reads the whole source. Memory follows the lines read: each glyph is at most one line, a line
+// longer than a glyph line is refused as soon as it passes that length, and a code point given
+// twice is refused at its second line.
 [[nodiscard]] HexResult read_hex_font(fon::ByteSource& src, HexFont& out);
 
 // The glyph for code, or nullptr. With a hint (0 at first), lookups of rising code points walk

@@ -43,16 +43,25 @@ std::optional<std::int32_t> font_baseline(const fon::Font& font,
     const std::int32_t row = last_ink_row(font, font.glyphs[*h_index]);
     if (row >= 0) return row;
   }
-  std::vector<std::uint32_t> ends(static_cast<std::size_t>(std::max(font.header.height, 0)));
+  // The rows glyphs end on, one entry per inked glyph: sized by the glyphs the file holds, never
+  // by the height it claims.
+  std::vector<std::int32_t> ends;
   for (const fon::GlyphInfo& g : font.glyphs.span()) {
     const std::int32_t row = last_ink_row(font, g);
-    if (row >= 0) ++ends[static_cast<std::size_t>(row)];
+    if (row >= 0) ends.push_back(row);
   }
+  std::sort(ends.begin(), ends.end());
+  // The row most glyphs end on; of rows as common, the lowest.
   std::optional<std::int32_t> best;
-  for (std::size_t j = 0; j < ends.size(); ++j) {
-    if (ends[j] > 0 && (!best || ends[j] >= ends[static_cast<std::size_t>(*best)])) {
-      best = static_cast<std::int32_t>(j);
+  std::size_t best_run = 0;
+  for (std::size_t i = 0; i < ends.size();) {
+    std::size_t j = i;
+    while (j < ends.size() && ends[j] == ends[i]) ++j;
+    if (j - i >= best_run) {
+      best = ends[i];
+      best_run = j - i;
     }
+    i = j;
   }
   return best;
 }
@@ -61,6 +70,74 @@ std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
   const std::int64_t spare = std::int64_t{height} - metrics.ascent - metrics.descent;
   const std::int64_t row = std::int64_t{metrics.ascent} - 1 + (spare > 0 ? spare / 2 : 0);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, height - 1));
+}
+
+namespace {
+
+std::int32_t advance_width(const SourceGlyph& glyph) {
+  return std::clamp(glyph.advance, 0, kMaxSourceSide);
+}
+
+}  // namespace
+
+std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode) {
+  if (mode == WidthMode::advance) return advance_width(glyph);
+  // The columns with ink, as place_glyph_into finds them; none: the advance.
+  const std::size_t stride = static_cast<std::size_t>((glyph.width + 7) / 8);
+  if (stride == 0) return advance_width(glyph);
+  const std::size_t rows =
+      std::min<std::size_t>(static_cast<std::size_t>(glyph.rows), glyph.bits.size() / stride);
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((glyph.width - 1) % 8) + 1));
+  std::int32_t first = -1, last = -1;
+  for (std::size_t b = 0; b < stride; ++b) {
+    std::uint8_t any = 0;
+    for (std::size_t r = 0; r < rows; ++r) any |= glyph.bits[r * stride + b];
+    if (b + 1 == stride) any &= last_mask;
+    if (any == 0) continue;
+    const auto base = static_cast<std::int32_t>(b * 8);
+    if (first < 0) first = base + std::countl_zero(any);
+    last = base + 7 - std::countr_zero(any);
+  }
+  return first < 0 ? advance_width(glyph) : last - first + 1;
+}
+
+namespace {
+
+std::int64_t drawn_size(const fon::Font& font) {
+  std::int64_t total = 0;
+  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+    if (fon::is_drawn(g, font.header.height)) total += fon::row_size(g.width) * font.header.height;
+  }
+  return total;
+}
+
+}  // namespace
+
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets) {
+  const std::int64_t widest = fon::row_size(kMaxSourceSide) * font.header.height;
+  return static_cast<double>(drawn_size(font)) +
+             static_cast<double>(widest) * static_cast<double>(targets) >
+         static_cast<double>(fon::kMaxBlockSize);
+}
+
+bool measure_slots(const fon::Font& font, std::span<const std::uint32_t> targets, bool only_missing,
+                   WidthMode mode, const std::function<int(std::uint32_t, SourceGlyph&)>& find,
+                   std::int64_t& total) {
+  const std::int64_t height = font.header.height;
+  total = drawn_size(font);
+  SourceGlyph glyph;
+  for (const std::uint32_t index : targets) {
+    const fon::GlyphInfo old = font.glyphs[index];
+    if (only_missing && old.width != 0) continue;
+    const int found = find(index, glyph);
+    if (found < 0) return false;
+    if (found == 0) continue;
+    if (fon::is_drawn(old, font.header.height)) total -= fon::row_size(old.width) * height;
+    if (height > 0) total += fon::row_size(slot_width(glyph, mode)) * height;
+    // Past the limit the sum is all that is needed, and it cannot overflow from here.
+    if (total > fon::kMaxBlockSize) return true;
+  }
+  return true;
 }
 
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
@@ -113,7 +190,7 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
     out.width = last - first + 1;
     shift = first;
   } else {
-    out.width = std::clamp(glyph.advance, 0, kMaxSourceSide);
+    out.width = advance_width(glyph);
     shift = -std::int64_t{glyph.left};
   }
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
@@ -251,28 +328,39 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t p, std::string
 }  // namespace
 
 bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes) {
+  // Lines end as FreeType's reader ends them: at CR, LF or CR LF.
+  auto next_line = [&](std::size_t p) {
+    while (p < bytes.size() && bytes[p] != '\r' && bytes[p] != '\n') ++p;
+    if (p < bytes.size() && bytes[p] == '\r') ++p;
+    if (p < bytes.size() && bytes[p] == '\n') ++p;
+    return p;
+  };
+  // Blank and COMMENT lines may stand before STARTFONT.
   std::size_t p = 0;
-  while (p < bytes.size() &&
-         (bytes[p] == ' ' || bytes[p] == '\t' || bytes[p] == '\r' || bytes[p] == '\n')) {
-    ++p;
+  while (p < bytes.size()) {
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    if (p < bytes.size() && (bytes[p] == '\r' || bytes[p] == '\n')) {
+      p = next_line(p);
+    } else if (starts_with(bytes, p, "COMMENT")) {
+      p = next_line(p);
+    } else {
+      break;
+    }
   }
   if (!starts_with(bytes, p, "STARTFONT")) return true;
   std::uint64_t claimed = 0;
-  while (p < bytes.size()) {
+  for (; p < bytes.size(); p = next_line(p)) {
     if (starts_with(bytes, p, "BBX") && bytes.size() - p > 3 &&
         (bytes[p + 3] == ' ' || bytes[p + 3] == '\t')) {
-      p += 3;
+      std::size_t q = p + 3;
       std::int64_t w = 0;
       std::int64_t h = 0;
-      if (scan_number(bytes, p, w) && scan_number(bytes, p, h)) {
+      if (scan_number(bytes, q, w) && scan_number(bytes, q, h)) {
         if (w > kMaxSourceSide || h > kMaxSourceSide) return false;
         if (w > 0 && h > 0) claimed += static_cast<std::uint64_t>((w + 7) / 8 * h);
         if (claimed > bytes.size()) return false;
       }
     }
-    const void* eol = std::memchr(bytes.data() + p, '\n', bytes.size() - p);
-    if (eol == nullptr) break;
-    p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(eol) - bytes.data()) + 1;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,6 +49,22 @@ struct PlacedSlot {
 };
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                             WidthMode mode, std::vector<std::uint8_t>& arena);
+
+// The width place_glyph_into gives the glyph's slot, without placing it: so the sizes of all
+// slots can be added up before any is placed.
+std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
+
+// Whether slots for `targets` glyphs, each as wide as a source glyph may be, could pass the 2 GiB
+// of a block together with the font's glyphs: only then is measure_slots needed.
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets);
+
+// The block size the font would have once the glyphs `find` gives for targets were placed (with
+// only_missing, only into slots of width 0). find returns 1 with the glyph, 0 when the source has
+// none, -1 on a failure it has reported; false then.
+[[nodiscard]] bool measure_slots(const fon::Font& font, std::span<const std::uint32_t> targets,
+                                 bool only_missing, WidthMode mode,
+                                 const std::function<int(std::uint32_t, SourceGlyph&)>& find,
+                                 std::int64_t& total);
 
 struct Replacement {
   std::uint32_t index = 0;

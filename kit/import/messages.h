@@ -28,6 +28,8 @@ constexpr std::string_view hex_message(HexError e) {
       return "the bitmap is not 32, 64, 96 or 128 hex digits";
     case HexError::duplicate_code:
       return "a code point given a second time";
+    case HexError::too_large:
+      return "too large for a font";
   }
   return "unreadable";
 }

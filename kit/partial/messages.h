@@ -32,6 +32,8 @@ constexpr std::string_view partial_text(PartialError e) {
       return "no glyph sections ('Glyph N' lines)";
     case PartialError::index_too_large:
       return "the glyph index is too large";
+    case PartialError::hex_index:
+      return "a hexadecimal glyph index; write it in decimal, as glyphpeek does";
     case PartialError::no_width:
       return "no 'Width:' line follows";
     case PartialError::invalid_width:
@@ -79,6 +81,9 @@ inline std::string patch_message(std::string_view font_name, std::string_view pa
       return {};
     case PatchError::height_differs:
       return file_at(part_name, f.line) + "the height is " + std::to_string(part.height) +
+             (part.height_wrapped.empty()
+                  ? std::string()
+                  : " (" + part.height_wrapped + " wraps around at 32 bits)") +
              ", the font's is " + std::to_string(font.header.height);
     case PatchError::outside:
       return file_at(part_name, f.line) + outside_message(f.index, font.header.count);

@@ -139,6 +139,16 @@ PartialError read_partial(std::span<const char> whole, Partial& out, PartialFail
     return fail(PartialError::invalid_height, out.height_line);
   }
   out.height = *height;
+  {
+    // The digits read_number took, kept when they wrap, so a message can say so.
+    std::size_t i = after.find_first_of("0123456789");
+    const std::size_t end = std::min(after.find_first_not_of("0123456789", i), after.size());
+    std::string_view digits = after.substr(i, end - i);
+    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+    if (digits.size() > 10 || (digits.size() == 10 && digits > "2147483647")) {
+      out.height_wrapped = digits;
+    }
+  }
 
   std::int64_t block_end = 0;
   while (true) {
@@ -153,6 +163,9 @@ PartialError read_partial(std::span<const char> whole, Partial& out, PartialFail
     const auto [end, ec] = std::from_chars(after.data(), after.data() + after.size(), glyph.index);
     if (ec != std::errc()) {
       return fail(PartialError::index_too_large, glyph.line);
+    }
+    if (end < after.data() + after.size() && (*end == 'x' || *end == 'X') && glyph.index == 0) {
+      return fail(PartialError::hex_index, glyph.line);
     }
 
     const ReadStatus ws = listing::find_key(in, listing::kWidthKey, after);

@@ -23,6 +23,9 @@ struct PartialGlyph {
 struct Partial {
   std::int32_t height = 0;
   std::size_t height_line = 0;
+  // The height's digits when they pass 32 bits and wrap around, as glyphpack reads them; else
+  // empty.
+  std::string height_wrapped;
   // The sections in the order they stand; info[k] is glyphs[k]'s width and where its bitmap
   // starts in block.
   std::vector<PartialGlyph> glyphs;
@@ -44,6 +47,7 @@ enum class PartialError {
   invalid_height,   // no digit after it, or below 1
   no_sections,      // no "Glyph N" line
   index_too_large,  // beyond 32 bits
+  hex_index,        // "Glyph 0x41": glyphpack reads only decimal, so this would be glyph 0
   no_width,         // no "Width:" after a section's marker
   invalid_width,    // no digit after it
   too_large,        // the bitmap would end beyond 32-bit sizes

@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
+#include "kit/render/pen.h"
 
 namespace kit {
 
 namespace {
-
-// What stands in for a character without a glyph: an outline half as wide as the font is high.
-std::int32_t box_width(std::int32_t height) {
-  return std::max(3, (height + 1) / 2);
-}
 
 struct Placed {
   std::int64_t x;
@@ -52,12 +48,11 @@ bool set_text(const fon::Font& font, const CharMap& map, std::span<const char32_
   const auto count = static_cast<std::uint32_t>(font.header.count);
   const std::int32_t spacing = font.header.spacing;
   std::vector<Placed> placed;
-  std::int64_t x = 0;
-  std::int64_t width = 0;
+  Pen pen;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t c = text[i];
     const std::optional<std::uint32_t> index = to_index(map, c);
-    Placed p{x, 0, -1};
+    Placed p{pen.x, 0, -1};
     if (index && *index < count) {
       p.glyph = *index;
       p.width = std::max(font.glyphs[*index].width, 0);
@@ -68,11 +63,10 @@ bool set_text(const fon::Font& font, const CharMap& map, std::span<const char32_
       if (!seen) missing.push_back({c, index.has_value(), index.value_or(0)});
     }
     placed.push_back(p);
-    width = std::max(width, x + p.width);
-    if (width * h > kMaxCanvas) return false;
-    // A negative spacing lets glyphs overlap, but never pushes one before the start.
-    x = std::max<std::int64_t>(0, x + p.width + spacing);
+    advance(pen, p.width, spacing);
+    if (pen.extent * h > kMaxCanvas) return false;
   }
+  const std::int64_t width = pen.extent;
   out.width = width;
   out.height = h;
   out.ink.assign(static_cast<std::size_t>(width * h), 0);
@@ -101,6 +95,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
   out.width = c.width * across;
   out.height = c.height * down;
   out.ink.resize(static_cast<std::size_t>(out.width * out.height));
+  // No columns, nothing to copy, however many rows the height claims.
+  if (out.width == 0) return out;
   for (std::int64_t j = 0; j < out.height; ++j) {
     for (std::int64_t k = 0; k < out.width; ++k) {
       out.ink[static_cast<std::size_t>(j * out.width + k)] =
@@ -112,6 +108,8 @@ Canvas scaled(const Canvas& c, int across, int down) {
 
 std::string render(const Canvas& c, bool ascii) {
   std::string out;
+  // Nothing drawn is no lines: a height alone costs no bytes in the file.
+  if (c.width == 0) return out;
   const auto at = [&](std::int64_t j, std::int64_t k) {
     return j < c.height && c.ink[static_cast<std::size_t>(j * c.width + k)] != 0;
   };

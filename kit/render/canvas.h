@@ -27,7 +27,9 @@ struct Missing {
 };
 
 // The largest canvas drawn, in pixels; a text wider than this is refused.
-inline constexpr std::int64_t kMaxCanvas = std::int64_t{1} << 26;
+// 16 million: far more than any text on a screen, and with its drawing in text well within
+// 64 MiB, which a box as high as a claimed height could otherwise take.
+inline constexpr std::int64_t kMaxCanvas = std::int64_t{1} << 24;
 
 // Sets the text; characters without a glyph are drawn as boxes and listed, once each, in missing.
 // False when the canvas would exceed kMaxCanvas.

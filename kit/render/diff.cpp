@@ -2,8 +2,10 @@
 #include "kit/render/diff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "listing/listing.h"
 
@@ -37,19 +39,39 @@ void put(listing::TextSink& out, std::string_view text) {
   listing::sink_put(out, text);
 }
 
-void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i,
-               const CharMap& map) {
+// The head line of a differing glyph; `after` goes before its end.
+void put_head(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i,
+              const CharMap& map, std::string_view after) {
   const fon::GlyphInfo ga = a.glyphs[i];
   const fon::GlyphInfo gb = b.glyphs[i];
   std::string head = glyph_label(map, static_cast<std::uint32_t>(i));
   head += ga.width == gb.width
               ? ": width " + std::to_string(ga.width)
               : ": width " + std::to_string(ga.width) + " / " + std::to_string(gb.width);
+  head.append(after);
   head += '\n';
   put(out, head);
-  // Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
-  const std::int32_t ha = fon::is_drawn(ga, a.header.height) ? a.header.height : 0;
-  const std::int32_t hb = fon::is_drawn(gb, b.header.height) ? b.header.height : 0;
+}
+
+// Only the rows of glyphs that are drawn: a header can claim any height at no cost in bytes.
+std::int64_t glyph_rows(const fon::Font& f, fon::GlyphInfo g) {
+  return fon::is_drawn(g, f.header.height) ? f.header.height : 0;
+}
+
+// The characters of a glyph's drawing, both sides.
+std::int64_t drawing_size(const fon::Font& a, const fon::Font& b, std::size_t i) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  const std::int64_t ha = glyph_rows(a, ga);
+  const std::int64_t hb = glyph_rows(b, gb);
+  return std::max(ha, hb) * ((ha > 0 ? ga.width : 0) + (hb > 0 ? gb.width : 0) + 4);
+}
+
+void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, std::size_t i) {
+  const fon::GlyphInfo ga = a.glyphs[i];
+  const fon::GlyphInfo gb = b.glyphs[i];
+  const std::int64_t ha = glyph_rows(a, ga);
+  const std::int64_t hb = glyph_rows(b, gb);
   const std::int64_t rows = std::max(ha, hb);
   const std::int64_t wa = ha > 0 ? ga.width : 0;
   const std::int64_t wb = hb > 0 ? gb.width : 0;
@@ -69,6 +91,34 @@ void put_glyph(listing::TextSink& out, const fon::Font& a, const fon::Font& b, s
     put(out, line);
   }
 }
+
+// The glyphs drawn so far by their pair of bitmaps (offset and width in each font): an open
+// table of glyph index + 1, 0 for an empty place, probed in turn from the pair's hash.
+struct DrawnPairs {
+  std::vector<std::uint32_t> places;
+  explicit DrawnPairs(std::size_t glyphs) : places(std::bit_ceil(2 * glyphs + 2), 0) {}
+
+  // The place of glyph i's pair: the glyph drawn with it, or an empty place to record i in.
+  std::uint32_t& find(const fon::Font& a, const fon::Font& b, std::size_t i) {
+    const fon::GlyphInfo ga = a.glyphs[i];
+    const fon::GlyphInfo gb = b.glyphs[i];
+    std::uint64_t h = static_cast<std::uint32_t>(ga.offset);
+    for (const std::int32_t v : {ga.width, gb.offset, gb.width}) {
+      h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15u;
+    }
+    const std::size_t mask = places.size() - 1;
+    for (std::size_t k = static_cast<std::size_t>(h >> 32) & mask;; k = (k + 1) & mask) {
+      const std::uint32_t j = places[k];
+      if (j == 0) return places[k];
+      const fon::GlyphInfo ja = a.glyphs[j - 1];
+      const fon::GlyphInfo jb = b.glyphs[j - 1];
+      if (ja.offset == ga.offset && ja.width == ga.width && jb.offset == gb.offset &&
+          jb.width == gb.width) {
+        return places[k];
+      }
+    }
+  }
+};
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -108,10 +158,37 @@ DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map
                  std::to_string(values.second) + "\n");
   }
   const std::size_t both = std::min(a.glyphs.size(), b.glyphs.size());
+  // Glyphs that share their bitmaps in both fonts are drawn once, and the drawings together are
+  // kept to a multiple of the fonts' bytes, so the output stays bounded by the input even where
+  // bitmaps overlap.
+  DrawnPairs drawn(both);
+  const std::int64_t budget =
+      16 * static_cast<std::int64_t>(a.block.size() + b.block.size()) + (std::int64_t{1} << 20);
+  std::int64_t spent = 0;
+  bool capped = false;
   for (std::size_t i = 0; i < both && out.ok; ++i) {
     if (same_glyph(a, b, i)) continue;
     ++counts.glyphs;
-    put_glyph(out, a, b, i, map);
+    std::uint32_t& slot = drawn.find(a, b, i);
+    if (slot != 0) {
+      put_head(out, a, b, i, map, "; drawn as " + glyph_label(map, slot - 1));
+      continue;
+    }
+    const std::int64_t size = drawing_size(a, b, i);
+    if (capped || spent + size > budget) {
+      if (!capped) {
+        put(out,
+            "(the glyphs after this are not drawn: the drawings would pass 16 characters "
+            "for each byte of the fonts' bitmaps)\n");
+      }
+      capped = true;
+      put_head(out, a, b, i, map, "");
+      continue;
+    }
+    spent += size;
+    slot = static_cast<std::uint32_t>(i) + 1;
+    put_head(out, a, b, i, map, "");
+    put_glyph(out, a, b, i);
   }
   if (a.glyphs.size() != b.glyphs.size()) {
     const std::size_t more = std::max(a.glyphs.size(), b.glyphs.size());

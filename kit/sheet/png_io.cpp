@@ -6,9 +6,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kit {
 
@@ -24,8 +26,16 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
+  std::uint8_t* expanded = nullptr;
+  // A palette picture's entries as RGBA.
+  std::uint8_t palette[256][4] = {};
+  int palette_size = 0;
   std::vector<PngText> texts;
-  std::size_t max_text = 0;
+  std::size_t text_total = 0;
+  const PngLimits* limits = nullptr;
+  // Reading: a warning is a doubt about the file, so it fails the reading; only the ones libpng
+  // gives before its error about a bad header are kept, to say what is wrong with it.
+  bool reading = false;
 };
 
 PngContext& context(png_structp png) {
@@ -40,6 +50,7 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp png, png_const_charp message) {
   PngContext& c = context(png);
+  if (c.reading && std::strstr(message, "IHDR") == nullptr) on_error(png, message);
   if (c.warning[0] == 0) std::strncpy(c.warning, message, sizeof c.warning - 1);
 }
 
@@ -63,34 +74,90 @@ void read_data(png_structp png, png_bytep data, std::size_t n) {
   if (static_cast<std::size_t>(got) != n) png_error(png, "the file ends early");
 }
 
+// Inflates a zTXt's zlib stream into out, which grows with what comes out and never past
+// `room` bytes: a small chunk cannot ask for more than its stream really holds.
+enum class Inflated { ok, bad, too_long };
+Inflated inflate_text(std::string_view stream, std::size_t room, std::string& out) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return Inflated::bad;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  Inflated result = Inflated::bad;
+  unsigned char piece[16384];
+  while (true) {
+    z.next_out = piece;
+    z.avail_out = sizeof piece;
+    const int r = inflate(&z, Z_NO_FLUSH);
+    if (r != Z_OK && r != Z_STREAM_END) break;
+    const std::size_t got = sizeof piece - z.avail_out;
+    if (got > room - out.size()) {
+      result = Inflated::too_long;
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(piece), got);
+    if (r == Z_STREAM_END) {
+      result = Inflated::ok;
+      break;
+    }
+    if (got == 0 && z.avail_in == 0) break;  // the stream ends early
+  }
+  inflateEnd(&z);
+  return result;
+}
+
+}  // namespace
+
+TextChunk parse_text_chunk(const char* name, std::string_view bytes, std::size_t room,
+                           PngText& text) {
+  const std::size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos || nul == 0 || nul > 79) return TextChunk::skipped;
+  text.key.assign(bytes.substr(0, nul));
+  text.text.clear();
+  const std::string_view rest = bytes.substr(nul + 1);
+  if (std::memcmp(name, "tEXt", 4) == 0) {
+    if (rest.size() > room) return TextChunk::too_long;
+    text.text.assign(rest);
+    return TextChunk::kept;
+  }
+  if (std::memcmp(name, "zTXt", 4) != 0 || rest.empty() || rest[0] != 0) return TextChunk::skipped;
+  switch (inflate_text(rest.substr(1), room, text.text)) {
+    case Inflated::ok:
+      return TextChunk::kept;
+    case Inflated::too_long:
+      return TextChunk::too_long;
+    case Inflated::bad:
+      break;
+  }
+  return TextChunk::skipped;
+}
+
+namespace {
+
+// Keeps a text chunk within the limits on their number and on the text they hold together. A
+// chunk past them is skipped as one that is not text: no sheet's record is that large, and the
+// inflating stops at the limit, so a small chunk costs little.
+void take_text(std::vector<PngText>& texts, std::size_t& total, const PngLimits& limits,
+               const char* name, std::string_view bytes) {
+  if (texts.size() >= limits.max_text_chunks) return;
+  PngText text;
+  if (parse_text_chunk(name, bytes, limits.max_text_bytes - total, text) != TextChunk::kept) return;
+  total += text.text.size();
+  texts.push_back(std::move(text));
+}
+
 // Text chunks come here as unknown chunks: on that path libpng holds a chunk to the chunk size
 // limit before it allocates, where its own text handlers allocate whatever length a chunk claims.
-// tEXt is "key\0text"; zTXt is "key\0", a method byte and a zlib stream, inflated here within
-// the same limit. iTXt is skipped: glyphkit writes tEXt and paint programs keep or drop it.
+// iTXt is skipped: glyphkit writes tEXt and paint programs keep or drop it.
 int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   PngContext& c = *static_cast<PngContext*>(png_get_user_chunk_ptr(png));
-  const char* data = reinterpret_cast<const char*>(chunk->data);
-  const std::string_view bytes(data, chunk->size);
-  const std::size_t nul = bytes.find('\0');
-  if (nul == std::string_view::npos || nul == 0 || nul > 79) return 1;
-  PngText text{std::string(bytes.substr(0, nul)), {}};
-  const std::string_view rest = bytes.substr(nul + 1);
-  if (std::memcmp(chunk->name, "tEXt", 4) == 0) {
-    text.text = rest;
-  } else if (std::memcmp(chunk->name, "zTXt", 4) == 0 && !rest.empty() && rest[0] == 0) {
-    std::string out(c.max_text, '\0');
-    uLongf size = static_cast<uLongf>(out.size());
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(rest.data() + 1),
-                   static_cast<uLong>(rest.size() - 1)) != Z_OK) {
-      return 1;
-    }
-    out.resize(size);
-    text.text = std::move(out);
-  } else {
-    return 1;
+  bool ok = true;
+  try {
+    take_text(c.texts, c.text_total, *c.limits, reinterpret_cast<const char*>(chunk->name),
+              {reinterpret_cast<const char*>(chunk->data), chunk->size});
+  } catch (const std::bad_alloc&) {
+    ok = false;  // no unwinding through libpng's C frames
   }
-  c.texts.push_back(std::move(text));
+  if (!ok) png_error(png, "out of memory");
   return 1;
 }
 
@@ -124,6 +191,10 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_set_user_limits(png, limits.max_width, limits.max_height);
   png_set_chunk_cache_max(png, limits.max_chunks);
   png_set_chunk_malloc_max(png, limits.max_chunk_bytes);
+  // A damaged chunk, ancillary or not, and a palette index past the palette fail the reading.
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  png_set_benign_errors(png, 0);
+  png_set_check_for_invalid_index(png, 1);
   // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
   // unread, so none of them can ask for memory.
   static const png_byte kSkipped[] =
@@ -139,15 +210,37 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  png_set_expand(png);  // palette and low-depth grey to 8 bits, tRNS to alpha
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  if ((colour & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  // A palette picture's indices are looked up here rather than by libpng, which draws an index
+  // past the palette as black, the ink colour, and says nothing.
+  const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
+  if (palette) {
+    png_colorp entries = nullptr;
+    int entry_count = 0;
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    if (png_get_PLTE(png, info, &entries, &entry_count) == 0) png_error(png, "no palette");
+    png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
+    c.palette_size = entry_count;
+    for (int i = 0; i < entry_count; ++i) {
+      const std::uint8_t a = i < alpha_count ? alpha[i] : 0xFF;
+      c.palette[i][0] = entries[i].red;
+      c.palette[i][1] = entries[i].green;
+      c.palette[i][2] = entries[i].blue;
+      c.palette[i][3] = a;
+    }
+    if (depth < 8) png_set_packing(png);
+  } else {
+    png_set_expand(png);  // low-depth grey to 8 bits, tRNS to alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if ((colour & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "unexpected row size");
+  const std::size_t row_bytes = std::size_t{width} * (palette ? 1 : 4);
+  if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row size");
 
   out.texts = c.texts;
   out.width = width;
@@ -157,24 +250,36 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   out.grey_depth = depth;
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
-  const std::size_t row_bytes = std::size_t{width} * 4;
+  if (palette) {
+    c.expanded = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} * 4));
+    if (c.expanded == nullptr) return PngReadError::no_memory;
+  }
+  // The row as RGBA: as libpng gave it, or its palette indices looked up.
+  auto rgba = [&](const std::uint8_t* row) -> const std::uint8_t* {
+    if (!palette) return row;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      if (row[x] >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
+      std::memcpy(c.expanded + 4 * std::size_t{x}, c.palette[row[x]], 4);
+    }
+    return c.expanded;
+  };
   if (passes > 1) {
     // The passes fill the whole picture before any row is complete.
-    if (height > limits.max_image_bytes / row_bytes) return PngReadError::no_memory;
+    if (height > limits.max_image_bytes / (std::size_t{width} * 4)) return PngReadError::no_memory;
     c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes * height));
     c.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (c.image == nullptr || c.rows == nullptr) return PngReadError::no_memory;
     for (std::uint32_t y = 0; y < height; ++y) c.rows[y] = c.image + row_bytes * y;
     png_read_image(png, c.rows);
     for (std::uint32_t y = 0; y < height; ++y) {
-      if (!handler.on_row(handler.ctx, y, c.rows[y])) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, rgba(c.rows[y]))) return PngReadError::stopped;
     }
   } else {
     c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes));
     if (c.image == nullptr) return PngReadError::no_memory;
     for (std::uint32_t y = 0; y < height; ++y) {
       png_read_row(png, c.image, nullptr);
-      if (!handler.on_row(handler.ctx, y, c.image)) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, rgba(c.image))) return PngReadError::stopped;
     }
   }
   png_read_end(png, nullptr);
@@ -220,7 +325,8 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   }
   PngContext c;
   c.source = &src;
-  c.max_text = limits.max_chunk_bytes;
+  c.limits = &limits;
+  c.reading = true;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, on_error, on_warning);
   if (png == nullptr) return PngReadError::no_memory;
   png_infop info = png_create_info_struct(png);
@@ -234,6 +340,7 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
+  std::free(c.expanded);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {
@@ -241,6 +348,52 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
     }
   }
   return e;
+}
+
+PngReadError read_png_late_texts(fon::ByteSource& src, const PngLimits& limits,
+                                 std::vector<PngText>& texts, std::string& detail) {
+  texts.clear();
+  detail.clear();
+  std::uint8_t head[8];
+  if (fon::read_fully(src, head, 8) != 8 || png_sig_cmp(head, 0, 8) != 0) {
+    return PngReadError::not_png;
+  }
+  std::size_t total = 0;
+  bool after_image = false;
+  std::string data;
+  std::uint8_t buffer[16384];
+  auto bad = [&](const char* why) {
+    detail = why;
+    return PngReadError::bad_png;
+  };
+  while (true) {
+    if (fon::read_fully(src, head, 8) != 8) return bad("the file ends early");
+    const std::uint32_t length = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
+                                 std::uint32_t{head[2]} << 8 | head[3];
+    if (length > 0x7FFFFFFFu) return bad("a chunk length is out of bounds");
+    const char* name = reinterpret_cast<const char*>(head + 4);
+    const bool text = after_image && length <= limits.max_chunk_bytes &&
+                      (std::memcmp(name, "tEXt", 4) == 0 || std::memcmp(name, "zTXt", 4) == 0);
+    uLong crc = crc32(0, head + 4, 4);
+    data.clear();
+    for (std::uint32_t left = length; left > 0;) {
+      const std::size_t n = std::min<std::size_t>(left, sizeof buffer);
+      if (fon::read_fully(src, buffer, n) != static_cast<std::ptrdiff_t>(n)) {
+        return bad("the file ends early");
+      }
+      crc = crc32(crc, buffer, static_cast<uInt>(n));
+      if (text) data.append(reinterpret_cast<const char*>(buffer), n);
+      left -= static_cast<std::uint32_t>(n);
+    }
+    std::uint8_t stored[4];
+    if (fon::read_fully(src, stored, 4) != 4) return bad("the file ends early");
+    const std::uint32_t want = std::uint32_t{stored[0]} << 24 | std::uint32_t{stored[1]} << 16 |
+                               std::uint32_t{stored[2]} << 8 | stored[3];
+    if (want != (crc & 0xFFFFFFFFu)) return bad("CRC error");
+    if (std::memcmp(name, "IEND", 4) == 0) return PngReadError::none;
+    if (std::memcmp(name, "IDAT", 4) == 0) after_image = true;
+    if (text) take_text(texts, total, limits, name, data);
+  }
 }
 
 }  // namespace kit

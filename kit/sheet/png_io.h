@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fonfile/byte_source.h"
@@ -48,6 +49,9 @@ struct PngLimits {
   std::uint32_t max_height = kMaxSheetSide;
   std::size_t max_chunk_bytes = std::size_t{8} << 20;
   std::uint32_t max_chunks = 256;
+  // Text chunks kept, and the text they hold together once inflated.
+  std::size_t max_text_chunks = 32;
+  std::size_t max_text_bytes = std::size_t{8} << 20;
   // An interlaced picture is decoded whole before its rows come out.
   std::size_t max_image_bytes = std::size_t{512} << 20;
 };
@@ -68,7 +72,18 @@ enum class PngReadError {
   no_memory,  // no memory, or an interlaced picture beyond max_image_bytes
 };
 
+// A tEXt or zTXt chunk's key and text, the text at most `room` bytes.
+enum class TextChunk { kept, skipped, too_long };
+TextChunk parse_text_chunk(const char* name, std::string_view bytes, std::size_t room,
+                           PngText& text);
+
 [[nodiscard]] PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits,
                                          PngReadHandler handler, std::string& detail);
+
+// The text chunks after the image data, where some paint programs move them: the file's chunks
+// walked from its start, within the same limits, each CRC checked. bad_png when the file is
+// damaged on the way.
+[[nodiscard]] PngReadError read_png_late_texts(fon::ByteSource& src, const PngLimits& limits,
+                                               std::vector<PngText>& texts, std::string& detail);
 
 }  // namespace kit

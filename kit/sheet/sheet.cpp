@@ -437,8 +437,10 @@ SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font&
   font.header = {p.count, p.height, p.spacing, 0, 0};
   if (!font.glyphs.resize_zeroed(count)) return {SheetError::no_memory};
   std::int64_t size = 0;
+  // A folded row shows no pixels, so with a base its glyphs are the base's: the sheet cannot
+  // have changed them.
   for (std::uint32_t i = 0; i < count; ++i) {
-    const bool sheet = base == nullptr || on_sheet(p, i);
+    const bool sheet = base == nullptr || (on_sheet(p, i) && !in_gap(p, i));
     const std::int32_t w = sheet ? reader.glyphs[i].width : base->glyphs[i].width;
     if (w < 0) return {SheetError::base_width, i};
     font.glyphs[i] = {w, static_cast<std::int32_t>(size)};
@@ -447,7 +449,7 @@ SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font&
   }
   if (!font.block.resize_zeroed(static_cast<std::size_t>(size))) return {SheetError::no_memory};
   for (std::uint32_t i = 0; i < count; ++i) {
-    const bool sheet = base == nullptr || on_sheet(p, i);
+    const bool sheet = base == nullptr || (on_sheet(p, i) && !in_gap(p, i));
     const fon::GlyphInfo from = sheet ? reader.glyphs[i] : base->glyphs[i];
     const std::uint8_t* src = (sheet ? reader.block : base->block).data();
     const auto n = static_cast<std::size_t>(fon::row_size(from.width) * p.height);

@@ -73,6 +73,12 @@ std::string decimal(std::uint64_t v) {
   return {text, end};
 }
 
+std::string signed_decimal(std::int32_t v) {
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return {text, end};
+}
+
 std::string hex(std::uint64_t v) {
   char text[24];
   const auto end = std::to_chars(text, text + sizeof text, v, 16).ptr;
@@ -99,6 +105,14 @@ bool on_sheet(const SheetParams& params, std::uint32_t index) {
   return it != params.ranges.begin() && index <= std::prev(it)->last;
 }
 
+bool in_gap(const SheetParams& params, std::uint32_t index) {
+  const std::uint32_t row = index / params.columns;
+  const auto it =
+      std::upper_bound(params.gaps.begin(), params.gaps.end(), row,
+                       [](std::uint32_t r, const SheetRange& g) { return r < g.first; });
+  return it != params.gaps.begin() && row <= std::prev(it)->last;
+}
+
 std::string row_label(std::uint32_t first_index) {
   return decimal(first_index) + " " + hex(first_index);
 }
@@ -118,7 +132,7 @@ std::string legend_line(const SheetParams& params, std::uint32_t line) {
     case 0:
       return "GLYPHS " + decimal(static_cast<std::uint32_t>(params.count)) + ", HEIGHT " +
              decimal(static_cast<std::uint32_t>(params.height)) + ", SPACING " +
-             decimal(static_cast<std::uint32_t>(params.spacing));
+             signed_decimal(params.spacing);
     case 1:
       return "INK";
     case 2:
@@ -207,7 +221,7 @@ LayoutError sheet_params(const fon::Font& font, const SheetOptions& options, She
 LayoutError build_layout(SheetParams params, SheetLayout& out) {
   const SheetParams& p = params;
   if (p.count < 1 || p.count > kMaxSheetCount || p.height < 1 || p.height > kMaxSheetHeight ||
-      p.spacing < 0 || p.columns < 1 || p.columns > kMaxColumns || p.cell_width < 1 ||
+      p.columns < 1 || p.columns > kMaxColumns || p.cell_width < 1 ||
       p.cell_width > kMaxCellWidth || p.scale < 1 || p.scale > kMaxScale || p.ranges.empty() ||
       !sorted_apart(p.ranges) || p.ranges.back().last >= static_cast<std::uint32_t>(p.count) ||
       !sorted_apart(p.gaps)) {
@@ -269,7 +283,8 @@ LayoutError build_layout(SheetParams params, SheetLayout& out) {
         width, kEdge + swatch + text_width(legend_line(p, line).size()) + kEdge);
   }
   width = std::max<std::uint64_t>(width, kEdge + widest_text * kLabelAdvance + kEdge);
-  if (width * p.scale > kMaxSheetWidth || y * p.scale > kMaxSheetSide) {
+  if (width * p.scale > kMaxSheetWidth || y * p.scale > kMaxSheetSide ||
+      width * y * p.scale * p.scale > kMaxSheetPixels) {
     return LayoutError::too_large;
   }
   l.width = static_cast<std::uint32_t>(width);
@@ -290,11 +305,10 @@ std::string format_record(const SheetParams& p) {
     return s.empty() ? std::string("none") : s;
   };
   return "version 1\ncount " + decimal(static_cast<std::uint32_t>(p.count)) + "\nheight " +
-         decimal(static_cast<std::uint32_t>(p.height)) + "\nspacing " +
-         decimal(static_cast<std::uint32_t>(p.spacing)) + "\ncolumns " + decimal(p.columns) +
-         "\ncell-width " + decimal(p.cell_width) + "\nscale " + decimal(p.scale) + "\nranges " +
-         list(p.ranges) + "\ngaps " + list(p.gaps) + "\nlabels " + (p.char_labels ? "1" : "0") +
-         "\n";
+         decimal(static_cast<std::uint32_t>(p.height)) + "\nspacing " + signed_decimal(p.spacing) +
+         "\ncolumns " + decimal(p.columns) + "\ncell-width " + decimal(p.cell_width) + "\nscale " +
+         decimal(p.scale) + "\nranges " + list(p.ranges) + "\ngaps " + list(p.gaps) + "\nlabels " +
+         (p.char_labels ? "1" : "0") + "\n";
 }
 
 namespace {
@@ -339,7 +353,13 @@ bool parse_record(std::string_view text, SheetParams& out) {
       return false;
     }
     line.remove_prefix(key.size() + 1);
-    if (k < 7) {
+    if (k == 3) {
+      // The spacing is the one signed number: the game's fonts may set glyphs closer.
+      const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), p.spacing);
+      if (ec != std::errc() || end != line.data() + line.size() || end == line.data()) {
+        return false;
+      }
+    } else if (k < 7) {
       if (!parse_u32(line, numbers[k]) || !line.empty()) return false;
     } else if (k == 7 || k == 8) {
       if (!parse_list(line, k == 7 ? p.ranges : p.gaps)) return false;
@@ -350,12 +370,11 @@ bool parse_record(std::string_view text, SheetParams& out) {
     }
   }
   if (!text.empty() || numbers[0] != 1) return false;
-  for (int k = 1; k <= 3; ++k) {
+  for (int k = 1; k <= 2; ++k) {
     if (numbers[k] > INT32_MAX) return false;
   }
   p.count = static_cast<std::int32_t>(numbers[1]);
   p.height = static_cast<std::int32_t>(numbers[2]);
-  p.spacing = static_cast<std::int32_t>(numbers[3]);
   p.columns = numbers[4];
   p.cell_width = numbers[5];
   p.scale = numbers[6];

@@ -98,6 +98,10 @@ enum class LayoutError {
 inline constexpr std::uint32_t kMaxSheetSide = 1u << 22;
 // Far wider than any sheet needs, and it lets a reader refuse a huge header by its width alone.
 inline constexpr std::uint32_t kMaxSheetWidth = 1u << 16;
+// A picture's pixels, scaled. Deflate packs thousands of pixels into a byte, so without this a
+// small file could hold a sheet that takes minutes to read; 2^30 is over the sheet of every
+// character of Unicode's first plane at height 16.
+inline constexpr std::uint64_t kMaxSheetPixels = std::uint64_t{1} << 30;
 inline constexpr std::uint32_t kMaxColumns = 4096;
 inline constexpr std::uint32_t kMaxScale = 64;
 inline constexpr std::uint32_t kMaxCellWidth = 1u << 16;
@@ -121,6 +125,8 @@ const std::uint8_t* label_glyph(char32_t c);
 
 // Whether glyph `index` has a cell (or a place in a gap) on the sheet.
 bool on_sheet(const SheetParams& params, std::uint32_t index);
+// Whether glyph `index` is in a folded gap, where the sheet shows no pixels of it.
+bool in_gap(const SheetParams& params, std::uint32_t index);
 
 // The record kept in the PNG's text chunk under kRecordKey, and its reader.
 inline constexpr std::string_view kRecordKey = "glyphkit sheet";

@@ -16,6 +16,9 @@ struct ReadState {
   SheetLayout layout;
   SheetReader reader;
   SheetReadFailure failure;
+  // A record found after the image data, and whether on_info stopped to look for one.
+  const PngText* late_record = nullptr;
+  bool look_later = false;
 };
 
 SheetReadFailure::Kind refuse(ReadState& s, SheetReadFailure::Kind kind) {
@@ -31,6 +34,11 @@ bool on_info(void* ctx, const PngInfo& info) {
   const PngText* record = nullptr;
   for (const PngText& t : info.texts) {
     if (t.key == kRecordKey) record = &t;
+  }
+  if (record == nullptr) record = s.late_record;
+  if (record == nullptr && s.request->again != nullptr && !s.look_later) {
+    s.look_later = true;
+    return false;
   }
   SheetParams params;
   if (record != nullptr) {
@@ -54,8 +62,11 @@ bool on_info(void* ctx, const PngInfo& info) {
       }
     }
   }
-  if (build_layout(params, s.layout) != LayoutError::none) {
-    return refuse(s, SheetReadFailure::bad_record), false;
+  if (const LayoutError e = build_layout(params, s.layout); e != LayoutError::none) {
+    // A record of a layout beyond a sheet's bounds is refused for its size, before any row.
+    return refuse(s, e == LayoutError::too_large ? SheetReadFailure::too_large
+                                                 : SheetReadFailure::bad_record),
+           false;
   }
   const SheetParams& p = s.layout.params;
   if (base != nullptr && (base->header.count != p.count || base->header.height != p.height)) {
@@ -120,7 +131,26 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   ReadState s;
   s.request = &request;
   std::string detail;
-  switch (read_png_rgba(src, PngLimits{}, {&s, on_info, on_row}, detail)) {
+  PngReadError e = read_png_rgba(src, PngLimits{}, {&s, on_info, on_row}, detail);
+  std::vector<PngText> late;
+  if (e == PngReadError::stopped && s.look_later) {
+    // No record before the image data: the chunks after it, then the picture again.
+    fon::ByteSource again;
+    if (!request.again(request.again_ctx, again)) {
+      return refuse(s, SheetReadFailure::reread), s.failure;
+    }
+    e = read_png_late_texts(again, PngLimits{}, late, detail);
+    if (e == PngReadError::none) {
+      for (const PngText& t : late) {
+        if (t.key == kRecordKey) s.late_record = &t;
+      }
+      if (!request.again(request.again_ctx, again)) {
+        return refuse(s, SheetReadFailure::reread), s.failure;
+      }
+      e = read_png_rgba(again, PngLimits{}, {&s, on_info, on_row}, detail);
+    }
+  }
+  switch (e) {
     case PngReadError::none:
       break;
     case PngReadError::not_png:

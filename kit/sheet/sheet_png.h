@@ -27,6 +27,10 @@ struct SheetReadRequest {
   // The options the sheet was drawn with, for a sheet without its record.
   SheetOptions options;
   bool scale_given = false;
+  // The sheet from its start again, to look for a record written after the image data; null
+  // when the input cannot be read twice (a pipe). Returns false when it cannot.
+  void* again_ctx = nullptr;
+  bool (*again)(void* ctx, fon::ByteSource& src) = nullptr;
 };
 
 struct SheetReadFailure {
@@ -43,6 +47,7 @@ struct SheetReadFailure {
     wrong_size,       // the picture's size is not what the layout needs
     grey,             // saved in greyscale of fewer than 8 bits, where the colours merge
     sheet,            // sheet_error: a badly painted cell
+    reread,           // the input could not be read again for a record after the image data
   };
   Kind kind = none;
   std::string detail;

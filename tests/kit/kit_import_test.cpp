@@ -281,7 +281,8 @@ TEST(ImportFonts, LatinCyrillicAndGreekFromDejaVuAsFreetypeRendersThem) {
     for (const std::string& r : c.ranges) args.insert(args.end(), {"--range", r});
     const RunResult r = kit(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << c.map;
+    // Nothing missing; what standard error holds names the glyphs cut (J's hook, say).
+    EXPECT_EQ(r.err.find("not in"), std::string::npos) << c.map << r.err;
     const int size = reported(r.out, "Size");
     const int baseline = reported(r.out, "Baseline");
     ASSERT_GT(size, 8) << r.out;
@@ -563,7 +564,8 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   // Where glyph 66's ink ends: the bottom row, so B's descender is cut.
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
                        "\n1 glyph cut to fit its slot\n");
-  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyph not in the source\n");
+  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyph not in the source\n"
+                   "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
   EXPECT_EQ(draw(out, 'B'), "...\n##.\n##.\n#..\n");
@@ -636,8 +638,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       {{"import", f, dir.file("s.bdf").string(), o, "--range", "A-B"},
        kFailure,
        "glyphkit: " + f +
-           ": glyph 65 is outside the font, which has 2 glyphs (0 to 1); to import there, start "
-           "from a font with room: glyphkit new --count 67\n"},
+           ": glyph 65 is outside the font, which has 2 glyphs (0 to 1); to import there, make "
+           "room first: glyphkit resize " +
+           f + " BIGGER.fon --count 67\n"},
       {{"import", dir.file("flat.fon").string(), dir.file("s.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("flat.fon").string() +
@@ -691,8 +694,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
   EXPECT_EQ(m.status, 0) << m.err;
   EXPECT_EQ(m.err.rfind(f + ": the map names 253 glyphs past the font's end (up to glyph 255), "
-                            "which are left out; to import there, start from a font with room: "
-                            "glyphkit new --count 256\n",
+                            "which are left out; to import there, make room first: glyphkit "
+                            "resize " +
+                            f + " BIGGER.fon --count 256\n",
                         0),
             0u)
       << m.err;

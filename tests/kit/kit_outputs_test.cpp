@@ -48,6 +48,16 @@ const std::vector<Writer>& writers() {
       {"new", true, {"new", "OUT", "--count", "4", "--height", "8"}, {}},
       {"to-bdf", true, {"to-bdf", "font.fon", "OUT", "--map", "map.txt"}, {"font.fon", "map.txt"}},
       {"glyphpack", false, {"listing.txt", "OUT"}, {"listing.txt"}},
+      // The glyph edits: the font may be written over, the marks listing and the map never.
+      {"compose", true, {"compose", "font.fon", "OUT", "--marks", "part.txt", "--map", "map.txt"},
+       {"part.txt", "map.txt"}},
+      {"compose --dry-run", true,
+       {"compose", "font.fon", "OUT", "--dry-run", "--marks", "part.txt", "--map", "map.txt"},
+       {"part.txt", "map.txt"}},
+      {"copy", true, {"copy", "font.fon", "OUT", "A=B", "--map", "map.txt"}, {"map.txt"}},
+      {"resize", true, {"resize", "font.fon", "OUT", "--count", "100"}, {}},
+      {"widths", true, {"widths", "font.fon", "OUT", "--from-ink", "--map", "map.txt"},
+       {"map.txt"}},
   };
   return w;
 }

@@ -611,7 +611,7 @@ TEST(ShowPng, TheTextAsShowSetsItLineUnderLine) {
   EXPECT_EQ(as_text(read_file(png).second, 3), "##.#\n.#..\n#...\n....\n");
   // A character without a glyph is a box, named on standard error as in the terminal preview.
   r = kit({"show", "--png", png, font, "Z"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("'Z'"), std::string::npos) << r.err;
   EXPECT_EQ(kit({"show", "--png", png, "--glyph", "65", font}).status, 1);
   EXPECT_EQ(kit({"show", "--png", png, "--scale", "0", font, "A"}).status, 1);

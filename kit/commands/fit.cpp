@@ -1,0 +1,347 @@
+// glyphkit fit: whether each string of a strings file fits its box in a font.
+#include "kit/strings/fit.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "common/message.h"
+#include "kit/commands/commands.h"
+#include "kit/commands/messages.h"
+#include "kit/commands/report.h"
+#include "kit/files/inputs.h"
+#include "kit/strings/exclude.h"
+#include "kit/strings/glyphs.h"
+#include "kit/strings/messages.h"
+#include "kit/strings/po.h"
+#include "kit/text/utf8.h"
+
+namespace kit {
+
+namespace {
+
+// How much of a string a report line shows.
+constexpr std::size_t kShownChars = 60;
+
+struct Totals {
+  std::uint64_t strings = 0;
+  std::uint64_t over = 0;
+  std::unordered_set<char32_t> lacking;
+  std::string report;   // standard output, or standard error with --print-wrapped
+  std::string wrapped;  // --print-wrapped's output
+};
+
+struct FitRun {
+  const FitRules* rules = nullptr;
+  CharTable* table = nullptr;
+  Exclusion* exclusion = nullptr;
+  Totals* totals = nullptr;
+  bool po = false;
+  bool print_wrapped = false;
+  std::string name;
+  Fitter fitter;
+  BreakFinder breaks;
+  Utf8Stream utf8;
+  PoReader reader;
+  // The string being read.
+  bool open = false;
+  std::uint64_t line = 0;
+  // Its first characters, for the report; written out only when it is reported.
+  std::array<char32_t, kShownChars + 1> shown{};
+  std::size_t shown_chars = 0;
+};
+
+// A string's text as .po files write it, for a .po file's report and written strings.
+void append_escaped(std::string& out, char32_t c) {
+  switch (c) {
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'"':
+      out += "\\\"";
+      return;
+    case U'\\':
+      out += "\\\\";
+      return;
+    default:
+      append_utf8(out, c);
+  }
+}
+
+void flush_report(Totals& t, bool to_stderr) {
+  if (to_stderr) {
+    print_error(t.report);
+  } else {
+    print(t.report);
+  }
+  t.report.clear();
+}
+
+std::string shown_text(const FitRun& run) {
+  std::string out;
+  for (std::size_t i = 0; i < std::min(run.shown_chars, kShownChars); ++i) {
+    const char32_t c = run.shown[i];
+    if (run.po || c == U'\t') {
+      append_escaped(out, c);
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  if (run.shown_chars > kShownChars) out += "...";
+  return out;
+}
+
+void measure_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
+  if (!run.open) {
+    run.open = true;
+    run.line = at.line;
+  }
+  if (run.shown_chars <= kShownChars) run.shown[run.shown_chars++] = c;
+  std::int32_t width = 0;
+  if (!excluded) {
+    const CharInfo& info = lookup(*run.table, c);
+    width = info.width;
+    if (info.state != GlyphState::ok && !is_control(c) && run.totals->lacking.insert(c).second) {
+      run.totals->report += run.name + ":" + std::to_string(at.line) + ":" +
+                            std::to_string(at.column) + ": " + describe_char(c, info.index) + "  " +
+                            std::string(state_word(info.state)) + "\n";
+    }
+  }
+  fit_put(run.fitter, c, width, excluded);
+}
+
+void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
+  find_breaks(
+      run.breaks, c, at, excluded,
+      [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); },
+      [&] { fit_break(run.fitter); });
+}
+
+void end_string(FitRun& run) {
+  Totals& t = *run.totals;
+  if (!run.open) {
+    if (run.print_wrapped && !run.po) t.wrapped += "\n";
+    return;
+  }
+  end_breaks(run.breaks,
+             [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); });
+  run.open = false;
+  const StringFit fit = fit_end(run.fitter);
+  ++t.strings;
+  const FitRules& r = *run.rules;
+  std::string problem;
+  if (fit.widest > r.width) {
+    problem = common::fill_message(kFitOver, {std::to_string(fit.widest), std::to_string(r.width),
+                                              std::to_string(fit.widest - r.width)});
+  } else if (r.lines > 0 && fit.lines > r.lines) {
+    problem = common::fill_message(r.wrap ? kFitWraps : kFitLines,
+                                   {std::to_string(fit.lines), std::to_string(r.lines)});
+  }
+  if (!problem.empty()) {
+    ++t.over;
+    t.report +=
+        run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + shown_text(run) + "\n";
+  }
+  if (run.print_wrapped) {
+    if (run.po) {
+      std::vector<char32_t> chars;
+      static_cast<void>(decode_utf8(fit.wrapped, chars));
+      for (const char32_t c : chars) append_escaped(t.wrapped, c);
+    } else {
+      t.wrapped += fit.wrapped;
+    }
+    t.wrapped += "\n";
+  }
+  run.shown_chars = 0;
+  if (t.report.size() > (1u << 16)) flush_report(t, run.print_wrapped);
+  if (t.wrapped.size() > (1u << 16)) {
+    print(t.wrapped);
+    t.wrapped.clear();
+  }
+}
+
+void on_line_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
+  if (c == U'\n' && !excluded) {
+    end_string(run);
+  } else {
+    string_char(run, c, at, excluded);
+  }
+}
+
+PoSink po_sink(FitRun& run) {
+  PoSink sink;
+  sink.ctx = &run;
+  sink.begin = [](void* ctx, std::uint64_t line) {
+    auto& r = *static_cast<FitRun*>(ctx);
+    r.open = true;
+    r.line = line;
+  };
+  sink.put = [](void* ctx, char32_t c, const TextPlace& at) {
+    auto& r = *static_cast<FitRun*>(ctx);
+    if (excludes(*r.exclusion)) {
+      hold(*r.exclusion, c, at);
+    } else {
+      string_char(r, c, at, false);
+    }
+  };
+  sink.end = [](void* ctx) {
+    auto& r = *static_cast<FitRun*>(ctx);
+    if (excludes(*r.exclusion)) {
+      release(*r.exclusion, [&](char32_t c, const TextPlace& at, bool excluded) {
+        string_char(r, c, at, excluded);
+      });
+    }
+    // An untranslated msgstr "" is no string of the game.
+    if (r.shown_chars == 0) r.open = false;
+    end_string(r);
+  };
+  return sink;
+}
+
+void on_char(FitRun& run, const PoSink& sink, char32_t c, const TextPlace& at) {
+  if (run.po) {
+    static_cast<void>(po_put(run.reader, c, at, sink));
+  } else {
+    filter_put(*run.exclusion, c, at, [&](char32_t d, const TextPlace& p, bool excluded) {
+      on_line_char(run, d, p, excluded);
+    });
+  }
+}
+
+struct PieceContext {
+  FitRun* run;
+  const PoSink* sink;
+};
+
+bool feed(void* ctx, const char* bytes, std::size_t n) {
+  auto& p = *static_cast<PieceContext*>(ctx);
+  const bool ok = feed_utf8(p.run->utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
+    on_char(*p.run, *p.sink, c, at);
+  });
+  return ok && p.run->reader.error == PoError::none;
+}
+
+// The file's end; false with the line to print when it is not UTF-8 or not a .po file.
+bool finish(FitRun& run, const PoSink& sink, std::string& error) {
+  const bool utf8 =
+      end_utf8(run.utf8, [&](char32_t c, const TextPlace& at) { on_char(run, sink, c, at); });
+  const auto at = [&](const TextPlace& p) {
+    return run.name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
+  };
+  if (!utf8) {
+    error = at(run.utf8.error) + std::string(kNotUtf8);
+    return false;
+  }
+  if (run.po) {
+    if (!po_end(run.reader, run.utf8.at, sink)) {
+      error = at(run.reader.error_at) + std::string(po_message(run.reader.error));
+      return false;
+    }
+    return true;
+  }
+  filter_end(*run.exclusion, [&](char32_t d, const TextPlace& p, bool excluded) {
+    on_line_char(run, d, p, excluded);
+  });
+  // A last line without its line feed.
+  if (run.open) end_string(run);
+  return true;
+}
+
+// A --break token of a .po file's strings, written as the file writes it: "\n" is a line feed.
+std::u32string po_token(const std::vector<char32_t>& chars) {
+  std::u32string out;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == U'\\' && i + 1 < chars.size()) {
+      const char32_t e = chars[++i];
+      out.push_back(e == U'n' ? U'\n' : e == U't' ? U'\t' : e);
+    } else {
+      out.push_back(chars[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int run_fit(const Options& options) {
+  std::string error;
+  FitRules rules;
+  const auto width_text = option_value(options, "width");
+  if (!width_text) return usage_error("fit", common::fill_message(kNeedsOption, "--width"));
+  const auto width = parse_whole_number(*width_text, 0, INT32_MAX);
+  if (!width) return usage_error("fit", common::fill_message(kBadNumber, "--width"));
+  rules.width = *width;
+  if (const auto lines_text = option_value(options, "lines")) {
+    const auto lines = parse_whole_number(*lines_text, 1, INT32_MAX);
+    if (!lines) return usage_error("fit", common::fill_message(kBadNumber, "--lines"));
+    rules.lines = *lines;
+  }
+  rules.wrap = has_option(options, "wrap");
+  const std::string_view format = option_value(options, "format").value_or("lines");
+  if (format != "lines" && format != "po") return usage_error("fit", std::string(kFitFormat));
+  const bool po = format == "po";
+  for (const auto& [name, value] : options.given) {
+    if (name != "break") continue;
+    std::vector<char32_t> chars;
+    if (value.empty() || !decode_utf8(value, chars)) {
+      return usage_error("fit", std::string(kFitBadBreak));
+    }
+    rules.breaks.push_back(po ? po_token(chars) : std::u32string(chars.begin(), chars.end()));
+  }
+  const bool print_wrapped = has_option(options, "print-wrapped");
+  if (print_wrapped) {
+    if (rules.breaks.empty()) return usage_error("fit", std::string(kFitWrappedNeedsBreak));
+    rules.keep_wrapped = true;
+    for (const char32_t c : rules.breaks.front()) append_utf8(rules.wrap_token, c);
+  }
+  Exclusion exclusion;
+  if (const auto pattern = option_value(options, "exclude")) {
+    if (!make_exclusion(*pattern, exclusion, error)) {
+      return usage_error("fit", common::fill_message(kBadExclude, error));
+    }
+  }
+  CharMap map;
+  if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
+  fon::Font font;
+  if (!read_font(options.positional[0], font, error)) return fail(error);
+  CharTable table = make_char_table(font, map);
+
+  Totals totals;
+  for (std::size_t i = 1; i < options.positional.size(); ++i) {
+    FitRun run;
+    run.rules = &rules;
+    run.table = &table;
+    run.exclusion = &exclusion;
+    run.totals = &totals;
+    run.po = po;
+    run.print_wrapped = print_wrapped;
+    run.name = options.positional[i];
+    run.fitter = make_fitter(rules, font.header.spacing);
+    run.breaks.tokens = &rules.breaks;
+    const PoSink sink = po_sink(run);
+    PieceContext ctx{&run, &sink};
+    if (!read_in_pieces(run.name, &ctx, feed, error) && !run.utf8.failed &&
+        run.reader.error == PoError::none) {
+      flush_report(totals, print_wrapped);
+      return fail(error);
+    }
+    if (!finish(run, sink, error)) {
+      flush_report(totals, print_wrapped);
+      return fail(error);
+    }
+  }
+  if (print_wrapped) print(totals.wrapped);
+  totals.report +=
+      common::fill_message(kFitTotals, {std::to_string(totals.strings), std::to_string(totals.over),
+                                        std::to_string(totals.lacking.size())}) +
+      "\n";
+  flush_report(totals, print_wrapped);
+  return totals.over == 0 && totals.lacking.empty() ? 0 : 1;
+}
+
+}  // namespace kit

@@ -1,0 +1,88 @@
+// Fitting strings.
+#include "kit/strings/fit.h"
+
+#include "kit/text/utf8.h"
+
+namespace kit {
+
+namespace fit_detail {
+
+void end_word(Fitter& f) {
+  const FitRules& r = *f.rules;
+  f.in_word = false;
+  const bool fits = f.trial.extent <= r.width;
+  if (!r.wrap || fits || !f.line_has_word) {
+    f.line = f.trial;
+    if (r.keep_wrapped) f.out.append(f.gap).append(f.word);
+  } else {
+    f.fit.widest = std::max(f.fit.widest, f.line.extent);
+    ++f.fit.lines;
+    f.line = f.alone;
+    if (r.keep_wrapped) {
+      f.out += r.wrap_token;
+      // The spaces at the break go; markup between them stays.
+      for (const char c : f.gap) {
+        if (c != ' ') f.out.push_back(c);
+      }
+      f.out += f.word;
+    }
+  }
+  f.line_has_word = true;
+  f.trial = f.line;
+  f.alone = Pen{};
+  f.gap.clear();
+  f.word.clear();
+}
+
+// The end of a line the text breaks itself.
+void end_part(Fitter& f) {
+  if (f.in_word) end_word(f);
+  f.fit.widest = std::max(f.fit.widest, f.trial.extent);
+  ++f.fit.lines;
+  if (f.rules->keep_wrapped) f.out += f.gap;
+  f.line = f.trial = f.alone = Pen{};
+  f.line_has_word = false;
+  f.gap.clear();
+}
+
+}  // namespace fit_detail
+
+Fitter make_fitter(const FitRules& rules, std::int32_t spacing) {
+  Fitter f;
+  f.rules = &rules;
+  f.spacing = spacing;
+  return f;
+}
+
+void fit_break(Fitter& f) {
+  fit_detail::end_part(f);
+}
+
+bool is_break_prefix(const BreakFinder& b) {
+  for (const std::u32string& t : *b.tokens) {
+    if (t.size() >= b.held_text.size() && t.compare(0, b.held_text.size(), b.held_text) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_break_token(const BreakFinder& b) {
+  for (const std::u32string& t : *b.tokens) {
+    if (t == b.held_text) return true;
+  }
+  return false;
+}
+
+StringFit fit_end(Fitter& f) {
+  fit_detail::end_part(f);
+  StringFit out = std::move(f.fit);
+  if (f.rules->keep_wrapped) {
+    out.wrapped = std::move(f.out);
+  }
+  const FitRules* rules = f.rules;
+  f = make_fitter(*rules, f.spacing);
+  return out;
+}
+
+}  // namespace kit

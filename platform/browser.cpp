@@ -1,0 +1,58 @@
+// The default browser: ShellExecute on Windows, xdg-open elsewhere, started as a separate
+// process whose output goes nowhere.
+#include "platform/browser.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+
+#include "platform/files.h"
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+bool open_browser(const std::string& url) {
+  const std::wstring wide = widen(url);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+#else
+
+bool open_browser(const std::string& url) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  // The opener and the browser it starts may talk on the terminal; the editor's lines stay alone.
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char opener[] = "xdg-open";
+  std::string arg = url;
+  char* argv[] = {opener, arg.data(), nullptr};
+  pid_t pid = 0;
+  const int e = posix_spawnp(&pid, opener, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) return false;
+  // Some openers return only when the browser ends: waited for aside, so it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+#endif
+
+}  // namespace platform

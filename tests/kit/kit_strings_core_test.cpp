@@ -1,0 +1,170 @@
+// The strings room in process: the streamed UTF-8 reader cut at every place, the .po reader's
+// strings and errors, and --exclude's matching.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/strings/exclude.h"
+#include "kit/strings/po.h"
+#include "kit/strings/utf8_stream.h"
+
+namespace {
+
+using kit::TextPlace;
+
+struct Read {
+  std::vector<std::string> chars;  // "c@line:column"
+  bool ok = true;
+  TextPlace error;
+};
+
+std::string entry(char32_t c, const TextPlace& at) {
+  return std::to_string(static_cast<unsigned>(c)) + "@" + std::to_string(at.line) + ":" +
+         std::to_string(at.column);
+}
+
+// The text read in pieces cut at the given places.
+Read read_cut(const std::string& text, std::vector<std::size_t> cuts) {
+  Read r;
+  kit::Utf8Stream s;
+  const auto on_char = [&](char32_t c, const TextPlace& at) { r.chars.push_back(entry(c, at)); };
+  std::size_t from = 0;
+  cuts.push_back(text.size());
+  for (const std::size_t cut : cuts) {
+    if (!kit::feed_utf8(s, std::string_view(text).substr(from, cut - from), on_char)) break;
+    from = cut;
+  }
+  r.ok = kit::end_utf8(s, on_char);
+  r.error = s.error;
+  return r;
+}
+
+TEST(Utf8Stream, ReadsTheSameCutAnywhere) {
+  const std::vector<std::string> texts = {
+      "\xEF\xBB\xBF\xD0\x96"
+      "a\r\n\xE2\x82\xAC\r\r\n\xF0\x9F\x98\x80z\r",
+      "ab\xC3(",  // malformed: its place must not depend on the cuts
+      "a\n\xF4\x90\x80\x80",
+      "\xE2\x82",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Read whole = read_cut(text, {});
+    for (std::size_t a = 0; a <= text.size(); ++a) {
+      for (std::size_t b = a; b <= text.size(); ++b) {
+        const Read cut = read_cut(text, {a, b});
+        ASSERT_EQ(cut.chars, whole.chars) << a << " " << b;
+        ASSERT_EQ(cut.ok, whole.ok);
+        ASSERT_EQ(cut.error.line, whole.error.line);
+        ASSERT_EQ(cut.error.column, whole.error.column);
+      }
+    }
+  }
+  // The mark is dropped, CR LF is one line feed, a CR alone is a character of its own.
+  EXPECT_EQ(read_cut(texts[0], {}).chars,
+            (std::vector<std::string>{"1046@1:1", "97@1:2", "10@1:3", "8364@2:1", "13@2:2",
+                                      "10@2:3", "128512@3:1", "122@3:2", "13@3:3"}));
+  EXPECT_FALSE(read_cut(texts[1], {}).ok);
+  EXPECT_EQ(read_cut(texts[1], {}).error.column, 3u);
+  EXPECT_EQ(read_cut(texts[2], {}).error.line, 2u);
+  EXPECT_EQ(read_cut(texts[3], {}).error.column, 1u);
+}
+
+struct PoRead {
+  std::vector<std::string> strings;  // "LINE:text"
+  kit::PoError error = kit::PoError::none;
+  TextPlace at;
+};
+
+PoRead read_po(const std::string& text) {
+  PoRead r;
+  kit::PoSink sink;
+  sink.ctx = &r;
+  sink.begin = [](void* ctx, std::uint64_t line) {
+    static_cast<PoRead*>(ctx)->strings.push_back(std::to_string(line) + ":");
+  };
+  sink.put = [](void* ctx, char32_t c, const TextPlace&) {
+    static_cast<PoRead*>(ctx)->strings.back().push_back(static_cast<char>(c));
+  };
+  sink.end = [](void*) {};
+  kit::Utf8Stream s;
+  kit::PoReader reader;
+  static_cast<void>(kit::feed_utf8(s, text, [&](char32_t c, const TextPlace& at) {
+    static_cast<void>(kit::po_put(reader, c, at, sink));
+  }));
+  static_cast<void>(kit::po_end(reader, s.at, sink));
+  r.error = reader.error;
+  r.at = reader.error_at;
+  return r;
+}
+
+TEST(PoReader, StringsAndErrors) {
+  const PoRead good = read_po(
+      "# translator comment\n"
+      "msgid \"\"\n"
+      "msgstr \"Project-Id: x\\n\"\n"
+      "\n"
+      "msgctxt \"menu\"\n"
+      "msgid \"Open\"\n"
+      "msgstr \"Q\\\"\\\\\\x41\\101\\tZ\"\n"
+      "  \"two\"   \n"
+      "#~ msgid \"old\"\n"
+      "msgid \"n\"\n"
+      "msgid_plural \"ns\"\n"
+      "msgstr[0] \"one\"\n"
+      "msgstr[1] \"\"\n"
+      "\"many\"");
+  EXPECT_EQ(good.error, kit::PoError::none);
+  EXPECT_EQ(good.strings, (std::vector<std::string>{"7:Q\"\\AA\tZtwo", "12:one", "13:many"}));
+
+  const struct {
+    const char* text;
+    kit::PoError error;
+    std::uint64_t line, column;
+  } bad[] = {
+      {"msgid \"a\"\nmsgstr \"b\\q\"\n", kit::PoError::bad_escape, 2, 10},
+      {"msgid \"a\"\nmsgstr \"\\xC3\"\n", kit::PoError::bad_escape, 2, 9},
+      {"msgid \"a\"\nmsgtext \"b\"\n", kit::PoError::bad_keyword, 2, 1},
+      {"msgid \"a\"\nmsgstr \"b\" x\n", kit::PoError::bad_line, 2, 12},
+      {"\"orphan\"\n", kit::PoError::bad_line, 1, 1},
+      {"msgid \"a\"\nmsgstr \"b\n\"", kit::PoError::unterminated, 2, 10},
+      {"msgid \"a\"\nmsgstr \"b", kit::PoError::unterminated, 2, 10},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    const PoRead r = read_po(b.text);
+    EXPECT_EQ(r.error, b.error);
+    EXPECT_EQ(r.at.line, b.line);
+    EXPECT_EQ(r.at.column, b.column);
+  }
+}
+
+std::string kept(const std::string& pattern, const std::string& text) {
+  kit::Exclusion e;
+  std::string error;
+  EXPECT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+  std::string out;
+  kit::Utf8Stream s;
+  const auto on_char = [&](char32_t c, const TextPlace&, bool excluded) {
+    if (!excluded) out.push_back(c < 0x80 ? static_cast<char>(c) : '*');
+  };
+  static_cast<void>(kit::feed_utf8(
+      s, text, [&](char32_t c, const TextPlace& at) { kit::filter_put(e, c, at, on_char); }));
+  kit::filter_end(e, on_char);
+  return out;
+}
+
+TEST(Exclude, MatchesWithinLinesByCharacter) {
+  EXPECT_EQ(kept("<[^>]*>", "a<b>c</b>\n<i\n>d"), "ac\n<i\n>d");
+  // Empty matches take nothing and end.
+  EXPECT_EQ(kept("x*", "abc"), "abc");
+  // The pattern works on characters, not bytes.
+  EXPECT_EQ(kept("[\u0430-\u044f]", "a\u0436b\u00e9"), "ab*");
+  EXPECT_EQ(kept(".", "\u0436"), "");
+  // A pattern the standard library's engine would recurse on once a character, over a long line.
+  const std::string line(1 << 20, 'a');
+  EXPECT_EQ(kept("(a|b)*", line + "c"), "c");
+}
+
+}  // namespace

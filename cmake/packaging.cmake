@@ -26,7 +26,9 @@ install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
 if(TARGET glyphkit-edit)
   install(TARGETS glyphkit-edit RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glyphkit)
 endif()
-install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
+if(NOT WIN32)
+  install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})
+endif()
 
 # The man pages get the project version in their title line; the tests read them from here.
 foreach(page glyphpeek.1 glyphpack.1 glyphkit.1)
@@ -38,8 +40,42 @@ set(GLYPH_DEB_RELEASE 1 CACHE STRING "Debian revision of the package")
 set(GLYPH_DEB_VERSION ${PROJECT_VERSION}-${GLYPH_DEB_RELEASE})
 
 if(WIN32)
-  # The zip carries the licence as it stands; Debian keeps it in its copyright file instead.
-  install(FILES LICENSE DESTINATION ${glyph_doc_dir} RENAME LICENSE.txt)
+  # The zip holds what its README points to: the licence (Debian keeps it in its copyright file
+  # instead), the example font and listing, doc/ with its pictures, and the man pages as plain
+  # text in man/. Every text file has CR LF line ends, as Windows editors expect.
+  set(zip_dir ${CMAKE_CURRENT_BINARY_DIR}/zip)
+  set(glyph_zip_texts)
+  foreach(pair "README.md:README.md" "LICENSE:LICENSE.txt" "examples/vesper8.txt:vesper8.txt"
+          "doc/format.md:doc/format.md" "doc/import.md:doc/import.md")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${zip_dir}/${to}
+      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/${from} -DOUT=${zip_dir}/${to}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/crlf.cmake
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from} VERBATIM)
+    list(APPEND glyph_zip_texts ${zip_dir}/${to})
+  endforeach()
+  find_program(GLYPH_GROFF groff)
+  if(GLYPH_GROFF)
+    foreach(page glyphpeek glyphpack glyphkit)
+      set(raw ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.ascii)
+      add_custom_command(OUTPUT ${zip_dir}/man/${page}.txt
+        COMMAND ${GLYPH_GROFF} -man -Tascii -P-cbou ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 > ${raw}
+        COMMAND ${CMAKE_COMMAND} -DIN=${raw} -DOUT=${zip_dir}/man/${page}.txt
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/crlf.cmake
+        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 VERBATIM)
+      list(APPEND glyph_zip_texts ${zip_dir}/man/${page}.txt)
+    endforeach()
+    install(DIRECTORY ${zip_dir}/man DESTINATION ${glyph_doc_dir})
+  else()
+    message(WARNING "groff was not found: the zip will not hold the man pages as text")
+  endif()
+  add_custom_target(zip_texts ALL DEPENDS ${glyph_zip_texts})
+  install(FILES ${zip_dir}/README.md ${zip_dir}/LICENSE.txt ${zip_dir}/vesper8.txt
+          examples/vesper8.fon DESTINATION ${glyph_doc_dir})
+  install(FILES ${zip_dir}/doc/format.md ${zip_dir}/doc/import.md doc/vesper8-sheet.png
+          doc/vesper8-cyr-sheet.png DESTINATION ${glyph_doc_dir}/doc)
 else()
   # Debian's machine-readable copyright file, with the licence text taken from LICENSE: each
   # line indented by one space, an empty line written as " .".

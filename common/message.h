@@ -2,6 +2,7 @@
 // for a path, a number or a word given with the line, taken in order.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -42,6 +43,14 @@ inline std::string fill_message(std::string_view message,
 
 inline std::string fill_message(std::string_view message, std::string_view arg) {
   return fill_message(message, {arg});
+}
+
+// "1 glyph", "2 glyphs": a count and its noun, the plural made with an s.
+inline std::string count_of(std::uint64_t n, std::string_view noun) {
+  std::string out = std::to_string(n);
+  out.append(" ").append(noun);
+  if (n != 1) out += 's';
+  return out;
 }
 
 }  // namespace common

@@ -8,6 +8,7 @@
 
 #include "common/message.h"
 #include "editor/messages.h"
+#include "fonfile/file_kind.h"
 #include "fonfile/save.h"
 #include "listing/locate.h"
 #include "listing/pack.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/replace_file.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -25,13 +27,14 @@ namespace {
 // message that cannot be written there is given on standard error instead.
 bool g_out_ok = true;
 
+// Through the console path glyphkit takes: a path outside the console's code page reaches a
+// Windows console as the characters it holds.
 void print(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) g_out_ok = false;
+  if (!platform::write_text(stdout, text)) g_out_ok = false;
 }
 
 void print_error(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  static_cast<void>(platform::write_text(stderr, std::string(line) + "\n"));
 }
 
 // Ends the run with `line`, the last line printed (empty after a success).
@@ -70,9 +73,10 @@ int fail_to_open(std::string_view path) {
 // "PATH: " and the system's reason, an errno value, on standard error after the line for a file
 // that could not be opened or written.
 int with_reason(int status, int error, std::string_view path, std::string_view reason) {
-  print_error(std::string(path) + ": " +
-              common::fill_message(
-                  reason, error != 0 ? std::strerror(error) : "the system gave no reason"));
+  std::string why = platform::failure_held_open() ? std::string(editor::kHeldOpen)
+                                                  : platform::failure_reason(error);
+  if (why.empty()) why = "the system gave no reason";
+  print_error(std::string(path) + ": " + common::fill_message(reason, why));
   return status;
 }
 
@@ -120,6 +124,9 @@ int fail_reading(listing::ReadError e, std::string_view path, std::FILE* listing
     } else if (placed) {
       line += common::fill_message(editor::kPixelsShort,
                                    {std::to_string(place.pixels), std::to_string(f.pixels_needed)});
+      if (place.pixels_line != 0) {
+        line += common::fill_message(editor::kRowsFrom, std::to_string(place.pixels_line));
+      }
     } else {
       line += common::fill_message(editor::kPixelsShortUncounted, std::to_string(f.pixels_needed));
     }
@@ -250,6 +257,31 @@ int fail_to_create(const Run& run) {
   return with_reason(status, run.open_error, run.fon_path, editor::kCannotCreate);
 }
 
+// A listing without its count is most often no listing at all: a FON font given in the order of
+// glyphpeek's arguments, or another font or picture. Said on a line of its own after the place.
+void hint_not_a_listing(const Run& run) {
+  char head[64];
+  std::size_t n = 0;
+  if (platform::regular_file_size(run.listing.f) != fon::kUnknownSize &&
+      std::fseek(run.listing.f, 0, SEEK_SET) == 0) {
+    n = std::fread(head, 1, sizeof head, run.listing.f);
+  }
+  const std::string_view bytes(head, n);
+  const auto word = [&](std::size_t i) {
+    return fon::load_le32(reinterpret_cast<const std::uint8_t*>(head) + i);
+  };
+  std::string hint;
+  if (const fon::FileKind kind = fon::file_kind(bytes); kind != fon::FileKind::unknown) {
+    hint = common::fill_message(editor::kOtherFileHint, fon::file_kind_name(kind));
+  } else if (n >= fon::kHeaderSize &&
+             bytes.substr(0, fon::kHeaderSize).find('\0') != std::string_view::npos &&
+             word(0) >= 1 && word(4) >= 1 && word(8) >= 0) {
+    // A FON header: a count, a height and a spacing in range, and zero bytes no text has.
+    hint = editor::kFontHint;
+  }
+  if (!hint.empty()) print_error(std::string(run.listing_path) + ": " + hint);
+}
+
 // The lines for a run that stopped before the font was written whole.
 int report(const listing::PackResult& r, const Run& run, const listing::TextInput& in,
            const fon::Font& font) {
@@ -261,7 +293,10 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
       const std::size_t k = r.value_refused ? r.keys - 1 : r.keys;
       const listing::HeaderKey& key = listing::kHeaderKeys[k];
       what = r.value_refused ? range_finding(key, values[k]) : header_finding(r.error, key);
-      return fail_reading(r.error, run.listing_path, run.listing.f, {last_read(in), -1, what});
+      const int status =
+          fail_reading(r.error, run.listing_path, run.listing.f, {last_read(in), -1, what});
+      if (r.error == listing::ReadError::no_count) hint_not_a_listing(run);
+      return status;
     }
     case PackStep::output:
       if (r.save == fon::SaveError::none) return fail_to_create(run);
@@ -281,7 +316,7 @@ int report(const listing::PackResult& r, const Run& run, const listing::TextInpu
 
 }  // namespace
 
-int main(int argc, char** argv) try {
+int run(int argc, char** argv) try {
   using listing::ReadError;
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
@@ -294,6 +329,9 @@ int main(int argc, char** argv) try {
   if (args.size() < 3) {
     return print_line_and_finish(1, editor::kUsage, args.empty() ? "glyphpack" : args[0]);
   }
+  // The arguments after the two paths are ignored, as they always were; said on standard error,
+  // since a forgotten quote around a path with spaces looks just like this.
+  if (args.size() > 3) print_error(common::fill_message(editor::kIgnoredArguments, args[3]));
   Run run;
   run.listing_path = args[1];
   run.fon_path = args[2];
@@ -313,7 +351,14 @@ int main(int argc, char** argv) try {
   run.listing.close();
   errno = 0;
   if (!platform::commit_atomic(run.out)) return fail_writing(fon::SaveError::block, args[2], errno);
+  if (run.out.in_place && platform::is_reserved_device_name(args[2])) {
+    print_error(common::fill_message(editor::kWroteToDevice, args[2]));
+  }
   return finish(0);
 } catch (const std::bad_alloc&) {
   return fail(listing::ReadError::block_alloc);
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

@@ -44,6 +44,12 @@ inline constexpr std::string_view kVersion =
 inline constexpr std::string_view kBlockSizeLine = "Data block size: %d";
 // With the listing's path when it cannot be read, with the font's when it cannot be created.
 inline constexpr std::string_view kCannotOpen = "Error: Unable to open %s";
+// On standard error after a font written to a reserved device name (Windows' NUL, CON, ...).
+inline constexpr std::string_view kWroteToDevice =
+    "glyphpack: warning: %s is a device on Windows, not a file: nothing was written to a file";
+// On standard error when more than the two paths are given; the run goes on without them.
+inline constexpr std::string_view kIgnoredArguments =
+    "glyphpack: the arguments from '%s' on are ignored (a path with spaces needs quotes)";
 // On standard error when standard output could not be written and the run had no error line
 // of its own to give there instead.
 inline constexpr std::string_view kCannotWrite = "Warning: Unable to write output";
@@ -70,6 +76,10 @@ constexpr std::string_view message(platform::ReplaceError e) {
 // the font and for a listing that cannot be opened, the line is "PATH: " and the reason.
 inline constexpr std::string_view kInGlyph = "glyph %d: ";
 inline constexpr std::string_view kUtf16 = "the listing is UTF-16; save it as UTF-8 or ANSI";
+// On a line of their own after the place, when the listing has no count and is no text.
+inline constexpr std::string_view kFontHint =
+    "this is a FON font, not a listing; glyphpeek turns a font into a listing";
+inline constexpr std::string_view kOtherFileHint = "this is %s, not a listing";
 inline constexpr std::string_view kNotFound = "no \"%s\" before the end of the listing";
 inline constexpr std::string_view kNoDigits = "\"%s\" has no digits";
 inline constexpr std::string_view kZero = "\"%s\" is 0; it must be at least 1";
@@ -80,6 +90,10 @@ inline constexpr std::string_view kBitmapTooFar =
     "its bitmap would end beyond the 2 GiB a FON file's data block can hold";
 inline constexpr std::string_view kNoMemory = "the font does not fit in memory";
 inline constexpr std::string_view kPixelsShort = "%d of %d pixels before the end of the listing";
+// After kPixelsShort, where the glyph's rows started: a row short of pixels takes them from the
+// rows after it, so the end of the listing is not where the mistake is.
+inline constexpr std::string_view kRowsFrom =
+    " (its rows start on line %d; glyphkit check names the row that is short)";
 inline constexpr std::string_view kPixelsShortUncounted =
     "fewer than %d pixels before the end of the listing";
 inline constexpr std::string_view kReadFailed = "the listing could not be read on from here";
@@ -87,10 +101,17 @@ inline constexpr std::string_view kReadFailed = "the listing could not be read o
 inline constexpr std::string_view kCannotRead = "cannot be read: %s";
 inline constexpr std::string_view kCannotCreate = "cannot be created: %s";
 inline constexpr std::string_view kCannotWriteFont = "cannot be written: %s";
+// The reason when the font could not be replaced because another program holds it open.
+inline constexpr std::string_view kHeldOpen =
+    "another program, perhaps the game, has it open: close it and run again";
 
 inline constexpr std::string_view kFindings[] = {
+    kIgnoredArguments,
+    kWroteToDevice,
     kInGlyph,
     kUtf16,
+    kFontHint,
+    kOtherFileHint,
     kNotFound,
     kNoDigits,
     kZero,
@@ -99,6 +120,7 @@ inline constexpr std::string_view kFindings[] = {
     kBitmapTooFar,
     kNoMemory,
     kPixelsShort,
+    kRowsFrom,
     kPixelsShortUncounted,
     kReadFailed,
     kCannotRead,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "fonfile/fon.h"
 #include "listing/listing.h"
 #include "listing/reader.h"
+#include "listing/text_encoding.h"
 #include "listing/text_input.h"
 
 namespace fuzz {
@@ -26,7 +28,12 @@ struct TextModel {
   std::size_t pos = 0;
   bool eof = false;
 
-  explicit TextModel(std::string_view raw) {
+  explicit TextModel(std::string_view file) {
+    // The text is what a whole file's readers get: after a UTF-8 mark, or decoded from UTF-16
+    // at once, while the reader's input decodes it block by block.
+    std::string decoded;
+    std::string_view raw;
+    if (!listing::utf8_text(file, decoded, raw)) std::abort();
     raw = raw.substr(0, raw.find('\x1A'));
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;

@@ -162,6 +162,36 @@ std::vector<std::pair<const char*, std::string>> map_fixtures() {
   };
 }
 
+// A text as Windows editors save it "as Unicode": UTF-16, with or without the mark.
+std::string utf16(std::string_view ascii, bool big_endian, bool mark) {
+  std::string out;
+  if (mark) out += big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    out += big_endian ? '\0' : c;
+    out += big_endian ? c : '\0';
+  }
+  return out;
+}
+
+// The listings above that readers take through the decoding layer: UTF-16 both ways, with and
+// without the mark, one cut in the middle of a unit and one with lone surrogates.
+std::vector<std::pair<std::string, std::string>> encoded_fixtures() {
+  const std::string_view text =
+      "Number of glyphs: 2\r\nHeight: 2\r\nSpacing: 1\r\nGlyph 0\r\nWidth: 2\r\n#.\r\n.#\r\n"
+      "Glyph 1\r\nWidth: 1\r\n#\r\n#\r\n";
+  std::vector<std::pair<std::string, std::string>> out;
+  out.emplace_back("utf16le_mark", utf16(text, false, true));
+  out.emplace_back("utf16be_mark", utf16(text, true, true));
+  out.emplace_back("utf16le_no_mark", utf16(text, false, false));
+  const std::string le = utf16(text, false, true);
+  out.emplace_back("utf16le_odd_end", le.substr(0, le.size() - 3));
+  out.emplace_back("utf16le_surrogates",
+                   le.substr(0, 40) + std::string("\x00\xD8\x41\x00\x00\xDC\x3D\xD8\x00\xDE", 10) +
+                       le.substr(40));
+  out.emplace_back("utf8_mark", "\xEF\xBB\xBF" + std::string(text));
+  return out;
+}
+
 // Inputs too large for the fuzzers' corpora, replayed by the tests only.
 std::vector<std::pair<std::string, std::string>> large_listing_fixtures() {
   std::vector<std::pair<std::string, std::string>> out;
@@ -299,6 +329,10 @@ int main(int argc, char** argv) {
       {reinterpret_cast<const char*>(example_listing.data()), example_listing.size()});
   for (const auto& [name, text] : listing_fixtures()) {
     ok &= write_text_seed(out, name, text);
+  }
+  for (const auto& [name, text] : encoded_fixtures()) {
+    ok &= write_text_seed(out, name, text);
+    ok &= write_file(out / "maps" / (name + ".txt"), text.data(), text.size());
   }
   for (const auto& [name, text] : partial_fixtures()) {
     ok &= write_file(out / "partial" / (std::string(name) + ".txt"), text.data(), text.size());

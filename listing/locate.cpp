@@ -22,6 +22,8 @@ bool locate(fon::ByteSource src, std::uint64_t at, std::uint64_t pixels_from, Te
   place = TextPlace{};
   char first[4];
   std::size_t first_len = 0;
+  std::uint64_t line_now = 1;  // the line of the position, while the rows' first line is sought
+  const auto is_pixel = [](char c) { return c == kInk || c == kBackground; };
   while (true) {
     const std::uint64_t pos = text_position(in);
     // Pixels are counted to the end of the text.
@@ -39,9 +41,18 @@ bool locate(fon::ByteSource src, std::uint64_t at, std::uint64_t pixels_from, Te
     }
     if (pixels_from != kNoPixelCount && pos + chars.size() > pixels_from) {
       const std::size_t skip = pos >= pixels_from ? 0 : static_cast<std::size_t>(pixels_from - pos);
-      place.pixels += static_cast<std::uint64_t>(
-          std::count_if(chars.begin() + static_cast<std::ptrdiff_t>(skip), chars.end(),
-                        [](char c) { return c == kInk || c == kBackground; }));
+      const auto from = chars.begin() + static_cast<std::ptrdiff_t>(skip);
+      if (place.pixels_line == 0) {
+        const auto pixel = std::find_if(from, chars.end(), is_pixel);
+        if (pixel != chars.end()) {
+          place.pixels_line =
+              line_now + static_cast<std::uint64_t>(std::count(chars.begin(), pixel, '\n'));
+        }
+      }
+      place.pixels += static_cast<std::uint64_t>(std::count_if(from, chars.end(), is_pixel));
+    }
+    if (pixels_from != kNoPixelCount && place.pixels_line == 0) {
+      line_now += static_cast<std::uint64_t>(std::count(chars.begin(), chars.end(), '\n'));
     }
     consume(in, chars.size());
   }

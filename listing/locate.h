@@ -13,8 +13,10 @@ namespace listing {
 struct TextPlace {
   // The line of the character at the position asked for, counted from 1.
   std::uint64_t line = 1;
-  // The pixel characters from the position asked for to the end of the text.
+  // The pixel characters from the position asked for to the end of the text, and the line of the
+  // first of them (0 when there is none): where the section's rows start.
   std::uint64_t pixels = 0;
+  std::uint64_t pixels_line = 0;
   // The text starts as UTF-16 does, which no key of a listing can be found in.
   bool utf16 = false;
 };

@@ -51,7 +51,8 @@ bool read_block(TextInput& in) {
     first = raw - 1;
     in.held_cr = false;
   }
-  const std::ptrdiff_t got = in.src.read(in.src.ctx, reinterpret_cast<std::uint8_t*>(raw), kBlock);
+  const std::ptrdiff_t got =
+      read_decoded(in.decoding, reinterpret_cast<std::uint8_t*>(raw), kBlock);
   if (got < 0) {
     in.error = true;
     return false;
@@ -118,6 +119,7 @@ ReadStatus no_more_text(TextInput& in) {
 
 bool open_text_input(TextInput& in, fon::ByteSource src, FastPath scan) {
   in.src = src;
+  start_decoding(in.decoding, src);
   in.scan = resolve_fast_path(scan);
   if (!in.buf.resize_zeroed(kSlack + kPage + kBlock + kReadableTail)) return false;
   // The raw bytes land at the start of a page, which the kernel copies to fastest (at some

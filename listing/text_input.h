@@ -11,6 +11,7 @@
 #include "fonfile/buffer.h"
 #include "fonfile/byte_source.h"
 #include "listing/fast_path.h"
+#include "listing/text_encoding.h"
 
 namespace listing {
 
@@ -28,6 +29,8 @@ inline constexpr std::size_t kReadableTail = 16;
 
 struct TextInput {
   fon::ByteSource src;
+  // The source read as UTF-8 text: a byte-order mark skipped, UTF-16 decoded.
+  DecodingSource decoding;
   fon::Buffer<char> buf;
   // The text not yet read is buf[pos, end). After it, buf[end, raw_end) is raw input that has not
   // been searched for Ctrl-Z and carriage returns yet: the exact reader's calls make it text a

@@ -11,6 +11,17 @@
 
 namespace platform {
 
+namespace {
+
+// The C1 controls stand for no character: Windows decodes the bytes a code page leaves undefined
+// to them (1252's 0x81, 1251's 0x98), iconv refuses those bytes, and no built-in code page has a
+// character of its own there. So a map means the same on both systems.
+char32_t counted(char32_t c) {
+  return c >= 0x80 && c <= 0x9F ? kNoCodePoint : c;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 bool codepage_table(std::uint32_t codepage, std::array<char32_t, 256>& out) {
@@ -20,8 +31,9 @@ bool codepage_table(std::uint32_t codepage, std::array<char32_t, 256>& out) {
     wchar_t wide[2] = {};
     // An undefined byte fails rather than turning into a default character.
     const int n = MultiByteToWideChar(codepage, MB_ERR_INVALID_CHARS, &byte, 1, wide, 2);
-    out[b] = n == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF) ? static_cast<char32_t>(wide[0])
-                                                              : kNoCodePoint;
+    out[b] = n == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)
+                 ? counted(static_cast<char32_t>(wide[0]))
+                 : kNoCodePoint;
   }
   return true;
 }
@@ -45,8 +57,8 @@ bool codepage_table(std::uint32_t codepage, std::array<char32_t, 256>& out) {
       out[b] = kNoCodePoint;
       continue;
     }
-    out[b] = std::uint32_t{wide[0]} | std::uint32_t{wide[1]} << 8 | std::uint32_t{wide[2]} << 16 |
-             std::uint32_t{wide[3]} << 24;
+    out[b] = counted(std::uint32_t{wide[0]} | std::uint32_t{wide[1]} << 8 |
+                     std::uint32_t{wide[2]} << 16 | std::uint32_t{wide[3]} << 24);
   }
   iconv_close(cd);
   return true;

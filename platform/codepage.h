@@ -1,5 +1,6 @@
 // The characters of a single-byte code page, as the system's own converter decodes them: iconv on
-// POSIX systems, MultiByteToWideChar on Windows. No table is kept in the program.
+// POSIX systems, MultiByteToWideChar on Windows. No table is kept in the program. Both give the
+// same 256 entries for the built-in maps: the C1 controls U+0080-U+009F count as no character.
 #pragma once
 
 #include <array>

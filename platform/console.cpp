@@ -39,9 +39,16 @@ void ignore_broken_pipe() {
 #endif
 }
 
+bool is_help_option(std::string_view arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help";
+}
+
 InfoRequest info_request(const Args& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--help") return InfoRequest::help;
+    if (is_help_option(args[i])) return InfoRequest::help;
     if (args[i] == "--version") return InfoRequest::version;
   }
   return InfoRequest::none;

@@ -16,8 +16,17 @@ Args command_line(int argc, char** argv);
 
 // --help and --version, as GNU programs take them: anywhere among the arguments, the first one
 // deciding. Every other argument is a path, so a file named --help is reached as ./--help.
+// On Windows `/?` asks for the help as well, as it does of the system's own commands.
 enum class InfoRequest { none, help, version };
 InfoRequest info_request(const Args& args);
+bool is_help_option(std::string_view arg);
+
+// The status a program ends with. Failures are written `return -1`, which a POSIX caller sees as
+// 255; on Windows the caller would see -1 itself, which a batch file's `if errorlevel 1` (true
+// for 1 and above) misses, so there as here a failure ends with 255.
+constexpr int exit_status(int status) {
+  return status == -1 ? 255 : status;
+}
 
 // A Windows console shows the bytes written to it in its output code page, so paths with
 // characters outside that page print garbled; for the run it is set to UTF-8, and put back when

@@ -14,6 +14,8 @@
 #include <windows.h>
 #endif
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -171,6 +173,87 @@ bool write_placed(PlacedFile& file, std::uint64_t at, const std::uint8_t* bytes,
     file.at = UINT64_MAX;
   }
   return ok;
+}
+
+namespace {
+
+// The failure noted last: a Win32 error code (0 for none), and whether it was a file held open.
+thread_local unsigned long g_noted = 0;
+thread_local bool g_held_open = false;
+
+}  // namespace
+
+void clear_failure() {
+  g_noted = 0;
+  g_held_open = false;
+  errno = 0;
+#ifdef _WIN32
+  SetLastError(0);
+#endif
+}
+
+void note_failure() {
+#ifdef _WIN32
+  g_noted = GetLastError();
+  g_held_open = g_held_open || g_noted == ERROR_SHARING_VIOLATION ||
+                g_noted == ERROR_LOCK_VIOLATION || g_noted == ERROR_USER_MAPPED_FILE;
+#endif
+}
+
+void note_held_open() {
+  g_held_open = true;
+}
+
+bool failure_held_open() {
+  return g_held_open;
+}
+
+std::string failure_reason(int errno_value) {
+#ifdef _WIN32
+  if (g_noted != 0) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(g_noted), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words;
+    if (n > 0 && text != nullptr) {
+      const int len =
+          WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+      words.resize(static_cast<std::size_t>(len > 0 ? len : 0));
+      if (len > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), words.data(), len, nullptr,
+                            nullptr);
+      }
+    }
+    if (text != nullptr) LocalFree(text);
+    // One line: the message ends in a full stop and CR LF, which the line it goes into has.
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.')) {
+      words.pop_back();
+    }
+    if (!words.empty()) return words;
+    return "Windows error " + std::to_string(g_noted);
+  }
+#endif
+  return errno_value != 0 ? std::string(std::strerror(errno_value)) : std::string();
+}
+
+bool is_reserved_device_name(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX") return true;
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+         name[3] >= '1' && name[3] <= '9';
+#else
+  (void)path;
+  return false;
+#endif
 }
 
 }  // namespace platform

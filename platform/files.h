@@ -78,6 +78,25 @@ bool stdout_is_device();
 // (the programs hand it blocks of their own), so nothing may be left in that buffer.
 [[nodiscard]] bool write_stdout(const void* data, std::size_t n);
 
+// Why the last call of the platform layer or the C library failed, in the system's words:
+// strerror(errno_value) on POSIX systems. On Windows the calls that do not set errno
+// (CreateFileW, MoveFileExW, ...) note their error, and its message from FormatMessageW comes
+// first. Empty when neither gives a reason.
+std::string failure_reason(int errno_value);
+// Whether that noted failure was a file held open by another program (Windows: a sharing or
+// lock violation, or a refused replace of a file that may be written).
+bool failure_held_open();
+// Forgets the noted failure, before the calls whose failure is to be explained.
+void clear_failure();
+// Notes the calling thread's last Win32 error (Windows; elsewhere nothing).
+void note_failure();
+void note_held_open();
+
+// A path whose last part is one of Windows' reserved device names (NUL, CON, PRN, AUX, COM1-9,
+// LPT1-9, with any extension): writing there reaches the device, not a file. Always false on
+// other systems, where /dev/null is named as such.
+bool is_reserved_device_name(const std::string& path);
+
 #ifdef _WIN32
 // A UTF-8 path as Windows' wide-character calls take it.
 std::wstring widen(const std::string& utf8);

@@ -121,9 +121,16 @@ bool is_any(std::span<std::FILE* const> keep, const std::wstring& path) {
 
 ReplaceError open_atomic(const std::string& path, AtomicFile& out,
                          std::span<std::FILE* const> keep) {
+  clear_failure();
   if (path.empty()) return ReplaceError::cannot_create;
   const std::wstring wpath = widen(path);
   const DWORD attributes = GetFileAttributesW(wpath.c_str());
+  // The attributes a replaced file keeps; its permissions are its security descriptor's, which
+  // the new file gets from the directory as any file made there does.
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    out.attributes =
+        attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+  }
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ReplaceError::cannot_create;
   if (exists && is_any(keep, wpath)) return ReplaceError::same_file;
@@ -143,6 +150,7 @@ ReplaceError open_atomic(const std::string& path, AtomicFile& out,
                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      note_failure();
       break;
     }
     out.temp = std::move(temp);
@@ -177,18 +185,32 @@ ReplaceError open_output(const std::string& path, std::initializer_list<std::str
 }
 
 bool commit_atomic(AtomicFile& out) {
+  clear_failure();
   bool ok = std::fflush(out.file.f) == 0 && !std::ferror(out.file.f);
   // On the disk before the move, so that a crash leaves the old font or the whole new one.
-  if (ok && !out.in_place) ok = FlushFileBuffers(handle_of(out.file.f)) != 0;
+  if (ok && !out.in_place)
+    ok = FlushFileBuffers(handle_of(out.file.f)) != 0 || (note_failure(), false);
   if (ok && out.unnamed) {
     FILE_DISPOSITION_INFO keep_it{FALSE};
     ok = SetFileInformationByHandle(handle_of(out.file.f), FileDispositionInfo, &keep_it,
-                                    sizeof keep_it) != 0;
+                                    sizeof keep_it) != 0 ||
+         (note_failure(), false);
+  }
+  // The old file's attributes, set before the move so that the file moved in has them at once.
+  // A file system that keeps no attributes refuses, which changes nothing else.
+  if (ok && !out.in_place && out.attributes != 0) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = out.attributes;
+    SetFileInformationByHandle(handle_of(out.file.f), FileBasicInfo, &basic, sizeof basic);
   }
   ok = out.file.close() && ok;
   if (!ok) return false;
   if (!out.in_place && MoveFileExW(widen(out.temp).c_str(), widen(out.target).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    note_failure();
+    // Refused although the file may be written: another program has it open without letting
+    // it be replaced, as the game does with the fonts it shows.
+    if (GetLastError() == ERROR_ACCESS_DENIED) note_held_open();
     return false;
   }
   out.committed = true;

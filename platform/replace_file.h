@@ -36,6 +36,8 @@ struct AtomicFile {
   bool unnamed = false;
   bool in_place = false;
   bool committed = false;
+  // Windows: the Hidden, System and Archive attributes of the file replaced, kept on the new one.
+  unsigned long attributes = 0;
 
   AtomicFile() = default;
   AtomicFile(const AtomicFile&) = delete;

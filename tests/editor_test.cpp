@@ -152,10 +152,12 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
        ":7: glyph 1: no \"Glyph 1\" before the end of the listing"},
       {"end inside the pixels", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#",
        echo(1, 2, 0) + "Error: unexpected EOF\n",
-       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing (its rows start on line 7; "
+       "glyphkit check names the row that is short)"},
       {"Ctrl-Z before the last pixel", head("1", "2", "0") + "Glyph 0\nWidth: 2\n#.\n#\x1A.\n",
        echo(1, 2, 0) + "Error: unexpected EOF\n",
-       ":8: glyph 0: 3 of 4 pixels before the end of the listing"},
+       ":8: glyph 0: 3 of 4 pixels before the end of the listing (its rows start on line 7; "
+       "glyphkit check names the row that is short)"},
       {"width on a last line without a line feed", head("1", "1", "0") + "Glyph 0\nWidth: 1",
        echo(1, 1, 0) + "Error: unexpected EOF\n",
        ":6: glyph 0: no \"Width:\" before the end of the listing"},
@@ -182,9 +184,18 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
        head("3000", "8", "0") + full_sections(2999) +
            "Glyph 2999\nWidth: 8\n#.......\nnote: 3 pixels left\n",
        echo(3000, 8, 0) + "Error: unexpected EOF\n",
-       ":29998: glyph 2999: 8 of 64 pixels before the end of the listing"},
-      // Saved as "Unicode": no key can be found, with or without a byte order mark.
-      {"UTF-16 with a byte order mark", std::string("\xFF\xFEN\0u\0m\0\n\0", 10),
+       ":29998: glyph 2999: 8 of 64 pixels before the end of the listing (its rows start on "
+       "line 29997; glyphkit check names the row that is short)"},
+      // A font or picture given for the listing: the place, then what the file is.
+      {"a FON font", kThreeGlyphsFon, "Error: can't find number of glyphs\n",
+       ":2: no \"Number of glyphs:\" before the end of the listing\n" + std::string(80, '@') +
+           "this is a FON font, not a listing; glyphpeek turns a font into a listing"},
+      {"a PNG picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(20, '\x01'),
+       "Error: can't find number of glyphs\n",
+       ":1: no \"Number of glyphs:\" before the end of the listing\n" + std::string(80, '@') +
+           "this is a PNG picture, not a listing"},
+      // UTF-16 without a byte order mark is not guessed at: no key can be found.
+      {"UTF-16 little-endian, no mark", std::string("N\0u\0m\0\n\0", 8),
        "Error: can't find number of glyphs\n",
        ":1: the listing is UTF-16; save it as UTF-8 or ANSI"},
       {"UTF-16 big-endian, no mark", std::string("\0N\0u\0m\0b\0e\0r\0\n", 14),
@@ -195,8 +206,63 @@ TEST(Editor, FailsWithOneLineAndNoFile) {
     const Packed p = pack(c.listing);
     EXPECT_EQ(p.run.status, kFailure) << c.what;
     EXPECT_EQ(p.run.out, kBanner + c.out) << c.what;
-    EXPECT_EQ(p.run.err, p.listing_path + c.err + "\n") << c.what;
+    // A second line names the listing's path again where the 80 @ stand.
+    std::string err = c.err;
+    if (const auto at = err.find(std::string(80, '@')); at != std::string::npos) {
+      err.replace(at, 80, p.listing_path + ": ");
+    }
+    EXPECT_EQ(p.run.err, p.listing_path + err + "\n") << c.what;
     EXPECT_FALSE(p.fon.has_value()) << c.what;
+  }
+}
+
+// UTF-8 text (BMP characters only) as UTF-16 with its byte order mark, as Notepad saves it.
+std::string to_utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    unsigned u = n == 1 ? b : n == 2 ? b & 0x1Fu : b & 0x0Fu;
+    for (std::size_t k = 1; k < n; ++k) {
+      u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    }
+    i += n;
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
+
+// Saved as "Unicode" or with a UTF-8 mark, a listing packs the same font as saved as UTF-8, and
+// a failure names the same line.
+TEST(Editor, ReadsUtf16AndByteOrderMarksAsTheSameText) {
+  const std::string text = with_crlf("Шрифт для перевода\n" + head("3", "2", "4") + kThreeGlyphs);
+  const std::string broken = head("3000", "8", "0") + "Заметка: ünïcödé\n" + full_sections(2999);
+  const struct {
+    const char* what;
+    std::string (*encode)(const std::string&);
+  } encodings[] = {
+      {"UTF-16 LE", [](const std::string& t) { return to_utf16(t, false); }},
+      {"UTF-16 BE", [](const std::string& t) { return to_utf16(t, true); }},
+      {"UTF-8 with a mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+  };
+  const Packed plain = pack(text);
+  ASSERT_EQ(plain.fon, kThreeGlyphsFon);
+  const Packed plain_broken = pack(broken);
+  for (const auto& e : encodings) {
+    const Packed p = pack(e.encode(text));
+    EXPECT_EQ(p.run.status, 0) << e.what;
+    EXPECT_EQ(p.run.out, plain.run.out) << e.what;
+    EXPECT_EQ(p.fon, kThreeGlyphsFon) << e.what;
+    const Packed b = pack(e.encode(broken));
+    EXPECT_EQ(b.run.status, kFailure) << e.what;
+    EXPECT_EQ(b.run.err, b.listing_path +
+                             ":29995: glyph 2999: no \"Glyph 2999\" before the end of "
+                             "the listing\n")
+        << e.what;
+    EXPECT_EQ(b.run.out, plain_broken.run.out) << e.what;
   }
 }
 
@@ -235,7 +301,9 @@ TEST(Editor, CommandLineAndPaths) {
     r = run(glyphpack(), {txt, fon, "ignored"});
     EXPECT_EQ(r.status, kFailure);
     EXPECT_EQ(r.out, kBanner + echo(3, 2, 4) + "Error: Unable to open " + fon + "\n");
-    EXPECT_EQ(r.err, "the listing and the font are the same file\n");
+    EXPECT_EQ(r.err,
+              "glyphpack: the arguments from 'ignored' on are ignored (a path with spaces needs "
+              "quotes)\nthe listing and the font are the same file\n");
     EXPECT_EQ(read_file(txt).second, listing);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "glyph_version.h"
 #include "platform/console.h"
 #include "tests/support.h"
 
@@ -162,6 +163,146 @@ TEST(Console, Utf8ForTheRunOnly) {
   // Redirected, nothing changes.
   { const platform::Utf8Console utf8; }
   EXPECT_EQ(GetConsoleOutputCP(), before);
+}
+#endif
+
+// Every failure ends with 255 on both systems, which a batch file's `if errorlevel 1` sees (on
+// Windows `return -1` would be seen as -1, less than 1); a usage error ends with 1.
+TEST_F(Platform, FailuresEndWith255AndUsageErrorsWith1) {
+  const std::string missing = at("missing.fon");
+  EXPECT_EQ(peek(missing).status, 255);
+  EXPECT_EQ(pack(at("missing.txt"), at("out.fon")).status, 255);
+  EXPECT_EQ(testing_support::run(testing_support::glyphpeek(), {}).status, 1);
+#ifdef GLYPH_HAS_KIT
+  EXPECT_EQ(testing_support::run(testing_support::glyphkit(), {"check", missing}).status, 255);
+  EXPECT_EQ(testing_support::run(testing_support::glyphkit(), {}).status, 1);
+#endif
+}
+
+// An output that cannot be created says why in the system's words, on Windows as well (where the
+// calls that fail do not set errno).
+TEST_F(Platform, AFontThatCannotBeCreatedSaysWhy) {
+  write_file(dir / "in.txt", example_listing);
+  const std::string out = at("no such dir/out.fon");
+  const RunResult r = pack(at("in.txt"), out);
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err.find("the system gave no reason"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind(out + ": cannot be created: ", 0), 0u) << r.err;
+#ifdef GLYPH_HAS_KIT
+  const RunResult k = testing_support::run(testing_support::glyphkit(),
+                                           {"new", out, "--count", "1", "--height", "1"});
+  EXPECT_EQ(k.status, kFailure);
+  EXPECT_EQ(k.err.rfind("glyphkit: cannot create " + out + " (", 0), 0u) << k.err;
+#endif
+}
+
+#ifdef _WIN32
+// A resource of the program's file, as bytes; empty when it has none.
+std::string resource_of(const std::string& program, LPCWSTR type) {
+  const HMODULE m = LoadLibraryExW(utf8_path(program).wstring().c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (m == nullptr) return {};
+  std::string bytes;
+  const HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), type);
+  if (const HGLOBAL g = r != nullptr ? LoadResource(m, r) : nullptr; g != nullptr) {
+    bytes.assign(static_cast<const char*>(LockResource(g)), SizeofResource(m, r));
+  }
+  FreeLibrary(m);
+  return bytes;
+}
+
+std::string utf16_le(std::string_view ascii) {
+  std::string out;
+  for (const char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+// Each .exe runs as the invoker, is long-path aware, and says its name and version.
+TEST(WindowsHabits, ProgramsCarryAManifestAndTheirVersion) {
+  std::vector<std::string> programs = {testing_support::glyphpeek(), testing_support::glyphpack()};
+#ifdef GLYPH_HAS_KIT
+  programs.push_back(testing_support::glyphkit());
+#endif
+  for (const std::string& program : programs) {
+    const std::string manifest = resource_of(program, MAKEINTRESOURCEW(24));
+    EXPECT_NE(manifest.find("<longPathAware"), std::string::npos) << program;
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << program;
+    const std::string version = resource_of(program, MAKEINTRESOURCEW(16));
+    EXPECT_NE(version.find(utf16_le("FileVersion")), std::string::npos) << program;
+    EXPECT_NE(version.find(utf16_le(GLYPH_VERSION)), std::string::npos) << program;
+    const std::string name = fs::path(program).stem().string();
+    EXPECT_NE(version.find(utf16_le(name + ".exe")), std::string::npos) << program;
+  }
+}
+
+// A reserved device name as the output: the run succeeds, and a warning says that no file was
+// written.
+TEST_F(Platform, AReservedDeviceNameGetsAWarning) {
+  write_file(dir / "in.txt", example_listing);
+  const RunResult r = pack(at("in.txt"), "NUL");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "glyphpack: warning: NUL is a device on Windows, not a file: nothing was written to a "
+            "file\n");
+#ifdef GLYPH_HAS_KIT
+  const RunResult k = testing_support::run(testing_support::glyphkit(),
+                                           {"new", "nul.fon", "--count", "1", "--height", "1"});
+  EXPECT_EQ(k.status, 0);
+  EXPECT_EQ(k.err,
+            "glyphkit: warning: nul.fon is a device on Windows, not a file: nothing was written to "
+            "a file\n");
+#endif
+}
+
+// `/?` asks for the help, as it does of the system's commands.
+TEST(WindowsHabits, SlashQuestionMarkIsHelp) {
+  using testing_support::run;
+  for (const std::string& program : {testing_support::glyphpeek(), testing_support::glyphpack()}) {
+    const RunResult r = run(program, {"/?"});
+    EXPECT_EQ(r.status, 0) << program;
+    EXPECT_NE(r.out.find("--help"), std::string::npos) << program;
+  }
+#ifdef GLYPH_HAS_KIT
+  const RunResult k = run(testing_support::glyphkit(), {"/?"});
+  EXPECT_EQ(k.status, 0);
+  EXPECT_NE(k.out.find("Commands:"), std::string::npos);
+  const RunResult c = run(testing_support::glyphkit(), {"check", "/?"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_NE(c.out.find("glyphkit check"), std::string::npos);
+#endif
+}
+
+// A font the game holds open cannot be replaced: the old one stays, and the words say what to
+// do. A font that is replaced keeps its Hidden and System attributes.
+TEST_F(Platform, AFontHeldOpenGetsAHintAndAttributesAreKept) {
+  write_file(dir / "in.txt", example_listing);
+  write_file(dir / "held.fon", "old");
+  const std::wstring held = (dir / "held.fon").wstring();
+  // As the game opens it: reading, sharing reading only.
+  const HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  const RunResult r = pack(at("in.txt"), at("held.fon"));
+#ifdef GLYPH_HAS_KIT
+  const RunResult k = testing_support::run(
+      testing_support::glyphkit(), {"new", at("held.fon"), "--count", "1", "--height", "1"});
+  EXPECT_EQ(k.status, kFailure);
+  EXPECT_EQ(k.err, "glyphkit: another program, perhaps the game, has " + at("held.fon") +
+                       " open: close it and run again\n");
+#endif
+  CloseHandle(h);
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, at("held.fon") +
+                       ": cannot be written: another program, perhaps the game, has it open: "
+                       "close it and run again\n");
+  EXPECT_EQ(read_file(dir / "held.fon"), "old");
+
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_NE(SetFileAttributesW(held.c_str(), kept), 0);
+  ASSERT_EQ(pack(at("in.txt"), at("held.fon")).status, 0);
+  EXPECT_EQ(read_file(dir / "held.fon"), example_fon);
+  EXPECT_EQ(GetFileAttributesW(held.c_str()) & kept, kept);
+  SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 #endif
 

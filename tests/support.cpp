@@ -118,8 +118,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  // As a POSIX caller sees it: `return -1` is 255.
-  r.status = static_cast<int>(code & 0xFF);
+  // The whole status, as a batch file sees it: a failure must be 255 here too, not -1.
+  r.status = static_cast<int>(code);
   r.raw_out = read_file(dir.file("stdout")).second;
   // The programs write text mode, CR LF; the expected texts are written with LF.
   r.out = without_cr_before_lf(r.raw_out);

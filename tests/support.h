@@ -50,7 +50,7 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
-// The status a program's `return -1` shows to its caller.
+// The status a program's `return -1` shows to its caller, on Windows as on POSIX systems.
 inline constexpr int kFailure = 255;
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "listing/locate.h"
+#include "listing/text_encoding.h"
 #include "tests/kernels.h"
 
 namespace {
@@ -213,3 +214,86 @@ TEST(Locate, LinesAndPixelsAsTheReaderSawThem) {
     EXPECT_FALSE(listing::starts_as_utf16(text)) << text.size();
   }
 }
+
+namespace {
+
+// What the whole-file readers get from a file, and what the reader's input reads from it in
+// every chunking; both must be the same text.
+std::string whole_text(const std::string& bytes) {
+  std::string storage;
+  std::string_view text;
+  EXPECT_TRUE(listing::utf8_text(bytes, storage, text));
+  return std::string(text);
+}
+
+TEST(TextEncoding, MarksAreSkippedAndUtf16Decoded) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"plain text as it is", "Height: 2\n", "Height: 2\n"},
+      {"UTF-16 without a mark as it is", "H\0i\0"s, "H\0i\0"s},
+      {"a UTF-8 mark skipped", "\xEF\xBB\xBFHeight: 2\n", "Height: 2\n"},
+      {"only the mark", "\xEF\xBB\xBF", ""},
+      {"a mark only at the start", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+      {"UTF-16 LE", "\xFF\xFEH\0\n\0\x16\x04\xAC\x20"s, "H\n\xD0\x96\xE2\x82\xAC"},
+      {"UTF-16 BE", "\xFE\xFF\0H\0\n\x04\x16\x20\xAC"s, "H\n\xD0\x96\xE2\x82\xAC"},
+      {"a surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
+      {"a lone high surrogate, then text", "\xFF\xFE\x3D\xD8\x41\x00"s,
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a lone low surrogate", "\xFF\xFE\x00\xDE\x41\x00"s,
+       "\xEF\xBF\xBD"
+       "A"},
+      {"a high surrogate at the end", "\xFF\xFE\x41\x00\x3D\xD8"s, "A\xEF\xBF\xBD"},
+      {"an odd last byte", "\xFF\xFE\x41\x00\x42"s, "A\xEF\xBF\xBD"},
+      {"two high surrogates, then a pair", "\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE"s,
+       "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {"CR LF and Ctrl-Z decoded as text", "\xFF\xFEH\0\r\0\n\0\x1A\0"s, "H\r\n\x1A"},
+      {"only the mark", "\xFE\xFF", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(whole_text(c.bytes), c.text) << c.what;
+    for (const std::size_t chunk : kChunks) {
+      // The input layer's own rules (Ctrl-Z, CR LF) apply to the decoded text.
+      std::string want = c.text.substr(0, c.text.find('\x1A'));
+      for (std::size_t at; (at = want.find("\r\n")) != std::string::npos;) want.erase(at, 1);
+      EXPECT_EQ(chars(c.bytes, chunk), want + "END") << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+TEST(TextEncoding, LongUtf16TextsReadTheSameInEveryChunking) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "Глиф " + std::to_string(i) + " ✓\r\n";
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  const std::string decoded_once = [&] {
+    std::string t;
+    for (int i = 0; i < 40000; ++i) t += "Глиф " + std::to_string(i) + " ✓\n";
+    return t;
+  }();
+  // Encoded by the whole-file decoder's inverse: every character here is in the BMP.
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    unsigned u = n == 1 ? b : n == 2 ? b & 0x1Fu : b & 0x0Fu;
+    for (std::size_t k = 1; k < n; ++k) {
+      u = u << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    }
+    i += n;
+    le += static_cast<char>(u & 0xFF);
+    le += static_cast<char>(u >> 8);
+    be += static_cast<char>(u >> 8);
+    be += static_cast<char>(u & 0xFF);
+  }
+  EXPECT_EQ(whole_text(le), text);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{4093}, std::size_t{1} << 20}) {
+    EXPECT_EQ(chars(le, chunk), decoded_once + "END") << chunk;
+    EXPECT_EQ(chars(be, chunk), decoded_once + "END") << chunk;
+  }
+}
+
+}  // namespace

@@ -176,6 +176,29 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
        std::string(viewer::kTextHint)},
       {"UTF-16", text_bytes(std::string("\xFF\xFEN\0u\0m\0b\0e\0r\0 \0o\0f\0 \0g\0", 24)),
        "Error: Unable read info about glyphs", std::string(viewer::kTextHint)},
+      // Fonts and pictures of other kinds, named by their first bytes; the line stays the one
+      // the load gives.
+      {"a TrueType font",
+       text_bytes(std::string("\0\x01\0\0\0\x10\x01\0\0\x04\0\0glyf", 16) + std::string(16, '\0')),
+       "Error: Unable read info about glyphs",
+       "this is a TrueType font, not a Vesperlane FON font; glyphkit import draws its glyphs into "
+       "one"},
+      {"an OpenType font", text_bytes(std::string("OTTO\0\x0a\0\x80\0\x03\0 CFF ", 16) +
+                                      std::string(8, '\0')),
+       "Error: Unable allocate memory for glyphs info",
+       "this is an OpenType font, not a Vesperlane FON font; glyphkit import draws its glyphs into "
+       "one"},
+      {"a BDF font", text_bytes("STARTFONT 2.1\nFONT -x\nSIZE 8 75 75\n"),
+       "Error: Unable allocate memory for glyphs info",
+       "this is a BDF font, not a Vesperlane FON font; glyphkit import draws its glyphs into one"},
+      {"a Windows .fon", text_bytes(std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16) +
+                                    std::string(8, '\0')),
+       "Error: Unable read info about glyphs",
+       "this is a Windows font file (Windows' own .fon format), not a Vesperlane FON font; glyphkit "
+       "import draws its glyphs into one"},
+      {"a PNG picture", text_bytes(std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) +
+                                   std::string(13, '\x01')),
+       "Error: Unable allocate memory for glyphs info", std::string(viewer::kPngHint)},
   };
   for (const auto& c : cases) {
     std::string path;
@@ -211,10 +234,14 @@ TEST(Viewer, CommandLineAndFiles) {
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(r.out, kBanner + "Error: Unable open " + dir.path.string() + "\n");
 
-  // Arguments after the first are ignored.
+  // Arguments after the first are ignored, and standard error says so.
   write_file(dir.file("a.fon"), to_string(kExample));
-  r = run(glyphpeek(), {dir.file("a.fon").string(), "extra"});
+  r = run(glyphpeek(), {dir.file("a.fon").string(), "extra", "more"});
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + kExampleListing);
+  EXPECT_EQ(r.err,
+            "glyphpeek: the arguments from 'extra' on are ignored (a path with spaces needs "
+            "quotes)\n");
 }
 
 TEST(Viewer, ReadsFromPipes) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/message.h"
+#include "fonfile/file_kind.h"
 #include "fonfile/load.h"
 #include "fonfile/load_messages.h"
 #include "listing/locate.h"
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "platform/stdout_sink.h"
+#include "platform/terminal.h"
 #include "viewer/messages.h"
 
 namespace {
@@ -78,6 +80,11 @@ bool looks_like_text(std::string_view head) {
 // The hint for a failed load, from the file's first bytes and its size, or nothing.
 std::string load_hint(fon::LoadError e, std::string_view head, std::uint64_t size,
                       std::int32_t count) {
+  if (const fon::FileKind kind = fon::file_kind(head); kind == fon::FileKind::png) {
+    return std::string(viewer::kPngHint);
+  } else if (kind != fon::FileKind::unknown) {
+    return common::fill_message(viewer::kOtherFontHint, fon::file_kind_name(kind));
+  }
   if (looks_like_text(head)) return std::string(viewer::kTextHint);
   const std::string bytes = std::to_string(size);
   if (e == fon::LoadError::header_short) {
@@ -99,14 +106,15 @@ int fail_to_load(listing::TextSink& out, fon::LoadError e, const std::string& pa
                  std::string_view head, std::uint64_t size, std::int32_t count) {
   const int status = fail_to_load(out, e);
   if (const std::string hint = load_hint(e, head, size, count); !hint.empty()) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), hint.c_str());
+    // Through the console path glyphkit takes, so a path reaches a console as it is.
+    static_cast<void>(platform::write_text(stderr, path + ": " + hint + "\n"));
   }
   return status;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) try {
+int run(int argc, char** argv) try {
   const platform::Utf8Console console;
   const platform::Args args = platform::command_line(argc, argv);
   listing::TextSink out = platform::stdout_sink();
@@ -122,6 +130,12 @@ int main(int argc, char** argv) try {
     return finish(out, 1);
   }
   const std::string& path = args[1];
+  // The arguments after the path are ignored, as they always were; said on standard error, since
+  // a forgotten quote around a path with spaces looks just like this.
+  if (args.size() > 2) {
+    static_cast<void>(platform::write_text(
+        stderr, common::fill_message(viewer::kIgnoredArguments, args[2]) + "\n"));
+  }
 
   platform::File file = platform::open_for_reading(path);
   if (!file) {
@@ -157,4 +171,8 @@ int main(int argc, char** argv) try {
   static_cast<void>(platform::write_stdout(line.data(), line.size()) &&
                     platform::write_stdout("\n", 1));
   return -1;
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

@@ -33,6 +33,9 @@ inline constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 inline constexpr std::string_view kCannotOpen = "Error: Unable open %s";
+// On standard error when more than one path is given; the run goes on without them.
+inline constexpr std::string_view kIgnoredArguments =
+    "glyphpeek: the arguments from '%s' on are ignored (a path with spaces needs quotes)";
 // Printed on standard error, since standard output is what failed.
 inline constexpr std::string_view kCannotWrite = "Error: Unable to write output";
 
@@ -44,6 +47,12 @@ inline constexpr std::string_view kHeaderShortHint = "the file has %d bytes; a F
 // The file's size, the glyph count, and the size the header and the table need.
 inline constexpr std::string_view kTableShortHint =
     "the file has %d bytes; the header and a table of %d glyphs need %d";
-inline constexpr std::string_view kHints[] = {kTextHint, kHeaderShortHint, kTableShortHint};
+// A font or picture of another kind, named by what its first bytes look like.
+inline constexpr std::string_view kOtherFontHint =
+    "this is %s, not a Vesperlane FON font; glyphkit import draws its glyphs into one";
+inline constexpr std::string_view kPngHint =
+    "this is a PNG picture, not a FON font; glyphkit from-png reads a sheet back into a font";
+inline constexpr std::string_view kHints[] = {kTextHint, kHeaderShortHint, kTableShortHint,
+                                              kOtherFontHint, kPngHint};
 
 }  // namespace viewer

@@ -22,6 +22,7 @@
 #include "listing/pixel_scan.h"
 #include "listing/read_messages.h"
 #include "listing/reader.h"
+#include "listing/text_encoding.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
 
@@ -217,6 +218,75 @@ bool draws(char c) {
          c == 'O' || c == 'o';
 }
 
+// Characters of other scripts that people draw rows with: a middle dot for '.', blocks and
+// bullets for '#'. Each is one column of the row as it shows.
+constexpr std::string_view kLookAlikes[] = {"\xC2\xB7", "\xE2\x80\xA2", "\xE2\x96\x88",
+                                            "\xE2\x96\xA0", "\xE2\x96\xA1", "\xE2\x97\x8F"};
+
+std::size_t look_alike_at(std::string_view s, std::size_t i) {
+  for (const std::string_view a : kLookAlikes) {
+    if (s.substr(i, a.size()) == a) return a.size();
+  }
+  return 0;
+}
+
+// A row: drawing characters, tabs between them, and look-alikes.
+bool all_drawn(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (draws(s[i]) || s[i] == '\t') {
+      ++i;
+    } else if (const std::size_t n = look_alike_at(s, i)) {
+      i += n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The columns a row shows: a tab is none, a look-alike one.
+std::size_t columns(std::string_view row) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const auto c = static_cast<unsigned char>(row[i]);
+    if (c != '\t' && (c & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+// How a warning names a character in a row that is no pixel.
+std::string foreign_name(std::string_view row, std::size_t i) {
+  if (row[i] == '\t') return "a tab";
+  if (const std::size_t n = look_alike_at(row, i)) {
+    std::string name = "'" + std::string(row.substr(i, n)) + "'";
+    return row.substr(i, n) == kLookAlikes[0] ? name + " (a middle dot, not the full stop '.')"
+                                              : name;
+  }
+  return "'" + std::string(1, row[i]) + "'";
+}
+
+// The first word of a marker, "glyph" in any case, or misspelt by one letter or by two
+// neighbours swapped ("Glpyh"): glyphpack finds only the exact word, and check says so.
+bool glyph_word(std::string_view w) {
+  constexpr std::string_view kWord = "glyph";
+  if (w.size() != kWord.size()) return false;
+  std::size_t diff[2] = {0, 0};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+    if (c != kWord[i]) {
+      if (n == 2) return false;
+      diff[n++] = i;
+    }
+  }
+  if (n < 2) return n == 0 || w[0] == 'G' || w[0] == 'g';
+  const auto lower = [&](std::size_t i) {
+    return w[i] >= 'A' && w[i] <= 'Z' ? static_cast<char>(w[i] - 'A' + 'a') : w[i];
+  };
+  return diff[1] == diff[0] + 1 && lower(diff[0]) == kWord[diff[1]] &&
+         lower(diff[1]) == kWord[diff[0]];
+}
+
 struct Line {
   Kind kind = Kind::blank;
   Key key = kCount;
@@ -227,7 +297,7 @@ Line classify(std::string_view raw) {
   const std::string_view s = trim(raw);
   Line l;
   if (s.empty()) return l;
-  if (starts_ci(s, "glyph") && s.size() > 5 && (s[5] == ' ' || s[5] == '\t')) {
+  if (s.size() > 5 && glyph_word(s.substr(0, 5)) && (s[5] == ' ' || s[5] == '\t')) {
     std::size_t i = 5;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     if (i < s.size() && is_digit(s[i])) {
@@ -251,7 +321,7 @@ Line classify(std::string_view raw) {
     l.kind = Kind::label;
     return l;
   }
-  if (std::all_of(s.begin(), s.end(), draws)) {
+  if (all_drawn(s)) {
     l.kind = Kind::row;
     return l;
   }
@@ -630,16 +700,17 @@ struct Analysis {
         }
         last_row_line = l;
         const std::string_view drawn = trim(text);
-        const std::size_t n = drawn.size();
+        const std::size_t n = columns(drawn);
         const auto foreign =
             std::find_if(drawn.begin(), drawn.end(), [](char c) { return !is_pixel(c); });
         if (foreign != drawn.end()) {
           const std::size_t taken =
               static_cast<std::size_t>(std::count_if(drawn.begin(), drawn.end(), is_pixel));
           warn(l, i,
-               common::fill_message(kCheckForeignInRow,
-                    {std::string_view(&*foreign, 1),
-                     count_of(static_cast<std::int64_t>(taken), "pixel", "pixels")}));
+               common::fill_message(
+                   kCheckForeignInRow,
+                   {foreign_name(drawn, static_cast<std::size_t>(foreign - drawn.begin())),
+                    count_of(static_cast<std::int64_t>(taken), "pixel", "pixels")}));
         }
         if (n != w) {
           const bool last = rows == h;
@@ -1176,32 +1247,25 @@ bool is_partial(std::string_view v) {
   return false;
 }
 
-bool utf16(std::span<const std::uint8_t> b) {
-  if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    return true;
-  }
-  // Text without a byte-order mark: every other byte of its first characters is zero.
-  const std::size_t n = std::min<std::size_t>(b.size() & ~std::size_t{1}, 64);
-  if (n < 4) return false;
-  bool even = true;
-  bool odd = true;
-  for (std::size_t i = 0; i < n; i += 2) {
-    even = even && b[i] == 0 && b[i + 1] != 0;
-    odd = odd && b[i + 1] == 0 && b[i] != 0;
-  }
-  return even || odd;
-}
-
 }  // namespace
 
-CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough) {
+CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {
   CheckResult result;
-  if (utf16(bytes)) {
+  // The text every reader reads: after a UTF-8 byte-order mark, or decoded from UTF-16. Its
+  // lines are the file's lines.
+  std::string decoded;
+  std::string_view utf8;
+  if (!listing::utf8_text({reinterpret_cast<const char*>(file.data()), file.size()}, decoded,
+                          utf8)) {
+    result.warnings.push_back({1, std::nullopt, std::string(kCheckNoMemory)});
+    return result;
+  }
+  const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                            utf8.size()};
+  if (listing::utf16_without_bom(bytes)) {
     result.warnings.push_back({1, std::nullopt, std::string(kCheckUtf16)});
     return result;
   }
-  const bool bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-  if (bom) result.warnings.push_back({1, std::nullopt, std::string(kCheckBom)});
   ReaderRun r;
   bool read = false;
   const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());

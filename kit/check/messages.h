@@ -13,11 +13,9 @@ inline constexpr std::string_view kCheckWarnings = " warnings";
 // What glyphpack makes of a listing, where it differs from what the text shows. Several end in
 // a cause, given in parentheses after them.
 inline constexpr std::string_view kCheckUtf16 =
-    "the file is UTF-16 text: glyphpack reads bytes and finds none of its keys in it; save it as "
-    "UTF-8 or ASCII";
-inline constexpr std::string_view kCheckBom =
-    "the file starts with a UTF-8 byte-order mark, which glyphpack reads as three characters of "
-    "text";
+    "the file is UTF-16 text without a byte-order mark: glyphpack finds none of its keys in it; "
+    "save it as UTF-8, or as UTF-16 with its mark";
+inline constexpr std::string_view kCheckNoMemory = "not enough memory to read the file";
 inline constexpr std::string_view kCheckCtrlZ =
     "a Ctrl-Z (0x1A) here ends the text glyphpack reads: nothing after it is read";
 inline constexpr std::string_view kCheckAfterCtrlZ =
@@ -54,7 +52,7 @@ inline constexpr std::string_view kCheckRowsWidthZero =
 inline constexpr std::string_view kCheckExtraRows =
     "more rows than the height, %s: glyphpack ignores this row and the rest";
 inline constexpr std::string_view kCheckForeignInRow =
-    "'%s' is not a pixel character: glyphpack skips it and takes %s from this row";
+    "%s is not a pixel character: glyphpack skips it and takes %s from this row";
 inline constexpr std::string_view kCheckRowLength = "row %s has %s, the width is %s";
 inline constexpr std::string_view kCheckRowsShifted = ": the rows after it are shifted";
 inline constexpr std::string_view kCheckTakesFromNext =

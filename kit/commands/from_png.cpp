@@ -44,23 +44,56 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
       return fail(kPartNeedsBase, path);
     case F::base_mismatch:
       return fail(kBaseMismatch, path);
-    case F::wrong_size:
+    case F::wrong_size: {
+      // The option the sheet was most likely drawn with otherwise.
+      std::string_view likely = kLikelyColumns;
+      if (f.likely == F::Likely::map) likely = kLikelyMap;
+      if (f.likely == F::Likely::scale) likely = kLikelyScale;
       return fail_with(kSheetSize, path,
                        size_text(f.width, f.height) + "; its layout needs " +
-                           size_text(f.want_width, f.want_height));
+                           size_text(f.want_width, f.want_height) + " " + std::string(likely));
+    }
+    case F::grey:
+      return fail(kGreySheet, path);
     case F::reread:
       return fail(kSheetReread, path);
     case F::sheet:
       break;
   }
+  // Every pixel of no sheet colour, up to a limit, then what stopped the reading if that was
+  // something else: a stroke painted with smoothing is named whole in one run.
+  const auto where = [&](const SheetError& e) {
+    std::string line = path + ": ";
+    if (e.kind == SheetError::colour || e.kind == SheetError::grey_colour ||
+        e.kind == SheetError::marker_hole || e.kind == SheetError::tint_inside ||
+        e.kind == SheetError::block) {
+      // The row as its label on the sheet shows it (its first glyph), and the glyph's own row.
+      line += "glyph " + decimal(e.glyph) + " (the row labelled " + row_label(e.glyph - e.column) +
+              ", column " + decimal(e.column) + "; its pixel row " + decimal(e.pixel_row) +
+              "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+    }
+    return line.append(message(e.kind));
+  };
   const SheetError& e = f.sheet_error;
-  std::string line = path + ": ";
-  if (e.kind == SheetError::colour || e.kind == SheetError::marker_hole ||
-      e.kind == SheetError::block) {
-    line += "glyph " + decimal(e.glyph) + " (row " + decimal(e.row) + ", column " +
-            decimal(e.column) + "): the pixel at x " + decimal(e.x) + ", y " + decimal(e.y) + " ";
+  const bool last_is_noted = !f.unmatched.empty() && f.unmatched.front().x == e.x &&
+                             f.unmatched.front().y == e.y && f.unmatched.front().kind == e.kind;
+  if (f.unmatched.size() > 1 || (!f.unmatched.empty() && !last_is_noted)) {
+    std::string lines;
+    for (const SheetError& u : f.unmatched) {
+      lines += std::string(kProgramName) + ": " + where(u) + "\n";
+    }
+    if (f.unmatched_count > f.unmatched.size()) {
+      lines +=
+          std::string(kProgramName) + ": " +
+          common::fill_message(kMoreUnmatched,
+                               {decimal(f.unmatched_count - f.unmatched.size()),
+                                f.unmatched_count - f.unmatched.size() == 1 ? "pixel" : "pixels"}) +
+          "\n";
+    }
+    print_error(lines);
+    if (last_is_noted) return -1;
   }
-  return fail("%s", line.append(message(e.kind)));
+  return fail("%s", where(e));
 }
 
 }  // namespace
@@ -92,7 +125,7 @@ int run_from_png(const Options& o) {
   const WriteError e = write_font(font_path, {sheet_path, map_file(option_value(o, "map"))}, font);
   if (e != WriteError::none) return fail_write(e, font_path);
   print(common::fill_message(kSheetWritten, font_path) +
-        decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, height " +
+        common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") + ", height " +
         decimal(static_cast<std::uint32_t>(font.header.height)) + "\n");
   return 0;
 }

@@ -140,7 +140,7 @@ int run_help(const kit::Args& args) {
 bool asks_for_help(const kit::Args& args) {
   for (const std::string& a : args) {
     if (a == "--") return false;
-    if (a == "--help" || a == "-h") return true;
+    if (platform::is_help_option(a) || a == "-h") return true;
   }
   return false;
 }
@@ -148,7 +148,7 @@ bool asks_for_help(const kit::Args& args) {
 }  // namespace
 
 // Allocation failure anywhere ends the run with one line, never an abort.
-int main(int argc, char** argv) try {
+int run(int argc, char** argv) try {
   const platform::Args all = platform::command_line(argc, argv);
   if (all.size() < 2) {
     std::string text(kit::kUsage);
@@ -158,7 +158,7 @@ int main(int argc, char** argv) try {
   }
   const std::string& name = all[1];
   const kit::Args args(all.begin() + 2, all.end());
-  if (name == "help" || name == "--help" || name == "-h") return run_help(args);
+  if (name == "help" || platform::is_help_option(name) || name == "-h") return run_help(args);
   if (name == "--version") {
     kit::print(std::string(kit::kProgramName).append(" " GLYPH_VERSION "\n"));
     return kit::finish(0);
@@ -183,4 +183,8 @@ int main(int argc, char** argv) try {
   return kit::finish(c->run(options));
 } catch (const std::bad_alloc&) {
   return kit::fail(kit::kNoMemory);
+}
+
+int main(int argc, char** argv) {
+  return platform::exit_status(run(argc, argv));
 }

@@ -21,6 +21,7 @@
 #include "kit/commands/messages.h"
 #include "kit/files/output.h"
 #include "kit/text/ranges.h"
+#include "listing/text_encoding.h"
 #include "kit/commands/report.h"
 #include "common/message.h"
 #include "platform/files.h"
@@ -114,7 +115,15 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.is_hex = true;
     platform::File file = platform::open_for_reading(path);
     if (!file) return fail(kCannotOpen, path);
-    fon::ByteSource src = platform::file_source(file.f);
+    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark.
+    listing::DecodingSource decoding;
+    listing::start_decoding(decoding, platform::file_source(file.f));
+    fon::ByteSource src{&decoding,
+                        [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                          return listing::read_decoded(
+                              *static_cast<listing::DecodingSource*>(ctx), dst, n);
+                        },
+                        fon::kUnknownSize};
     const HexResult r = read_hex_font(src, out.hex);
     if (r.error == HexError::no_memory) return fail(kNoMemory);
     if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
@@ -223,13 +232,15 @@ int run_import(const Options& options) {
   std::int32_t size = 0;
   if (const auto s = option_value(options, "size")) {
     const auto v = parse_whole_number(*s, 1, 1024);
-    if (!v) return usage_error("import", fill(kBadNumber, "--size"));
+    if (!v) return usage_error("import", fill(kBadNumber, "--size", "1", "1024"));
     size = static_cast<std::int32_t>(*v);
   }
   std::optional<std::int64_t> baseline_option;
   if (const auto b = option_value(options, "baseline")) {
     baseline_option = parse_whole_number(*b, 0, INT32_MAX);
-    if (!baseline_option) return usage_error("import", fill(kBadNumber, "--baseline"));
+    if (!baseline_option) {
+      return usage_error("import", fill(kBadNumber, "--baseline", "0", std::to_string(INT32_MAX)));
+    }
   }
   CharMap map;
   if (!load_map_option(options, map)) return -1;
@@ -249,7 +260,8 @@ int run_import(const Options& options) {
   if (height < 1) return fail_line(fill(kNoRows, font_path));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count));
+    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count) +
+                     fill(kMakeRoom, font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)));
   }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
@@ -285,6 +297,18 @@ int run_import(const Options& options) {
         }
       }
     }
+  }
+
+  // Slots the map names past the font's end are left out; said once, with the way to room.
+  if (ranges.empty() && !map.identity && !map.by_index.empty() &&
+      map.by_index.back().first >= count) {
+    const auto beyond = static_cast<std::uint64_t>(
+        map.by_index.end() - std::lower_bound(map.by_index.begin(), map.by_index.end(),
+                                              std::pair<std::uint32_t, char32_t>{count, 0}));
+    const std::uint64_t last = map.by_index.back().first;
+    print_error(
+        fill(kBeyondFont, font_path, common::count_of(beyond, "glyph"), std::to_string(last)) +
+        fill(kMakeRoom, font_path, std::to_string(last + 1)) + "\n");
   }
 
   // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
@@ -356,14 +380,24 @@ int run_import(const Options& options) {
     return fail_write(e, out_path);
   }
   if (missing_count > 0) {
-    missing.append(fill(kMissingCount, std::to_string(missing_count))).append("\n");
+    missing.append(fill(kMissingCount, common::count_of(missing_count, "glyph"))).append("\n");
     print_error(missing);
   }
   if (!cuts.empty()) print_error(cuts);
-  print(fill(kImportedCount, std::to_string(replacements.size()), out_path) + "\n");
-  if (cut_count > 0) print(fill(kCutCount, std::to_string(cut_count)) + "\n");
-  if (mark_lost_count > 0) print(fill(kMarkLostCount, std::to_string(mark_lost_count)) + "\n");
-  if (skipped_count > 0) print(fill(kCutSkipped, std::to_string(skipped_count)) + "\n");
+  print(fill(kImportedCount, common::count_of(replacements.size(), "glyph"), out_path) + "\n");
+  if (cut_count > 0) {
+    print(fill(kCutCount, common::count_of(cut_count, "glyph"),
+               cut_count == 1 ? "its slot" : "their slots") +
+          "\n");
+  }
+  if (mark_lost_count > 0) {
+    print(fill(kMarkLostCount, common::count_of(mark_lost_count, "glyph")) + "\n");
+  }
+  if (skipped_count > 0) {
+    print(fill(kCutSkipped, common::count_of(skipped_count, "glyph"),
+               skipped_count == 1 ? "it was" : "they were") +
+          "\n");
+  }
   return 0;
 }
 

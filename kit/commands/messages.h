@@ -66,6 +66,8 @@ inline constexpr std::string_view kShowGlyphArgs = "expected a font and no text 
 inline constexpr std::string_view kShowNotUtf8 = "the text is not UTF-8";
 inline constexpr std::string_view kShowTooWide = "the text is too wide to show";
 inline constexpr std::string_view kShowPngText = "--png takes a text, not --glyph";
+inline constexpr std::string_view kShowScaleAlone =
+    "--scale sizes the picture of --png: give --png OUT.png too";
 // After a character without a glyph: kNoGlyphFor, or the character and kNotInFont.
 inline constexpr std::string_view kNotInFont = " stands for glyph %d, which the font does not have";
 inline constexpr std::string_view kShownAsBox = "; shown as a box\n";
@@ -180,7 +182,10 @@ inline constexpr std::string_view kFromPngUsage =
     "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon\n"
     "Reads a sheet that to-png drew, as edited, into a font.\n"
     "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
-    "                   sheet's layout record, the layout, with the options to-png was given";
+    "                   sheet's layout record, the layout, with the options to-png was given:\n"
+    "  --columns N, --scale N, --range RANGE, --cell-width N, --no-fold, --map MAP\n"
+    "                   as to-png took them (see glyphkit help to-png); the sheet's record\n"
+    "                   gives them when it is there";
 inline constexpr std::string_view kToPngArgs = "expected a font and the sheet to write";
 inline constexpr std::string_view kFromPngArgs = "expected a sheet and the font to write";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
@@ -199,6 +204,23 @@ inline constexpr std::string_view kPartNeedsBase =
 inline constexpr std::string_view kBaseMismatch =
     "the --base font does not match %s: its glyph count or height differs";
 inline constexpr std::string_view kSheetSize = "%s is ";
+// After the pixels of no sheet colour named one a line, those past the limit.
+inline constexpr std::string_view kMoreUnmatched =
+    "and %s more %s of no sheet colour (a stroke painted with smoothing: turn it off, or paint "
+    "with the sheet's colours)";
+inline constexpr std::string_view kGreySheet =
+    "%s was saved in greyscale of fewer than 8 bits, where ink, background and the tint merge: "
+    "save it in colour (RGB), or in 8-bit greyscale";
+// After the two sizes, the option that most likely differs from the ones the sheet was drawn
+// with, for --base.
+inline constexpr std::string_view kLikelyMap =
+    "(a sheet drawn with --map has a label strip above each row: give the same --map, and the "
+    "same --range and --no-fold)";
+inline constexpr std::string_view kLikelyScale =
+    "(the sheet was drawn at another --scale: give the one it was drawn with)";
+inline constexpr std::string_view kLikelyColumns =
+    "(the sheet was drawn with other --columns or --cell-width: give the ones it was drawn "
+    "with)";
 
 // import, new and to-bdf.
 inline constexpr std::string_view kImportSummary =
@@ -206,22 +228,44 @@ inline constexpr std::string_view kImportSummary =
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
     "                       [--only-missing] [--width bitmap] [--cut-policy keep|skip]\n"
-    "                       FONT.fon SOURCE OUT.fon";
-inline constexpr std::string_view kNewSummary = "make an empty font to import into";
+    "                       FONT.fon SOURCE OUT.fon\n"
+    "Puts the glyphs of SOURCE (TrueType, OpenType, BDF, PCF, Windows FNT or .hex) into\n"
+    "the slots of FONT.fon and writes OUT.fon, which may be FONT.fon itself.\n"
+    "  --map MAP       which character each slot stands for (see glyphkit help show)\n"
+    "  --range RANGE   only these slots, as in extract (every slot the map names)\n"
+    "  --size PX       render outlines at PX pixels, 1 to 1024 (the largest that fits);\n"
+    "                  for a bitmap font, the strike nearest PX\n"
+    "  --baseline ROW  the row glyphs stand on, 0 the top one (where 'H' ends)\n"
+    "  --only-missing  fill only slots of width 0\n"
+    "  --width bitmap  each slot as wide as the glyph's ink (its advance)\n"
+    "  --cut-policy keep|skip  a glyph cut so that it loses a whole mark is kept cut (keep),\n"
+    "                  or its slot left as it was (skip)";inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
-    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]";
+    "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]\n"
+    "Writes an empty font to import into: N glyphs of width 0.\n"
+    "  --count N    the glyphs, 1 to 536870911 (256 for a code page, 65536 for the BMP)\n"
+    "  --height H   the pixel rows of every glyph\n"
+    "  --spacing S  the font's spacing value (0)";
 inline constexpr std::string_view kToBdfSummary = "write a font as BDF for bitmap font editors";
 inline constexpr std::string_view kToBdfUsage =
-    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf";
+    "Usage: glyphkit to-bdf [--map MAP] FONT.fon OUT.bdf\n"
+    "Writes the font as a BDF font, for bitmap font editors; import reads it back.\n"
+    "  --map MAP    the character of each glyph (see glyphkit help show); a glyph the map\n"
+    "               names no character for is written unencoded";
 // Usage errors.
 inline constexpr std::string_view kImportArgs =
     "expected the font, the source font and the font to write";
 inline constexpr std::string_view kNewArgs = "expected the font to write";
 inline constexpr std::string_view kToBdfArgs = "expected the font and the BDF file to write";
-inline constexpr std::string_view kBadNumber = "%s takes a whole number in its range";
+inline constexpr std::string_view kBadNumber = "%s takes a whole number from %s to %s";
 inline constexpr std::string_view kNeedsOption = "%s is needed";
 inline constexpr std::string_view kBadWidthMode =
     "--width takes 'bitmap' (the default is the advance)";
+// Slots beyond the font: what the map or the range names past its end, and the way to room.
+inline constexpr std::string_view kBeyondFont =
+    "%s: the map names %s past the font's end (up to glyph %s), which are left out";
+inline constexpr std::string_view kMakeRoom =
+    "; to import there, make room first: glyphkit resize %s BIGGER.fon --count %s";
 inline constexpr std::string_view kBaselineOutside = "--baseline %s is not a row of the font";
 // Failures; the first placeholder is the file.
 inline constexpr std::string_view kFontTooLarge =
@@ -248,9 +292,10 @@ inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
 inline constexpr std::string_view kSizeChosen = "Size: %s px";
 inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
 inline constexpr std::string_view kMissingGlyph = "not in %s: ";
-inline constexpr std::string_view kMissingCount = "%s glyphs not in the source";
-inline constexpr std::string_view kImportedCount = "%s glyphs imported into %s";
-inline constexpr std::string_view kCutCount = "%s glyphs cut to fit their slots";
+// The counts are filled with common::count_of: "1 glyph", "2 glyphs".
+inline constexpr std::string_view kMissingCount = "%s not in the source";
+inline constexpr std::string_view kImportedCount = "%s imported into %s";
+inline constexpr std::string_view kCutCount = "%s cut to fit %s";
 
 // edit.
 inline constexpr std::string_view kEditSummary = "edit a font in the browser";
@@ -293,13 +338,19 @@ inline constexpr std::string_view kResizeSummary = "grow or shrink a font's glyp
 inline constexpr std::string_view kResizeUsage =
     "Usage: glyphkit resize FONT.fon OUT.fon --count N [--drop-ink]\n"
     "Adds empty glyphs at the end, or removes the last ones (refused where one has ink unless\n"
-    "--drop-ink); the rest stays byte for byte.";
+    "--drop-ink); the rest stays byte for byte.\n"
+    "  --count N    the glyphs the font is to have\n"
+    "  --drop-ink   remove last glyphs even where they have ink";
 inline constexpr std::string_view kResizeArgs = "expected the font and the font to write";
 inline constexpr std::string_view kWidthsSummary = "set glyph widths from their ink";
 inline constexpr std::string_view kWidthsUsage =
     "Usage: glyphkit widths --from-ink [--pad N] [--range RANGE] [--map MAP] FONT.fon OUT.fon\n"
     "Sets each glyph's width to its ink's right edge plus N columns (default 0); a glyph with\n"
-    "no ink keeps its width. Every width changed is reported.";
+    "no ink keeps its width. Every width changed is reported.\n"
+    "  --from-ink     the width from the ink (needed)\n"
+    "  --pad N        N columns right of the ink (0)\n"
+    "  --range RANGE  only these glyphs, as in extract\n"
+    "  --map MAP      which character each glyph stands for (see glyphkit help show)";
 inline constexpr std::string_view kWidthsArgs = "expected the font and the font to write";
 
 // import's report of what it cuts (owner: the glyph edits). The first placeholder of each is
@@ -309,9 +360,9 @@ inline constexpr std::string_view kMarkAboveLost =
     "%s: the mark above is cut off entirely; the slot has %s above the letter";
 inline constexpr std::string_view kMarkBelowLost =
     "%s: the mark below is cut off entirely; the slot has %s below the letter";
-inline constexpr std::string_view kMarkLostCount = "%s glyphs lost a whole mark";
+inline constexpr std::string_view kMarkLostCount = "%s lost a whole mark";
 inline constexpr std::string_view kCutSkipped =
-    "%s glyphs that lost a whole mark left as they were (--cut-policy skip)";
+    "%s that lost a whole mark left as %s (--cut-policy skip)";
 inline constexpr std::string_view kBadCutPolicy = "--cut-policy takes 'keep' or 'skip'";
 
 }  // namespace kit

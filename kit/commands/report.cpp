@@ -47,11 +47,20 @@ int usage_error(std::string_view command, std::string_view line) {
 
 int fail_write(WriteError e, const std::string& path, std::string_view more) {
   std::string line = common::fill_message(write_message(e), path);
-  if (!more.empty()) line.append(" (").append(more).append(")");
+  // Without a reason of the command's own, the system's.
+  const std::string reason =
+      more.empty() && (e == WriteError::cannot_create || e == WriteError::cannot_write)
+          ? write_failure_reason()
+          : std::string(more);
+  if (!reason.empty()) line.append(" (").append(reason).append(")");
   return fail(line);
 }
 
 int finish(int status) {
+  if (const std::string device = written_to_device(); !device.empty()) {
+    print_error(std::string(kProgramName) + ": " + common::fill_message(kWroteToDevice, device) +
+                "\n");
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) g_write_failed = true;
   if (g_write_failed) return fail(kCannotWrite);
   return status;

@@ -54,6 +54,7 @@ int run_show(const Options& options) {
   const std::optional<std::string_view> glyph = option_value(options, "glyph");
   const std::optional<std::string_view> png = option_value(options, "png");
   if (glyph && png) return usage_error("show", std::string(kShowPngText));
+  if (!png && has_option(options, "scale")) return usage_error("show", std::string(kShowScaleAlone));
   const std::size_t wanted = glyph ? 1 : 2;
   if (options.positional.size() != wanted) {
     return usage_error("show", std::string(glyph ? kShowGlyphArgs : kShowArgs));

@@ -48,7 +48,7 @@ int run_to_png(const Options& o) {
   });
   if (written != WriteError::none) return fail_write(written, sheet_path, error);
   print(common::fill_message(kSheetWritten, sheet_path) +
-        decimal(static_cast<std::uint32_t>(font.header.count)) + " glyphs, " +
+        common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") + ", " +
         size_text(width, height) + "\n");
   return 0;
 }

@@ -7,8 +7,10 @@
 #include "fonfile/load.h"
 #include "common/message.h"
 #include "kit/files/messages.h"
+#include "kit/text/messages.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "listing/text_encoding.h"
 
 namespace kit {
 
@@ -77,15 +79,24 @@ bool read_in_pieces(const std::string& path, void* ctx,
     error = common::fill_message(kCannotOpen, path);
     return false;
   }
-  fon::ByteSource src = platform::file_source(file.f);
+  // A text as every reader takes it: after a UTF-8 mark, or decoded from UTF-16 with its mark.
+  listing::DecodingSource decoding;
+  listing::start_decoding(decoding, platform::file_source(file.f));
   std::vector<std::uint8_t> piece(std::size_t{1} << 16);
+  bool first = true;
   while (true) {
-    const std::ptrdiff_t got = src.read(src.ctx, piece.data(), piece.size());
+    const std::ptrdiff_t got = listing::read_decoded(decoding, piece.data(), piece.size());
     if (got < 0) {
       error = path + ": cannot be read";
       return false;
     }
     if (got == 0) return true;
+    // UTF-16 without its mark reads as UTF-8 with a NUL every other byte: refused in words.
+    if (first && listing::utf16_without_bom({piece.data(), static_cast<std::size_t>(got)})) {
+      error = path + ":1: " + std::string(kUtf16NoMark);
+      return false;
+    }
+    first = false;
     if (!on_piece(ctx, reinterpret_cast<const char*>(piece.data()),
                   static_cast<std::size_t>(got))) {
       return false;

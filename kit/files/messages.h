@@ -39,6 +39,10 @@ constexpr std::string_view load_message(fon::LoadError e) {
 }
 
 // With the path of the font being written; the font there is left as it was.
+// A warning after a run that wrote to a reserved device name: the output went nowhere.
+inline constexpr std::string_view kWroteToDevice =
+    "warning: %s is a device on Windows, not a file: nothing was written to a file";
+
 constexpr std::string_view write_message(WriteError e) {
   switch (e) {
     case WriteError::none:
@@ -53,6 +57,8 @@ constexpr std::string_view write_message(WriteError e) {
       return "%s is read-only";
     case WriteError::name_too_long:
       return "cannot create %s: the name is too long";
+    case WriteError::held_open:
+      return "another program, perhaps the game, has %s open: close it and run again";
   }
   return {};
 }

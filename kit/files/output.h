@@ -20,7 +20,15 @@ enum class WriteError {
   same_as_input,  // the output is one of the files the command reads
   read_only,      // the output exists and may not be written
   name_too_long,  // the output's name is longer than its directory takes
+  held_open,      // another program has the output open and it cannot be replaced (Windows)
 };
+
+// Why the last write_output that failed did, in the system's words; empty when it gave none.
+std::string write_failure_reason();
+
+// The output last written to a reserved device name (Windows' NUL, CON, ...) instead of a file;
+// empty when none was.
+std::string written_to_device();
 
 // Writes the bytes that `write` puts into the sink (false when it failed) in place of path.
 // `inputs` are the paths the command read; none of them is ever replaced.

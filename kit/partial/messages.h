@@ -22,6 +22,8 @@ constexpr std::string_view partial_text(PartialError e) {
       return "not enough memory to read it";
     case PartialError::read_failed:
       return "cannot be read";
+    case PartialError::utf16:
+      return kUtf16NoMark;
     case PartialError::no_height:
       return "no 'Height:' line";
     case PartialError::invalid_height:

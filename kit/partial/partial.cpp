@@ -7,9 +7,11 @@
 #include <optional>
 #include <utility>
 
+#include "common/message.h"
 #include "listing/listing.h"
 #include "listing/pixel_scan.h"
 #include "listing/reader.h"
+#include "listing/text_encoding.h"
 #include "listing/text_input.h"
 #include "listing/writer.h"
 
@@ -19,14 +21,15 @@ namespace {
 
 // What the title line says; it holds none of the listing's keys, so it is passed over.
 std::string title(const fon::Font& font, std::span<const Range> ranges) {
-  std::string t = "Partial listing of " + std::to_string(range_size(ranges)) + " glyphs (";
+  std::string t = "Partial listing of " + common::count_of(range_size(ranges), "glyph") + " (";
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i > 0) t += ',';
     t += std::to_string(ranges[i].first);
     if (ranges[i].last != ranges[i].first) t += '-' + std::to_string(ranges[i].last);
   }
-  return t + ") of a font of " + std::to_string(font.header.count) +
-         " glyphs, to be put back with glyphkit patch\n";
+  return t + ") of a font of " +
+         common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") +
+         ", to be put back with glyphkit patch\n";
 }
 
 // The text, handed to the reader block by block, remembering where the last block began.
@@ -108,9 +111,17 @@ PartialError read_partial(std::span<const char> whole, Partial& out, PartialFail
     failure.index = index;
     return e;
   };
+  // Read as UTF-8, as the reader reads it: after a byte-order mark, or decoded from UTF-16.
+  std::string decoded;
+  std::string_view utf8;
+  if (!listing::utf8_text(whole, decoded, utf8)) return fail(PartialError::no_memory);
+  if (listing::utf16_without_bom(
+          {reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()})) {
+    return fail(PartialError::utf16, 1);
+  }
   // The text ends at a Ctrl-Z, as it does for the reader.
-  const std::span<const char> text = whole.first(
-      static_cast<std::size_t>(std::find(whole.begin(), whole.end(), '\x1A') - whole.begin()));
+  const std::span<const char> text{
+      utf8.data(), utf8.find('\x1A') == std::string_view::npos ? utf8.size() : utf8.find('\x1A')};
   CountingSource counting{text};
   listing::TextInput in;
   if (!listing::open_text_input(in, fon::ByteSource{&counting, read_counting, text.size()})) {

@@ -42,6 +42,7 @@ enum class PartialError {
   none,
   no_memory,
   read_failed,
+  utf16,            // UTF-16 without a byte-order mark
   no_height,        // no line holds "Height:"
   invalid_height,   // no digit after it, or below 1
   no_sections,      // no "Glyph N" line

@@ -38,9 +38,16 @@ constexpr std::string_view message(SheetError::Kind e) {
       return {};
     case SheetError::colour:
       return "is none of ink, background and beyond-width";
+    case SheetError::grey_colour:
+      return "is none of ink, background and beyond-width: the picture was saved in "
+             "greyscale, where that is judged by lightness alone; save the sheet in colour "
+             "(RGB) and paint with the sheet's own colours";
     case SheetError::marker_hole:
       return "is a hole in the beyond-width tint, which must run unbroken from the glyph's "
              "width to the cell's right edge in every row";
+    case SheetError::tint_inside:
+      return "is inside the glyph: a pixel inside the glyph is painted in the tint colour, "
+             "which marks only the columns past the width (where the top row's tint begins)";
     case SheetError::block:
       return "is not the colour of its block's top left pixel";
     case SheetError::no_memory:

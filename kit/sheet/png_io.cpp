@@ -246,6 +246,8 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   out.width = width;
   out.height = height;
   out.interlaced = passes > 1;
+  out.grey = (colour & PNG_COLOR_MASK_COLOR) == 0;
+  out.grey_depth = depth;
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
   if (palette) {

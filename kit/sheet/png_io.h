@@ -35,6 +35,9 @@ struct PngInfo {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool interlaced = false;
+  // Saved in greyscale, and the bits of each grey value (before they are widened to 8).
+  bool grey = false;
+  int grey_depth = 8;
   // The text chunks found before the image data (tEXt, zTXt).
   std::vector<PngText> texts;
 };

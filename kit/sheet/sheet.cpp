@@ -171,6 +171,26 @@ int match_colour(const std::uint8_t* rgba) {
   return best;
 }
 
+int match_lightness(const std::uint8_t* rgba) {
+  // Paint programs turn colour into grey by weights that differ a little (Rec. 601, Rec. 709, the
+  // mean): the tint comes out between 190 and 200, the grid between 125 and 140. Ink, background
+  // and tint stay far apart, so the nearest within 24 is the one meant.
+  constexpr std::int32_t kNear = 24;
+  int best = -1;
+  std::int32_t best_distance = kNear + 1;
+  const std::int32_t grey = rgba[0];
+  for (std::uint32_t i = 0; i < kSheetColours; ++i) {
+    const Rgb c = kSheetPalette[i];
+    const std::int32_t light = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+    const std::int32_t d = std::max(grey > light ? grey - light : light - grey, 255 - rgba[3]);
+    if (d < best_distance) {
+      best = static_cast<int>(i);
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
 bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   const SheetParams& p = layout.params;
   reader.layout = &layout;
@@ -194,12 +214,22 @@ bool start_reading(SheetReader& reader, const SheetLayout& layout) {
 
 namespace {
 
+SheetError::Kind unmatched(const SheetReader& reader) {
+  return reader.grey ? SheetError::grey_colour : SheetError::colour;
+}
+
+void note_unmatched(SheetReader& reader, SheetError at) {
+  at.kind = unmatched(reader);
+  if (reader.unmatched.size() < kMaxUnmatched) reader.unmatched.push_back(at);
+  ++reader.unmatched_count;
+}
+
 int classify(SheetReader& reader, const std::uint8_t* px) {
   std::uint32_t v;
   std::memcpy(&v, px, 4);
   if (v != reader.last_rgba || reader.last_class < 0) {
     reader.last_rgba = v;
-    reader.last_class = match_colour(px);
+    reader.last_class = reader.grey ? match_lightness(px) : match_colour(px);
   }
   const int c = reader.last_class;
   return c == kPaper || c == kInk || c == kBeyond ? c : -1;
@@ -304,7 +334,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         (g >= static_cast<std::uint32_t>(p.count) || !on_sheet(p, static_cast<std::uint32_t>(g)))) {
       continue;
     }
-    SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y};
+    SheetError at{SheetError::none, static_cast<std::uint32_t>(g), grid_row, c, 0, y, j};
     const std::uint32_t x0 = l.grid_left + c * (w + 1) + 1;
     if (s == 1) {
       // One pass over the cell's row: the glyph's pixels up to the tint, then the tint to the
@@ -326,10 +356,14 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         const bool is_ink = v == ink;
         if (!is_ink && v != paper) {
           const int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
-          if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+          if (cls < 0) {
+            at.x = x0 + k;
+            note_unmatched(reader, at);
+            continue;
+          }
           if (cls == kBeyond) {
             if (j == 0) break;
-            return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
+            return at.x = x0 + k, at.kind = SheetError::tint_inside, at;
           }
           if (cls == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
           continue;
@@ -342,7 +376,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         std::memcpy(&v, px + std::size_t{k} * 4, 4);
         if (v == tint) continue;
         const int cls = classify(reader, px + std::size_t{k} * 4);
-        if (cls < 0) return at.x = x0 + k, at.kind = SheetError::colour, at;
+        if (cls < 0) {
+          at.x = x0 + k;
+          note_unmatched(reader, at);
+          continue;
+        }
         if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
       }
       continue;
@@ -354,8 +392,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       int ref = sub == 0 ? -1 : classes[k];
       for (std::uint32_t t = 0; t < s; ++t) {
         at.x = px + t;
-        const int cls = classify(reader, rgba + std::size_t{px + t} * 4);
-        if (cls < 0) return at.kind = SheetError::colour, at;
+        int cls = classify(reader, rgba + std::size_t{px + t} * 4);
+        if (cls < 0) {
+          note_unmatched(reader, at);
+          cls = ref < 0 ? kPaper : ref;
+        }
         if (ref < 0) ref = cls;
         if (cls != ref) return at.kind = SheetError::block, at;
       }
@@ -376,7 +417,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       if ((classes[k] == kBeyond) != (k >= width)) {
         at.x = (x0 + k) * s;
         at.y = y - sub;
-        return at.kind = SheetError::marker_hole, at;
+        return at.kind = k < width ? SheetError::tint_inside : SheetError::marker_hole, at;
       }
       if (classes[k] == kInk) bits[k / 8] |= fon::pixel_mask(static_cast<std::int32_t>(k));
     }
@@ -389,6 +430,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
 }
 
 SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out) {
+  if (!reader.unmatched.empty()) return reader.unmatched.front();
   const SheetParams& p = reader.layout->params;
   const auto count = static_cast<std::uint32_t>(p.count);
   fon::Font font;

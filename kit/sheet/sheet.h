@@ -32,7 +32,9 @@ struct SheetError {
   enum Kind {
     none,
     colour,       // a pixel that is neither ink, background nor the beyond-width tint
+    grey_colour,  // the same in a sheet saved in greyscale
     marker_hole,  // the tint does not run unbroken from one column to the cell's right edge
+    tint_inside,  // a pixel left of the glyph's width is painted in the tint
     block,        // a block of a scaled sheet is not all one colour
     no_memory,
     too_large,   // the font read back would exceed a FON file's sizes
@@ -44,10 +46,13 @@ struct SheetError {
   std::uint32_t column = 0;
   std::uint32_t x = 0;
   std::uint32_t y = 0;
+  std::uint32_t pixel_row = 0;  // the glyph's own row, from 0 at its top
 };
 
 // The nearest sheet colour of an RGBA pixel, or -1 when it is far from all of them.
 int match_colour(const std::uint8_t* rgba);
+// The same for a grey pixel, by the lightness each sheet colour has in greyscale.
+int match_lightness(const std::uint8_t* rgba);
 
 struct SheetReader {
   const SheetLayout* layout = nullptr;
@@ -59,7 +64,16 @@ struct SheetReader {
   std::uint32_t exact[3] = {};         // ink, background and tint as RGBA words
   std::uint32_t last_rgba = 0;
   int last_class = -1;
+  // A sheet saved in greyscale: its pixels are matched by lightness.
+  bool grey = false;
+  // Pixels of no sheet colour, the first kMaxUnmatched of them, and how many there were: an
+  // anti-aliased stroke is named whole in one run rather than a pixel a run. Each is read as
+  // background so the rest of the picture is looked at too; the reading fails at its end.
+  std::vector<SheetError> unmatched;
+  std::uint64_t unmatched_count = 0;
 };
+
+inline constexpr std::size_t kMaxUnmatched = 20;
 
 [[nodiscard]] bool start_reading(SheetReader& reader, const SheetLayout& layout);
 // Takes row y of the picture, layout.width x scale RGBA pixels; rows come in order.

@@ -28,6 +28,8 @@ SheetReadFailure::Kind refuse(ReadState& s, SheetReadFailure::Kind kind) {
 
 bool on_info(void* ctx, const PngInfo& info) {
   ReadState& s = *static_cast<ReadState*>(ctx);
+  // Grey in fewer than 8 bits has no room for ink, background and tint apart.
+  if (info.grey && info.grey_depth < 8) return refuse(s, SheetReadFailure::grey), false;
   const fon::Font* base = s.request->base;
   const PngText* record = nullptr;
   for (const PngText& t : info.texts) {
@@ -78,9 +80,24 @@ bool on_info(void* ctx, const PngInfo& info) {
   s.failure.want_width = std::uint64_t{s.layout.width} * p.scale;
   s.failure.want_height = std::uint64_t{s.layout.height} * p.scale;
   if (info.width != s.failure.want_width || info.height != s.failure.want_height) {
+    // Labels drawn for a map, or not, give a sheet of another height and label column.
+    SheetParams other = p;
+    other.char_labels = !other.char_labels;
+    SheetLayout alt;
+    const std::uint64_t w = s.layout.width;
+    const std::uint64_t h = s.layout.height;
+    if (build_layout(other, alt) == LayoutError::none &&
+        std::uint64_t{alt.width} * p.scale == info.width &&
+        std::uint64_t{alt.height} * p.scale == info.height) {
+      s.failure.likely = SheetReadFailure::Likely::map;
+    } else if (w != 0 && h != 0 && info.width % w == 0 && info.height % h == 0 &&
+               info.width / w == info.height / h) {
+      s.failure.likely = SheetReadFailure::Likely::scale;
+    }
     return refuse(s, SheetReadFailure::wrong_size), false;
   }
   if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;
+  s.reader.grey = info.grey;
   return true;
 }
 
@@ -88,6 +105,11 @@ bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
   ReadState& s = *static_cast<ReadState*>(ctx);
   s.failure.sheet_error = read_row(s.reader, y, rgba);
   if (s.failure.sheet_error.kind == SheetError::none) return true;
+  s.failure.unmatched = s.reader.unmatched;
+  s.failure.unmatched_count = s.reader.unmatched_count;
+  // After pixels of no sheet colour, read as background, a hole or a tint out of place may be
+  // their doing: they are what is named.
+  if (!s.reader.unmatched.empty()) s.failure.sheet_error = s.reader.unmatched.front();
   return refuse(s, SheetReadFailure::sheet), false;
 }
 
@@ -145,6 +167,8 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   s.failure.sheet_error = finish_reading(s.reader, request.base, out);
   if (s.failure.sheet_error.kind != SheetError::none) {
     s.failure.kind = SheetReadFailure::sheet;
+    s.failure.unmatched = s.reader.unmatched;
+    s.failure.unmatched_count = s.reader.unmatched_count;
     return s.failure;
   }
   if (layout != nullptr) *layout = std::move(s.layout);

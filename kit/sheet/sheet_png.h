@@ -45,6 +45,7 @@ struct SheetReadFailure {
     part_needs_base,  // a sheet of some glyphs, and no base for the rest
     base_mismatch,    // the base's count or height is not the sheet's
     wrong_size,       // the picture's size is not what the layout needs
+    grey,             // saved in greyscale of fewer than 8 bits, where the colours merge
     sheet,            // sheet_error: a badly painted cell
     reread,           // the input could not be read again for a record after the image data
   };
@@ -54,6 +55,14 @@ struct SheetReadFailure {
   SheetError sheet_error;
   std::uint32_t width = 0, height = 0;            // the picture's
   std::uint64_t want_width = 0, want_height = 0;  // the layout's
+  // For wrong_size: the option that, changed, gives the picture's size (columns when neither
+  // the labels nor a scale do).
+  enum class Likely { columns, map, scale };
+  Likely likely = Likely::columns;
+  // For sheet: every pixel of no sheet colour seen (the first kMaxUnmatched) and their count;
+  // sheet_error is the first of them, or what stopped the reading after them.
+  std::vector<SheetError> unmatched;
+  std::uint64_t unmatched_count = 0;
 };
 
 // Reads a sheet into out; `layout`, when given, receives the layout it was read by.

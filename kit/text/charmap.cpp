@@ -9,6 +9,7 @@
 #include "common/message.h"
 #include "kit/text/messages.h"
 #include "kit/text/utf8.h"
+#include "listing/text_encoding.h"
 
 namespace kit {
 
@@ -73,7 +74,19 @@ void finish_map(CharMap& map) {
 
 }  // namespace
 
-bool parse_map(std::string_view text, std::string_view name, CharMap& out, std::string& error) {
+bool parse_map(std::string_view bytes, std::string_view name, CharMap& out, std::string& error) {
+  // Saved by Notepad, a map starts with a byte-order mark, or is UTF-16.
+  std::string decoded;
+  std::string_view text;
+  if (!listing::utf8_text(bytes, decoded, text)) {
+    error = std::string(name) + ": cannot be read";
+    return false;
+  }
+  if (listing::utf16_without_bom(
+          {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
+    error = line_error(name, 1, kUtf16NoMark);
+    return false;
+  }
   struct Pair {
     std::uint32_t index;
     char32_t c;

@@ -6,9 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
+
 namespace kit {
 
 // Character maps and ranges; the placeholder takes the text found, quoted, or the number.
+// Any text file read in UTF-16 without the mark that would tell it apart.
+inline constexpr std::string_view kUtf16NoMark =
+    "the file is UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 with its mark "
+    "(Notepad's \"Unicode\")";
 inline constexpr std::string_view kMapBadIndex = "expected a glyph index (65 or 0x41), found %s";
 inline constexpr std::string_view kMapBadChar =
     "expected a character (U+0041) after the index, found %s";
@@ -38,7 +44,8 @@ inline std::string file_at(std::string_view name, std::size_t line) {
 // A glyph that a range, a partial listing or --glyph names, and the font lacks.
 inline std::string outside_message(std::uint32_t index, std::int32_t count) {
   return "glyph " + std::to_string(index) + " is outside the font, which has " +
-         std::to_string(count) + " glyphs (0 to " + std::to_string(count - 1) + ")";
+         common::count_of(static_cast<std::uint32_t>(count), "glyph") + " (0 to " +
+         std::to_string(count - 1) + ")";
 }
 
 }  // namespace kit

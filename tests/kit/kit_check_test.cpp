@@ -76,6 +76,13 @@ std::string base_listing() {
   return listing_of(fon_bytes(12, 2, 1, glyphs, block));
 }
 
+// ASCII text as UTF-16 LE, as Notepad saves it "as Unicode" (with the mark).
+std::string utf16_le(std::string_view t, bool mark) {
+  std::string wide = mark ? "\xFF\xFE" : "";
+  for (const char c : t) wide += std::string{c, '\0'};
+  return wide;
+}
+
 void replace(std::string& t, std::string_view from, std::string_view to) {
   const std::size_t at = t.find(from);
   ASSERT_NE(at, std::string::npos) << from;
@@ -147,6 +154,19 @@ TEST(CheckListing, EachMistakeAtItsLine) {
        "pixels from this row\n"
        "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(the pixels of glyph 1 run into it)\n"},
+      // What the characters are: a tab between pixels (the row is whole), a middle dot drawn
+      // for '.', and a misspelt marker.
+      {"a tab inside a row", [](std::string& t) { replace(t, ".#.\n##.\n", ".#\t.\n##.\n"); },
+       "a.txt:20: warning: glyph 1: a tab is not a pixel character: glyphpack skips it and takes 3 "
+       "pixels from this row\n"},
+      {"a middle dot for '.'", [](std::string& t) { replace(t, ".#.\n##.\n", "\xC2\xB7#.\n##.\n"); },
+       "a.txt:20: warning: glyph 1: '\xC2\xB7' (a middle dot, not the full stop '.') is not a pixel "
+       "character: glyphpack skips it and takes 2 pixels from this row\n"
+       "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
+       "(the pixels of glyph 1 run into it)\n"},
+      {"a misspelt marker", [](std::string& t) { replace(t, "Glyph 7 (", "Glpyh 7 ("); },
+       "a.txt:74: warning: glyph 7: glyphpack does not see this and stops with \"unexpected EOF\" "
+       "(it is written 'Glpyh 7', but glyphpack looks for exactly 'Glyph 7')\n"},
       {"a section beyond the count",
        [](std::string& t) { t += "Glyph 12 (0x0C)\nWidth: 1\n#\n#\n"; },
        "a.txt:124: warning: glyph 12: this section is beyond the number of glyphs, 12: glyphpack "
@@ -207,17 +227,17 @@ TEST(CheckListing, EachMistakeAtItsLine) {
       {"a row after the last section, in CR LF lines", [](std::string& t) { t += "\r\n#.#\r\n"; },
        "a.txt:125: warning: glyph 11: more rows than the height, 2: glyphpack ignores this row "
        "and the rest\n"},
-      {"a byte-order mark", [](std::string& t) { t = "\xEF\xBB\xBF" + t; },
-       "a.txt:1: warning: the file starts with a UTF-8 byte-order mark, which glyphpack reads as "
-       "three characters of text\n"},
-      {"UTF-16",
-       [](std::string& t) {
-         std::string wide = "\xFF\xFE";
-         for (const char c : t) wide += std::string{c, '\0'};
-         t = wide;
-       },
-       "a.txt:1: warning: the file is UTF-16 text: glyphpack reads bytes and finds none of its "
-       "keys in it; save it as UTF-8 or ASCII\n"},
+      // A UTF-8 mark is skipped and UTF-16 with its mark decoded, by glyphpack as here: the
+      // text is clean, and a mistake in it is at its own line.
+      {"a UTF-8 byte-order mark", [](std::string& t) { t = "\xEF\xBB\xBF" + t; }, ""},
+      {"UTF-16 with its mark", [](std::string& t) { t = utf16_le(t, true); }, ""},
+      {"UTF-16 with its mark, a row after the last section",
+       [](std::string& t) { t = utf16_le(t + "\r\n#.#\r\n", true); },
+       "a.txt:125: warning: glyph 11: more rows than the height, 2: glyphpack ignores this row "
+       "and the rest\n"},
+      {"UTF-16 without a mark", [](std::string& t) { t = utf16_le(t, false); },
+       "a.txt:1: warning: the file is UTF-16 text without a byte-order mark: glyphpack finds none "
+       "of its keys in it; save it as UTF-8, or as UTF-16 with its mark\n"},
       {"header keys out of order, or two on a line",
        [](std::string& t) { replace(t, "Height: 2\nSpacing: 1\n", "Height: 2 Spacing: 1\n"); },
        "a.txt:2: warning: glyphpack does not see this 'Spacing:' and stops with \"can't find "
@@ -264,6 +284,15 @@ TEST(CheckListing, PartialListingsAsPatchReadsThem) {
        "a.txt:14: warning: glyph 5: glyphkit patch passes over this section (it is written "
        "'glyph 5', but glyphkit patch looks for exactly 'Glyph 5')\n"},
       {"a section given twice", [](std::string& t) { t += "Glyph 1\nWidth: 1\n#\n#\n"; },
+       "a.txt:24: warning: glyphkit patch stops here: \"glyph 1: given again (first on line "
+       "4)\"\n"},
+      // After a mark it is still a partial listing, read as patch reads it.
+      {"the same after a UTF-8 mark",
+       [](std::string& t) { t = "\xEF\xBB\xBF" + t + "Glyph 1\nWidth: 1\n#\n#\n"; },
+       "a.txt:24: warning: glyphkit patch stops here: \"glyph 1: given again (first on line "
+       "4)\"\n"},
+      {"the same in UTF-16 with its mark",
+       [](std::string& t) { t = utf16_le(t + "Glyph 1\nWidth: 1\n#\n#\n", true); },
        "a.txt:24: warning: glyphkit patch stops here: \"glyph 1: given again (first on line "
        "4)\"\n"},
       {"the text ends inside the pixels",

@@ -80,7 +80,7 @@ TEST(Extract, Cases) {
       {"through a map",
        {"extract", "--map", map, kExample, "\u0416"},
        0,
-       "Partial listing of 1 glyphs (65) of a font of 91 glyphs, to be put back with glyphkit "
+       "Partial listing of 1 glyph (65) of a font of 91 glyphs, to be put back with glyphkit "
        "patch\nHeight: 8\n\n" +
            sections(65, 65),
        ""},
@@ -181,6 +181,26 @@ TEST(Patch, PutsGlyphsBackAndRefuses) {
   expected.replace(expected.find("Width: 5", expected.find("Glyph 65 (")), 8, "Width: 9");
   EXPECT_EQ(without_offsets(r.out), without_offsets(expected));
   const std::string patched = read_file(font).second;
+
+  // The same partial listing saved by Notepad as "Unicode" (UTF-16 with its mark) and with a
+  // UTF-8 mark: the same font, and a map file saved either way names the same characters.
+  std::string wide = "\xFF\xFE";
+  for (const char c : text) wide += std::string{c, '\0'};
+  write_file(part, wide);
+  r = run(glyphkit(), {"patch", font, part, out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(out).second, patched);
+  write_file(part, "\xEF\xBB\xBF" + text);
+  r = run(glyphkit(), {"patch", font, part, out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(out).second, patched);
+  const std::string map = dir.file("map.txt").string();
+  std::string wide_map = "\xFF\xFE";
+  for (const char c : std::string("65 U+0410\r\n")) wide_map += std::string{c, '\0'};
+  write_file(map, wide_map);
+  r = run(glyphkit(), {"extract", "--map", map, font, "\xD0\x90"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Glyph 65 (0x41)"), std::string::npos);
 
   // Refusals leave the font as it was.
   const std::string wrong_height = dir.file("height.txt").string();

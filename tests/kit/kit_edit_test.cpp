@@ -271,13 +271,13 @@ TEST(ImportCuts, AWholeMarkLostIsAWarningAndSkipLeavesTheGlyph) {
             std::string::npos)
       << keep.err;
   EXPECT_EQ(keep.err.find("0xC8"), std::string::npos) << keep.err;
-  EXPECT_NE(keep.out.find("1 glyphs lost a whole mark\n"), std::string::npos) << keep.out;
+  EXPECT_NE(keep.out.find("1 glyph lost a whole mark\n"), std::string::npos) << keep.out;
   // Kept, it is И bit for bit; skipped, the slot stays as it was.
   EXPECT_TRUE(same_glyph(load(out), 0xC9, load(out), 0xC8));
   const auto skip = run(glyphkit(), {"import", "--map", "1251", "--range", "Й,И", "--size", "9",
                                      "--cut-policy", "skip", font, dejavu, out});
   ASSERT_EQ(skip.status, 0) << skip.err;
-  EXPECT_NE(skip.out.find("1 glyphs that lost a whole mark left as they were"), std::string::npos);
+  EXPECT_NE(skip.out.find("1 glyph that lost a whole mark left as it was"), std::string::npos);
   EXPECT_TRUE(same_glyph(load(out), 0xC9, load(font), 0xC9));
   EXPECT_EQ(run(glyphkit(), {"import", "--cut-policy", "drop", font, dejavu, out}).status, 1);
 }

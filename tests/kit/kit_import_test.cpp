@@ -387,7 +387,7 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   write_file(dir.file("other.fnt"), fnt_font(222));
   r = import(dir.file("other.fnt").string(), "o.fon", "A,0x416");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("1 glyphs not in the source"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 glyph not in the source"), std::string::npos) << r.err;
 
   // The BDF that names no charset.
   write_file(dir.file("plain.bdf"),
@@ -417,6 +417,29 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   }
   for (const char32_t c : {U'A', U'B', U'C'}) EXPECT_EQ(draw(k, c), draw(u, c));
   EXPECT_EQ(k.glyphs[0x416].width, 0);
+}
+
+// A .hex file saved with a UTF-8 mark, or as UTF-16 with its mark, imports as the plain one does.
+TEST(ImportFonts, HexFilesWithByteOrderMarks) {
+  ScratchDir dir;
+  const std::string empty = dir.file("e.fon").string();
+  ASSERT_EQ(kit({"new", empty, "--count", "128", "--height", "16"}).status, 0);
+  const std::string hex =
+      "# two letters\r\n0041:0000000018242442427E424242420000\r\n"
+      "0042:000000007C4242427C424242427C0000\r\n";
+  std::string wide = "\xFF\xFE";
+  for (const char c : hex) wide += std::string{c, '\0'};
+  std::string plain_font;
+  for (const std::string& text : {hex, "\xEF\xBB\xBF" + hex, wide}) {
+    write_file(dir.file("s.hex"), text);
+    const RunResult r = kit({"import", "--range", "A-B", empty, dir.file("s.hex").string(),
+                             dir.file("o.fon").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string font = read_file(dir.file("o.fon")).second;
+    if (plain_font.empty()) plain_font = font;
+    EXPECT_EQ(font, plain_font);
+  }
+  EXPECT_NE(plain_font, read_file(empty).second);
 }
 
 TEST(ImportFonts, HexGlyphsFromUnifont) {
@@ -540,8 +563,8 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   ASSERT_EQ(r.status, 0) << r.err;
   // Where glyph 66's ink ends: the bottom row, so B's descender is cut.
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
-                       "\n1 glyphs cut to fit their slots\n");
-  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyphs not in the source\n"
+                       "\n1 glyph cut to fit its slot\n");
+  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyph not in the source\n"
                    "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
@@ -551,7 +574,7 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   r = kit({"import", f, s, o, "--range", "A-B", "--only-missing", "--width", "bitmap", "--baseline",
            "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 2\n1 glyphs imported into " + o + "\n");
+  EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 2\n1 glyph imported into " + o + "\n");
   out = load(o);
   EXPECT_EQ(draw(out, 'A'), ".#.\n#.#\n###\n...\n");
   EXPECT_EQ(draw(out, 'B'), "#\n#\n#\n#\n");  // left as it was
@@ -589,7 +612,7 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
        "import')\n"},
       {{"import", f, dir.file("s.bdf").string(), o, "--size", "0"},
        1,
-       "glyphkit: --size takes a whole number in its range (see 'glyphkit help import')\n"},
+       "glyphkit: --size takes a whole number from 1 to 1024 (see 'glyphkit help import')\n"},
       {{"import", f, dir.file("s.bdf").string(), o, "--baseline", "4"},
        1,
        "glyphkit: --baseline 4 is not a row of the font (see 'glyphkit help import')\n"},
@@ -614,7 +637,10 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
            ": cannot hold the glyph table (too many glyphs, or no memory)\n"},
       {{"import", f, dir.file("s.bdf").string(), o, "--range", "A-B"},
        kFailure,
-       "glyphkit: " + f + ": glyph 65 is outside the font, which has 2 glyphs (0 to 1)\n"},
+       "glyphkit: " + f +
+           ": glyph 65 is outside the font, which has 2 glyphs (0 to 1); to import there, make "
+           "room first: glyphkit resize " +
+           f + " BIGGER.fon --count 67\n"},
       {{"import", dir.file("flat.fon").string(), dir.file("s.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("flat.fon").string() +
@@ -632,11 +658,13 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
            " is the file being read, and is not written over\n"},
       {{"new", o, "--count", "0", "--height", "4"},
        1,
-       "glyphkit: --count takes a whole number in its range (see 'glyphkit help new')\n"},
+       "glyphkit: --count takes a whole number from 1 to 536870911 (see 'glyphkit help "
+       "new')\n"},
       {{"new", o, "--count", "4"}, 1, "glyphkit: --height is needed (see 'glyphkit help new')\n"},
       {{"new", o, "--count", "4", "--height", "4", "--spacing", "-1"},
        1,
-       "glyphkit: --spacing takes a whole number in its range (see 'glyphkit help new')\n"},
+       "glyphkit: --spacing takes a whole number from 0 to 2147483647 (see 'glyphkit help "
+       "new')\n"},
       {{"to-bdf", f},
        1,
        "glyphkit: expected the font and the BDF file to write (see 'glyphkit help to-bdf')\n"},
@@ -661,6 +689,17 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
   EXPECT_FALSE(std::filesystem::exists(o));
+
+  // A map that names slots past the font's end: they are left out, said once with the way on.
+  const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.err.rfind(f + ": the map names 253 glyphs past the font's end (up to glyph 255), "
+                            "which are left out; to import there, make room first: glyphkit "
+                            "resize " +
+                            f + " BIGGER.fon --count 256\n",
+                        0),
+            0u)
+      << m.err;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Character maps and glyph ranges: what each names, and the one line for each mistake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "kit/files/inputs.h"
 #include "kit/text/charmap.h"
 #include "kit/text/ranges.h"
@@ -65,6 +69,72 @@ TEST(CharMap, FileGivesPairsWithComments) {
   EXPECT_EQ(kit::to_char(map, 9), U'\U0001F600');
   EXPECT_EQ(kit::to_char(map, 3), std::nullopt);
   EXPECT_EQ(kit::mapped_indices(map, 8), (std::vector<std::uint32_t>{2, 7}));
+}
+
+// The built-in code pages' 256 entries, one line each: the page, then each byte's code point in
+// hex or '-' for none.
+std::string codepage_lines() {
+  std::string out;
+  for (const char* page : {"1250", "1251", "1252", "1253", "1254", "437", "866"}) {
+    CharMap map;
+    std::string error;
+    EXPECT_TRUE(kit::load_map(page, map, error)) << error;
+    out += page;
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const std::optional<char32_t> c = kit::to_char(map, b);
+      char hex[16];
+      std::snprintf(hex, sizeof hex, " %X", c ? static_cast<unsigned>(*c) : 0u);
+      out += c ? hex : " -";
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// The same table on both systems: the fixture is the Linux build's, and the Windows build (its
+// converter decodes undefined bytes to C1 controls) must give it too.
+TEST(CharMap, CodePagesAreTheSameOnEverySystem) {
+  std::ifstream in(GLYPH_CODEPAGES, std::ios::binary);
+  ASSERT_TRUE(in) << GLYPH_CODEPAGES;
+  const std::string fixture((std::istreambuf_iterator<char>(in)), {});
+  const std::string lines = codepage_lines();
+  EXPECT_EQ(lines, fixture);
+  for (const char* page : {"1250", "1251", "1252", "1253", "1254", "437", "866"}) {
+    CharMap map;
+    std::string error;
+    ASSERT_TRUE(kit::load_map(page, map, error));
+    for (const auto& [index, c] : map.by_index) {
+      EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << page << ": byte " << index << " is a C1 control";
+    }
+  }
+}
+
+// Saved by Notepad: with a UTF-8 mark, or as "Unicode" (UTF-16 with its mark), a map reads as
+// the same pairs; UTF-16 without the mark is refused on its first line.
+TEST(CharMap, MarksAndUtf16ReadAsTheSameText) {
+  using namespace std::string_literals;
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  for (const char c : "# Latin\r\n0xC0 U+0410\r\n193 U+0411\r\n"s) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+  }
+  for (const std::string& t : {"\xEF\xBB\xBF"
+                               "0xC0 U+0410\n193 U+0411\n"s,
+                               le, be}) {
+    const CharMap map = map_of(t);
+    EXPECT_EQ(kit::to_char(map, 0xC0), U'\u0410');
+    EXPECT_EQ(kit::to_char(map, 0xC1), U'\u0411');
+  }
+  CharMap map;
+  std::string error;
+  EXPECT_FALSE(
+      kit::parse_map("6\0"
+                     "5\0 \0U\0+\0"s,
+                     "m.txt", map, error));
+  EXPECT_EQ(error,
+            "m.txt:1: the file is UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 "
+            "with its mark (Notepad's \"Unicode\")");
 }
 
 TEST(CharMap, RefusesWithTheLine) {

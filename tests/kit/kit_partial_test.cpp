@@ -130,6 +130,27 @@ TEST(Partial, LinesAreCountedAcrossLargeTexts) {
   EXPECT_EQ(read_error(text, part), "p.txt:100005: glyph 7: given again (first on line 100002)");
 }
 
+// A partial listing saved with a UTF-8 mark or as UTF-16 with its mark reads as the same
+// sections, at the same lines.
+TEST(Partial, MarksAndUtf16ReadAsTheSameText) {
+  const std::string text = "Height: 2\r\nGlyph 3\r\nWidth: 2\r\n#.\r\n.#\r\nGlyph 3\r\n";
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  for (const char c : text) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+  }
+  for (const std::string& t : {"\xEF\xBB\xBF" + text, le, be}) {
+    kit::Partial part;
+    EXPECT_EQ(read_error(t, part), "p.txt:6: glyph 3: no 'Width:' line follows");
+    EXPECT_EQ(part.height, 2);
+  }
+  kit::Partial part;
+  EXPECT_EQ(read_error(le.substr(2), part),
+            "p.txt:1: the file is UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 "
+            "with its mark (Notepad's \"Unicode\")");
+}
+
 TEST(Partial, RefusesWithTheLine) {
   const std::pair<std::string, const char*> cases[] = {
       {"Glyph 0\nWidth: 1\n#\n", "p.txt: no 'Height:' line"},

@@ -268,17 +268,147 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
       save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
   EXPECT_EQ(hole.status, kFailure);
   EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
-                          ": glyph 1 (row 0, column 1): the pixel at x " + std::to_string(x + 4) +
-                          ", y " + std::to_string(y + 1) +
+                          ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
+                          "pixel at x " +
+                          std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
                           " is a hole in the beyond-width tint, which must run unbroken from the "
                           "glyph's width to the cell's right edge in every row\n");
   const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
   EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (row 0, column 0): the pixel at x " + std::to_string(x + 1) +
-                           ", y " + std::to_string(y) +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                           "pixel at x " +
+                           std::to_string(x + 1) + ", y " + std::to_string(y) +
                            " is none of ink, background and beyond-width\n");
+  // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
+  // to 20, and the rest are counted.
+  {
+    std::vector<std::uint8_t> copy = rgb;
+    for (std::uint32_t j = 0; j < 2; ++j) {
+      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
+      px[0] = px[1] = px[2] = 128;
+    }
+    rgb.swap(copy);
+    const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
+    rgb.swap(copy);
+    EXPECT_EQ(two.status, kFailure);
+    EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y) +
+                           " is none of ink, background and beyond-width\n"
+                           "glyphkit: " + dir.file("b.png").string() +
+                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
+                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
+                           " is none of ink, background and beyond-width\n");
+  }
   // A failed run leaves the output as it was.
   EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
+}
+
+// A sheet saved in greyscale, as a paint program's "grayscale" mode does (which drops the layout
+// record too): read by lightness, since ink, background and tint stay apart; in fewer than 8
+// bits they merge, and one line says how to save it.
+TEST(PngSheet, GreyscaleResavesReadByLightness) {
+  ScratchDir dir;
+  const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
+  const std::string sheet = dir.file("sheet.png").string();
+  ASSERT_EQ(kit({"to-png", example, sheet}).status, 0);
+  const std::string colour = read_file(sheet).second;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, colour.data(), colour.size()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  // Grey by each of the usual weights, as 8-bit greyscale.
+  const struct {
+    const char* what;
+    int r, g, b;
+  } weights[] = {
+      {"Rec. 601", 299, 587, 114}, {"Rec. 709", 213, 715, 72}, {"the mean", 333, 334, 333}};
+  for (const auto& w : weights) {
+    SCOPED_TRACE(w.what);
+    std::vector<std::uint8_t> grey(std::size_t{image.width} * image.height);
+    for (std::size_t p = 0; p < grey.size(); ++p) {
+      grey[p] = static_cast<std::uint8_t>(
+          (w.r * rgb[p * 3] + w.g * rgb[p * 3 + 1] + w.b * rgb[p * 3 + 2] + 500) / 1000);
+    }
+    png_image out = image;
+    out.format = PNG_FORMAT_GRAY;
+    std::size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&out, nullptr, &size, 0, grey.data(), 0, nullptr));
+    std::string bytes(size, '\0');
+    ASSERT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, grey.data(), 0, nullptr));
+    write_file(dir.file("grey.png"), bytes);
+    const RunResult r = kit({"from-png", "--base", example, dir.file("grey.png").string(),
+                             dir.file("back.fon").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("back.fon")).second, read_file(example).second);
+  }
+  // 1-bit greyscale: the tint is black or white.
+  {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep d, std::size_t n) {
+          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(d), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 8, 2, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte row[1] = {0xAA};
+    png_write_row(png, row);
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    write_file(dir.file("bits.png"), bytes);
+  }
+  write_file(dir.file("back.fon"), "old");
+  const RunResult r = kit({"from-png", "--base", example, dir.file("bits.png").string(),
+                           dir.file("back.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(r.err, "glyphkit: " + dir.file("bits.png").string() +
+                       " was saved in greyscale of fewer than 8 bits, where ink, background and "
+                       "the tint merge: save it in colour (RGB), or in 8-bit greyscale\n");
+  EXPECT_EQ(read_file(dir.file("back.fon")).second, "old");
+}
+
+// A row of the picture painted over in grey: the first 20 pixels of no sheet colour are named,
+// and the rest counted on one more line.
+TEST(PngSheet, ManyUnmatchedPixelsAreNamedUpToALimit) {
+  ScratchDir dir;
+  const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
+  const std::string sheet = dir.file("sheet.png").string();
+  ASSERT_EQ(kit({"to-png", example, sheet}).status, 0);
+  const std::string colour = read_file(sheet).second;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, colour.data(), colour.size()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  // The middle half of the picture, grey from edge to edge.
+  const std::size_t first = image.height / 4;
+  std::memset(&rgb[first * image.width * 3], 128, std::size_t{image.width} * 3 * (image.height / 2));
+  png_image out = image;
+  std::size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&out, nullptr, &size, 0, rgb.data(), 0, nullptr));
+  std::string bytes(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, rgb.data(), 0, nullptr));
+  write_file(dir.file("grey.png"), bytes);
+  const RunResult r = kit({"from-png", "--base", example, dir.file("grey.png").string(),
+                           dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
+  const std::size_t last = r.err.rfind("glyphkit: and ");
+  ASSERT_NE(last, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" more pixels of no sheet colour (a stroke painted with smoothing", last),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.fon")));
 }
 
 TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
@@ -323,7 +453,10 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
       {"a damaged record", with_record("version 1\ncount 91\n"), kFailure,
        "glyphkit: " + p + " has a damaged layout record\n"},
       {"a record of another layout", with_record(record.replace(record.find("16"), 2, "8")),
-       kFailure, "glyphkit: " + p + " is 195 x 93 pixels; its layout needs 184 x 147 pixels\n"},
+       kFailure,
+       "glyphkit: " + p +
+           " is 195 x 93 pixels; its layout needs 184 x 147 pixels (the sheet was drawn with "
+           "other --columns or --cell-width: give the ones it was drawn with)\n"},
       {"not a PNG", "GIF89a", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"empty", "", kFailure, "glyphkit: " + p + " is not a PNG picture\n"},
       {"cut short", good.substr(0, good.size() / 2), kFailure,
@@ -356,6 +489,25 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
   r = kit({"from-png", "--base", example, "--columns", "8", p, dir.file("out.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_NE(r.err.find(" is 195 x 93 pixels; its layout needs "), std::string::npos) << r.err;
+  // Drawn with --map, given without it: only the height differs, and --map is named.
+  const std::string mapped = dir.file("mapped.png").string();
+  ASSERT_EQ(kit({"to-png", "--map", "1252", example, mapped}).status, 0);
+  write_file(p, resave(read_file(mapped).second, {PNG_COLOR_TYPE_RGB, 8, false, false}));
+  r = kit({"from-png", "--base", example, p, dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_NE(r.err.find("(a sheet drawn with --map has a label strip above each row: give the same "
+                       "--map, and the same --range and --no-fold)\n"),
+            std::string::npos)
+      << r.err;
+  // Drawn at --scale 2, given --scale 1: both sizes in proportion, and --scale is named.
+  const std::string scaled = dir.file("scaled.png").string();
+  ASSERT_EQ(kit({"to-png", "--scale", "2", example, scaled}).status, 0);
+  write_file(p, resave(read_file(scaled).second, {PNG_COLOR_TYPE_RGB, 8, false, false}));
+  r = kit({"from-png", "--base", example, "--scale", "1", p, dir.file("out.fon").string()});
+  EXPECT_EQ(r.status, kFailure);
+  EXPECT_NE(r.err.find("(the sheet was drawn at another --scale: give the one it was drawn with)"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(PngSheet, CommandLinesAndFontsWithoutASheet) {
@@ -463,6 +615,13 @@ TEST(ShowPng, TheTextAsShowSetsItLineUnderLine) {
   EXPECT_NE(r.err.find("'Z'"), std::string::npos) << r.err;
   EXPECT_EQ(kit({"show", "--png", png, "--glyph", "65", font}).status, 1);
   EXPECT_EQ(kit({"show", "--png", png, "--scale", "0", font, "A"}).status, 1);
+  // --scale without --png would change nothing: it is refused, not ignored.
+  r = kit({"show", "--scale", "3", font, "A"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "glyphkit: --scale sizes the picture of --png: give --png OUT.png too (see 'glyphkit "
+            "help show')\n");
 }
 
 }  // namespace

@@ -61,6 +61,44 @@ TEST(GlyphkitProgram, DispatchHelpAndVersion) {
   }
 }
 
+// `help COMMAND` explains every option its usage lines name, for every command the overview lists.
+TEST(GlyphkitProgram, HelpOfEachCommandExplainsEveryOption) {
+  const std::string overview = run(glyphkit(), {"help"}).out;
+  std::size_t commands = 0;
+  for (std::size_t at = overview.find("\n  "); at != std::string::npos;
+       at = overview.find("\n  ", at + 1)) {
+    const std::size_t start = at + 3;
+    const std::string name = overview.substr(start, overview.find(' ', start) - start);
+    SCOPED_TRACE(name);
+    ++commands;
+    const testing_support::RunResult r = run(glyphkit(), {"help", name});
+    ASSERT_EQ(r.status, 0);
+    // The usage lines come first: each starts with "Usage:" or with spaces and "glyphkit".
+    std::size_t body = 0;
+    while (true) {
+      const std::size_t eol = r.out.find('\n', body);
+      const std::string line = r.out.substr(body, eol - body);
+      if (line.rfind("Usage:", 0) != 0 && line.find_first_not_of(' ') != std::string::npos &&
+          line[line.find_first_not_of(' ')] != '[' && line.find("glyphkit ") == std::string::npos) {
+        break;
+      }
+      if (eol == std::string::npos) break;
+      body = eol + 1;
+    }
+    const std::string usage = r.out.substr(0, body);
+    const std::string text = r.out.substr(body);
+    EXPECT_FALSE(text.empty()) << "only the usage line";
+    for (std::size_t o = usage.find("--"); o != std::string::npos; o = usage.find("--", o + 2)) {
+      const std::size_t end = usage.find_first_of(" ]\n", o);
+      const std::string option = usage.substr(o, end - o);
+      EXPECT_TRUE(text.find(option + " ") != std::string::npos ||
+                  text.find(option + ",") != std::string::npos)
+          << option;
+    }
+  }
+  EXPECT_GE(commands, 10u);
+}
+
 TEST(GlyphkitOptions, ParsesPositionalValuesAndFlags) {
   const kit::OptionSpec specs[] = {{"map", true}, {"ascii", false}};
   kit::Options o;

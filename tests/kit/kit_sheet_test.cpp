@@ -334,7 +334,7 @@ TEST(SheetRead, BadPixelsAreNamedByGlyphCellAndPosition) {
       {"the grid colour in a cell", 1, 0, 1, 1, kit::kSheetPalette[kit::kGrid], SheetError::colour},
       {"ink in the tint", 1, 0, 5, 2, kit::kSheetPalette[kit::kInk], SheetError::marker_hole},
       {"tint inside the glyph", 1, 2, 3, 1, kit::kSheetPalette[kit::kBeyond],
-       SheetError::marker_hole},
+       SheetError::tint_inside},
       {"a block not one colour across", 3, 0, 0, 0, kit::kSheetPalette[kit::kPaper],
        SheetError::block, 2, 0},
       {"a block not one colour down", 3, 2, 8, 2, kit::kSheetPalette[kit::kPaper],
@@ -355,6 +355,7 @@ TEST(SheetRead, BadPixelsAreNamedByGlyphCellAndPosition) {
     EXPECT_EQ(e.row, c.glyph / 2) << c.what;
     EXPECT_EQ(e.column, c.glyph % 2) << c.what;
     EXPECT_EQ(e.x, x) << c.what;
+    EXPECT_EQ(e.pixel_row, c.j) << c.what;
     // A marker's hole is named at its block's top row; the others where they are.
     EXPECT_EQ(e.y, y) << c.what;
   }

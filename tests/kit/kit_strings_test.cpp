@@ -63,6 +63,38 @@ struct Fixture {
   }
 };
 
+// A strings file saved as UTF-16 with its mark, or with a UTF-8 mark, is read as the same text;
+// UTF-16 without its mark is refused in words rather than read as NULs between letters.
+TEST(Coverage, StringsFilesWithByteOrderMarks) {
+  Fixture f;
+  const std::string text = "AB\r\n!\r\n";
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  for (const char c : text) {
+    le += std::string{c, '\0'};
+    be += std::string{'\0', c};
+  }
+  const RunResult plain = run(glyphkit(), {"coverage", f.font, f.file("plain.txt", text)});
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"le.txt", le},
+                                    {"be.txt", be},
+                                    {"mark.txt", "\xEF\xBB\xBF" + text}}) {
+    SCOPED_TRACE(name);
+    const RunResult r = run(glyphkit(), {"coverage", f.font, f.file(name, bytes)});
+    EXPECT_EQ(r.status, plain.status);
+    std::string want = plain.out;
+    for (std::size_t at; (at = want.find("plain.txt")) != std::string::npos;) {
+      want.replace(at, 9, name);
+    }
+    EXPECT_EQ(r.out, want);
+  }
+  const std::string no_mark = f.file("no_mark.txt", le.substr(2));
+  const RunResult r = run(glyphkit(), {"coverage", f.font, no_mark});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "glyphkit: " + no_mark +
+                       ":1: the file is UTF-16 without a byte-order mark; save it as UTF-8, or as "
+                       "UTF-16 with its mark (Notepad's \"Unicode\")\n");
+}
+
 TEST(Coverage, Cases) {
   Fixture f;
   const std::string drawn_bang = f.file("bang.fon", test_font(1, true, 100));

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> small_font() {
   fon::store_le32(b.data() + 4, kHeight);
   fon::store_le32(b.data() + 8, 1);
   for (std::int32_t i = 0; i < kCount; ++i) {
-    std::uint8_t* entry = b.data() + fon::kHeaderSize + i * fon::kGlyphInfoSize;
+    std::uint8_t* entry =
+        b.data() + fon::kHeaderSize + static_cast<std::size_t>(i) * fon::kGlyphInfoSize;
     fon::store_le32(entry, 5);
     fon::store_le32(entry + 4, i * kHeight);
   }

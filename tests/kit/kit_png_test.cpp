@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -199,9 +200,9 @@ TEST(PngSheet, SparseFontsFoldTheirEmptyRows) {
   glyphs[0x416] = {7, 8};
   glyphs[65535] = {1, 16};
   for (std::size_t i = 66; i < glyphs.size(); ++i) glyphs[i].offset = i > 0x416 ? 16 : 8;
-  Bytes block(8, 0x50);    // glyph 65: ".#.#." in every row
-  block.resize(16, 0x54);  // glyph 0x416: ".#.#.#."
-  block.resize(24, 0x80);  // glyph 65535: "#"
+  Bytes block(24, 0x80);                                // glyph 65535: "#"
+  std::fill(block.begin(), block.begin() + 8, 0x50);      // glyph 65: ".#.#." in every row
+  std::fill(block.begin() + 8, block.begin() + 16, 0x54);  // glyph 0x416: ".#.#.#."
   const Bytes font = fon_bytes(65536, 8, 0, glyphs, block);
   ScratchDir dir;
   write_file(dir.file("a.fon"), to_string(font));

@@ -106,26 +106,10 @@ inline constexpr std::string_view kHeldOpen =
     "another program, perhaps the game, has it open: close it and run again";
 
 inline constexpr std::string_view kFindings[] = {
-    kIgnoredArguments,
-    kWroteToDevice,
-    kInGlyph,
-    kUtf16,
-    kFontHint,
-    kOtherFileHint,
-    kNotFound,
-    kNoDigits,
-    kZero,
-    kWraps,
-    kTooManyGlyphs,
-    kBitmapTooFar,
-    kNoMemory,
-    kPixelsShort,
-    kRowsFrom,
-    kPixelsShortUncounted,
-    kReadFailed,
-    kCannotRead,
-    kCannotCreate,
-    kCannotWriteFont,
+    kIgnoredArguments,     kWroteToDevice, kInGlyph,    kUtf16,        kFontHint,
+    kOtherFileHint,        kNotFound,      kNoDigits,   kZero,         kWraps,
+    kTooManyGlyphs,        kBitmapTooFar,  kNoMemory,   kPixelsShort,  kRowsFrom,
+    kPixelsShortUncounted, kReadFailed,    kCannotRead, kCannotCreate, kCannotWriteFont,
 };
 
 // The line for a failure to read the listing into a font: the reader's own.

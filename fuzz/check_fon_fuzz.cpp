@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::print_listing(font, listing)) return 0;
   fon::Font again;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
-  bool back = fuzz::build_from_listing({text, listing.text.size()}, again) ==
-              listing::ReadError::none;
+  bool back =
+      fuzz::build_from_listing({text, listing.text.size()}, again) == listing::ReadError::none;
   if (back) {
     fon::MemoryWriter writer;
     fon::ByteSink sink = fon::memory_sink(writer);

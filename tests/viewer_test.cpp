@@ -183,21 +183,23 @@ TEST(Viewer, FailsWithOneLineAndNoListing) {
        "Error: Unable read info about glyphs",
        "this is a TrueType font, not a Vesperlane FON font; glyphkit import draws its glyphs into "
        "one"},
-      {"an OpenType font", text_bytes(std::string("OTTO\0\x0a\0\x80\0\x03\0 CFF ", 16) +
-                                      std::string(8, '\0')),
+      {"an OpenType font",
+       text_bytes(std::string("OTTO\0\x0a\0\x80\0\x03\0 CFF ", 16) + std::string(8, '\0')),
        "Error: Unable allocate memory for glyphs info",
        "this is an OpenType font, not a Vesperlane FON font; glyphkit import draws its glyphs into "
        "one"},
       {"a BDF font", text_bytes("STARTFONT 2.1\nFONT -x\nSIZE 8 75 75\n"),
        "Error: Unable allocate memory for glyphs info",
        "this is a BDF font, not a Vesperlane FON font; glyphkit import draws its glyphs into one"},
-      {"a Windows .fon", text_bytes(std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16) +
-                                    std::string(8, '\0')),
+      {"a Windows .fon",
+       text_bytes(std::string("MZ\x90\0\x03\0\0\0\x04\0\0\0\xff\xff\0\0", 16) +
+                  std::string(8, '\0')),
        "Error: Unable read info about glyphs",
-       "this is a Windows font file (Windows' own .fon format), not a Vesperlane FON font; glyphkit "
+       "this is a Windows font file (Windows' own .fon format), not a Vesperlane FON font; "
+       "glyphkit "
        "import draws its glyphs into one"},
-      {"a PNG picture", text_bytes(std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) +
-                                   std::string(13, '\x01')),
+      {"a PNG picture",
+       text_bytes(std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(13, '\x01')),
        "Error: Unable allocate memory for glyphs info", std::string(viewer::kPngHint)},
   };
   for (const auto& c : cases) {

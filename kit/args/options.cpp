@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "kit/args/messages.h"
 #include "common/message.h"
+#include "kit/args/messages.h"
 
 namespace kit {
 
@@ -68,7 +68,8 @@ bool parse_command(const Command& command, const Args& args, Options& out, std::
 }
 
 // A whole number from text, decimal or 0x hex, within [lo, hi].
-std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t lo, std::int64_t hi) {
+std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t lo,
+                                               std::int64_t hi) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace kit {
 
 using Args = std::vector<std::string>;

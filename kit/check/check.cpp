@@ -1,8 +1,8 @@
 // Printing what `glyphkit check` found.
 #include "kit/check/check.h"
 
-#include "kit/text/charmap.h"
 #include "kit/check/messages.h"
+#include "kit/text/charmap.h"
 #include "listing/writer.h"
 
 namespace kit {

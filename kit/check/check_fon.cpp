@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/message.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
-#include "common/message.h"
 #include "fonfile/load_messages.h"
 #include "kit/check/messages.h"
 
@@ -79,7 +79,8 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
     std::string text = common::fill_message(kCheckPeekFails, {load_text(e)});
     if (e == fon::LoadError::header_short) {
-      text.append(common::fill_message(kCheckFileSize, {decimal(static_cast<std::int64_t>(bytes.size()))}));
+      text.append(
+          common::fill_message(kCheckFileSize, {decimal(static_cast<std::int64_t>(bytes.size()))}));
     }
     std::optional<std::uint32_t> glyph;
     const std::uint64_t at = failure_offset(bytes, font, e);
@@ -97,8 +98,10 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       warn(at, std::nullopt, common::fill_message(kCheckReferenceWord, {decimal(v)}));
     }
   }
-  if (h.height <= 0) warn(4, std::nullopt, common::fill_message(kCheckBadHeight, {decimal(h.height)}));
-  if (h.spacing < 0) warn(8, std::nullopt, common::fill_message(kCheckNegativeSpacing, {decimal(h.spacing)}));
+  if (h.height <= 0)
+    warn(4, std::nullopt, common::fill_message(kCheckBadHeight, {decimal(h.height)}));
+  if (h.spacing < 0)
+    warn(8, std::nullopt, common::fill_message(kCheckNegativeSpacing, {decimal(h.spacing)}));
 
   // Drawn bitmaps seen so far by their start, for telling shared and overlapping ones apart.
   std::map<std::int64_t, Bitmap> seen;
@@ -121,15 +124,17 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     const std::int64_t size = fon::row_size(g.width) * h.height;
     if (g.offset != next) {
       if (!drawn) {
-        warn(entry + 4, glyph, common::fill_message(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
+        warn(entry + 4, glyph,
+             common::fill_message(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
       } else {
         const std::int64_t o = g.offset;
         std::string text;
         auto it = seen.upper_bound(o);
         if (it != seen.begin() && std::prev(it)->second.end > o) {
           const auto& [start, b] = *std::prev(it);
-          text = start == o && b.end == o + size ? common::fill_message(kCheckSharedBitmap, {decimal(b.glyph)})
-                                                 : common::fill_message(kCheckOverlap, {decimal(b.glyph)});
+          text = start == o && b.end == o + size
+                     ? common::fill_message(kCheckSharedBitmap, {decimal(b.glyph)})
+                     : common::fill_message(kCheckOverlap, {decimal(b.glyph)});
         } else if (it != seen.end() && it->first < o + size) {
           text = common::fill_message(kCheckOverlap, {decimal(it->second.glyph)});
         } else if (o < next) {
@@ -175,8 +180,9 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
   if (bytes.size() > used) {
     warn(used, std::nullopt,
-         common::fill_message(kCheckTrailingBytes,
-              {count_of(static_cast<std::int64_t>(bytes.size() - used), "byte", "bytes")}));
+         common::fill_message(
+             kCheckTrailingBytes,
+             {count_of(static_cast<std::int64_t>(bytes.size() - used), "byte", "bytes")}));
   }
   return out;
 }

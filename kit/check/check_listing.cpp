@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
-#include "common/message.h"
 #include "kit/check/messages.h"
 #include "kit/partial/messages.h"
 #include "kit/partial/partial.h"
@@ -220,7 +220,7 @@ bool draws(char c) {
 
 // Characters of other scripts that people draw rows with: a middle dot for '.', blocks and
 // bullets for '#'. Each is one column of the row as it shows.
-constexpr std::string_view kLookAlikes[] = {"\xC2\xB7", "\xE2\x80\xA2", "\xE2\x96\x88",
+constexpr std::string_view kLookAlikes[] = {"\xC2\xB7",     "\xE2\x80\xA2", "\xE2\x96\x88",
                                             "\xE2\x96\xA0", "\xE2\x96\xA1", "\xE2\x97\x8F"};
 
 std::size_t look_alike_at(std::string_view s, std::size_t i) {
@@ -532,7 +532,8 @@ struct Analysis {
   std::string why_unseen(std::size_t i, std::string_view key, std::string_view written) const {
     const std::size_t b = starts[i];
     if (b >= t.end) {
-      return common::fill_message(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
+      return common::fill_message(kCheckAfterCtrlZ,
+                                  {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
     }
     const std::string_view l = line(i);
     const bool last =
@@ -616,7 +617,8 @@ struct Analysis {
         // Not found: glyphpack stops here.
         const std::string_view stop = error_text(r.error);
         if (shown == npos) {
-          warn(lines() - 1, std::nullopt, common::fill_message(kCheckNoKeyLine, {kReaderKeys[k], stop}));
+          warn(lines() - 1, std::nullopt,
+               common::fill_message(kCheckNoKeyLine, {kReaderKeys[k], stop}));
         } else {
           std::string cause = why_unseen(shown, kReaderKeys[k], written_key(shown, key));
           if (cause.empty() && k > 0 && r.key_end[k - 1] != npos &&
@@ -632,13 +634,15 @@ struct Analysis {
       }
       const std::size_t read_line = line_before(r.key_end[k]);
       if (shown == npos) {
-        warn(read_line, std::nullopt, common::fill_message(kCheckKeyInNote, {kReaderKeys[k], decimal(values[k])}));
+        warn(read_line, std::nullopt,
+             common::fill_message(kCheckKeyInNote, {kReaderKeys[k], decimal(values[k])}));
       } else if (shown != read_line) {
         std::string cause = why_unseen(shown, kReaderKeys[k], written_key(shown, key));
         warn(shown, std::nullopt,
-             with_cause(common::fill_message(kCheckKeyElsewhere,
-                             {kReaderKeys[k], decimal(static_cast<std::int64_t>(read_line) + 1),
-                              decimal(values[k])}),
+             with_cause(common::fill_message(
+                            kCheckKeyElsewhere,
+                            {kReaderKeys[k], decimal(static_cast<std::int64_t>(read_line) + 1),
+                             decimal(values[k])}),
                         cause));
       } else {
         same_number(shown, key, values[k], std::nullopt);
@@ -714,10 +718,10 @@ struct Analysis {
         }
         if (n != w) {
           const bool last = rows == h;
-          std::string text_w =
-              common::fill_message(kCheckRowLength,
-                   {decimal(rows), count_of(static_cast<std::int64_t>(n), "pixel", "pixels"),
-                    decimal(w)});
+          std::string text_w = common::fill_message(
+              kCheckRowLength,
+              {decimal(rows), count_of(static_cast<std::int64_t>(n), "pixel", "pixels"),
+               decimal(w)});
           if (!last && !shifted) text_w.append(kCheckRowsShifted);
           if (last && n < w) text_w.append(kCheckTakesFromNext);
           if (last && n > w) text_w.append(kCheckExtraIgnored);
@@ -730,14 +734,17 @@ struct Analysis {
         }
       } else if (at >= begin && at < end && has_pixel(text)) {
         const auto n = std::count_if(text.begin(), text.end(), is_pixel);
-        warn(l, i, common::fill_message(kCheckPixelsInNote, {count_of(n, "pixel character", "pixel characters")}));
+        warn(l, i,
+             common::fill_message(kCheckPixelsInNote,
+                                  {count_of(n, "pixel character", "pixel characters")}));
       }
     }
     if (rows < h) {
-      std::string text_r = common::fill_message(kCheckFewRows, {decimal(rows), count_of(h, "row", "rows")});
+      std::string text_r =
+          common::fill_message(kCheckFewRows, {decimal(rows), count_of(h, "row", "rows")});
       if (st.pixels != npos && line_before(end) >= s.end_line) {
-        text_r.append(
-            common::fill_message(kCheckPixelsFrom, {decimal(static_cast<std::int64_t>(line_before(end)) + 1)}));
+        text_r.append(common::fill_message(
+            kCheckPixelsFrom, {decimal(static_cast<std::int64_t>(line_before(end)) + 1)}));
       }
       warn(last_row_line, i, std::move(text_r));
     }
@@ -760,7 +767,8 @@ struct Analysis {
         warn(read_line, i, common::fill_message(kCheckWidthInNote, {decimal(w)}));
       } else {
         warn(s.marker_line, i,
-             common::fill_message(kCheckNoWidthLine, {decimal(static_cast<std::int64_t>(read_line) + 1)}));
+             common::fill_message(kCheckNoWidthLine,
+                                  {decimal(static_cast<std::int64_t>(read_line) + 1)}));
       }
       return;
     }
@@ -771,9 +779,9 @@ struct Analysis {
         warn(read_line, i, common::fill_message(kCheckWidthInNote, {decimal(w)}));
       } else {
         warn(width_line, i,
-             with_cause(
-                 common::fill_message(kCheckWidthElsewhere, {decimal(static_cast<std::int64_t>(read_line) + 1)}),
-                 cause));
+             with_cause(common::fill_message(kCheckWidthElsewhere,
+                                             {decimal(static_cast<std::int64_t>(read_line) + 1)}),
+                        cause));
       }
       return;
     }
@@ -804,12 +812,14 @@ struct Analysis {
     const Section& s = sections[static_cast<std::size_t>(o)];
     if (s.marker_line > read_line) {
       warn(read_line, i,
-           common::fill_message(kCheckMarkerEarly,
-                {marker_text(i), decimal(static_cast<std::int64_t>(s.marker_line) + 1)}));
+           common::fill_message(
+               kCheckMarkerEarly,
+               {marker_text(i), decimal(static_cast<std::int64_t>(s.marker_line) + 1)}));
       return;
     }
     warn(s.marker_line, i,
-         with_cause(common::fill_message(kCheckPassedOver, {marker_text(i), where}), passed_cause(i, s)));
+         with_cause(common::fill_message(kCheckPassedOver, {marker_text(i), where}),
+                    passed_cause(i, s)));
   }
 
   std::string marker_text(std::uint32_t i) const {
@@ -862,7 +872,8 @@ struct Analysis {
         warn(last, i, common::fill_message(kCheckNoSectionEnd, {marker_text(i), stop}));
       } else {
         const Section& s = sections[static_cast<std::size_t>(o)];
-        warn(s.marker_line, i, with_cause(common::fill_message(kCheckStops, {stop}), passed_cause(i, s)));
+        warn(s.marker_line, i,
+             with_cause(common::fill_message(kCheckStops, {stop}), passed_cause(i, s)));
       }
       return;
     }
@@ -881,18 +892,21 @@ struct Analysis {
         }
       }
       if (width_line == npos) {
-        warn(sec != npos ? sections[sec].marker_line : last, i, common::fill_message(kCheckNoWidthEnd, {stop}));
+        warn(sec != npos ? sections[sec].marker_line : last, i,
+             common::fill_message(kCheckNoWidthEnd, {stop}));
       } else {
         warn(width_line, i,
-             with_cause(common::fill_message(kCheckStops, {stop}), why_unseen(width_line, listing::kWidthKey,
-                                                              written_key(width_line, kWidth))));
+             with_cause(
+                 common::fill_message(kCheckStops, {stop}),
+                 why_unseen(width_line, listing::kWidthKey, written_key(width_line, kWidth))));
       }
       return;
     }
     if (r.error == ReadError::unexpected_eof) {
       std::string cause;
       if (t.end < t.view.size()) {
-        cause = common::fill_message(kCheckAfterCtrlZ, {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
+        cause = common::fill_message(kCheckAfterCtrlZ,
+                                     {decimal(static_cast<std::int64_t>(line_of(t.end)) + 1)});
       }
       warn(line_before(t.end), i, with_cause(common::fill_message(kCheckPixelsEnd, {stop}), cause));
       return;
@@ -999,9 +1013,10 @@ struct Analysis {
            common::fill_message(kCheckKeyInNote, {listing::kHeightKey, decimal(p.height)}));
     } else if (shown != read_line) {
       warn(shown, std::nullopt,
-           with_cause(common::fill_message(kCheckKeyElsewhere,
-                           {listing::kHeightKey, decimal(static_cast<std::int64_t>(read_line) + 1),
-                            decimal(p.height)}),
+           with_cause(common::fill_message(
+                          kCheckKeyElsewhere,
+                          {listing::kHeightKey, decimal(static_cast<std::int64_t>(read_line) + 1),
+                           decimal(p.height)}),
                       why_unseen(shown, listing::kHeightKey, written_key(shown, kHeight))));
     } else {
       same_number(shown, kHeight, p.height, std::nullopt);
@@ -1035,8 +1050,9 @@ struct Analysis {
           const Steps& last = *std::prev(next);
           const std::size_t reached = last.pixels != npos ? last.pixels : last.width;
           if (reached != npos && reached > at) {
-            cause = common::fill_message(kCheckRanInto,
-                         {decimal(p.index[static_cast<std::size_t>(next - p.steps.begin()) - 1])});
+            cause = common::fill_message(
+                kCheckRanInto,
+                {decimal(p.index[static_cast<std::size_t>(next - p.steps.begin()) - 1])});
           }
         }
         warn(s.marker_line, i, with_cause(std::string(kCheckSectionUnread), cause));

@@ -1,18 +1,19 @@
 // glyphkit check FILE: reads the file whole, checks it as a listing or as a font, prints a line
 // for each warning and the count.
+#include "kit/check/check.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fonfile/fon.h"
-#include "kit/text/charmap.h"
-#include "kit/check/check.h"
 #include "kit/check/check_fon.h"
 #include "kit/check/check_listing.h"
 #include "kit/commands/commands.h"
 #include "kit/commands/messages.h"
-#include "kit/files/inputs.h"
 #include "kit/commands/report.h"
+#include "kit/files/inputs.h"
+#include "kit/text/charmap.h"
 
 namespace kit {
 

@@ -1,13 +1,14 @@
 // glyphkit diff: the glyphs in which two fonts differ, drawn side by side.
+#include "kit/render/diff.h"
+
 #include <string>
 
 #include "kit/commands/commands.h"
 #include "kit/commands/messages.h"
 #include "kit/commands/report.h"
-#include "platform/stdout_sink.h"
 #include "kit/files/inputs.h"
-#include "kit/render/diff.h"
 #include "listing/text_sink.h"
+#include "platform/stdout_sink.h"
 
 namespace kit {
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/text/charmap.h"
 #include "kit/commands/commands.h"
-#include "kit/files/inputs.h"
 #include "kit/commands/messages.h"
-#include "kit/partial/partial.h"
-#include "kit/text/ranges.h"
 #include "kit/commands/report.h"
+#include "kit/files/inputs.h"
+#include "kit/partial/partial.h"
+#include "kit/text/charmap.h"
+#include "kit/text/ranges.h"
 #include "platform/stdout_sink.h"
 
 namespace kit {

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/message.h"
 #include "glyph_version.h"
 #include "kit/commands/commands.h"
 #include "kit/commands/messages.h"
 #include "kit/commands/report.h"
-#include "common/message.h"
 #include "platform/console.h"
 
 namespace {
@@ -40,15 +40,14 @@ constexpr OptionSpec kFromPngOptions[] = {
     {"no-fold", false}, {"map", true},   {"base", true},
 };
 constexpr OptionSpec kImportOptions[] = {
-    {"map", true},      {"range", true},         {"size", true},
-    {"baseline", true}, {"only-missing", false}, {"width", true},
-    {"cut-policy", true},
+    {"map", true},           {"range", true}, {"size", true},       {"baseline", true},
+    {"only-missing", false}, {"width", true}, {"cut-policy", true},
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
 // The glyph edits.
 constexpr OptionSpec kComposeOptions[] = {
-    {"map", true},  {"range", true}, {"only-missing", false},
-    {"marks", true}, {"gap", true},  {"dry-run", false},
+    {"map", true},   {"range", true}, {"only-missing", false},
+    {"marks", true}, {"gap", true},   {"dry-run", false},
 };
 constexpr OptionSpec kCopyOptions[] = {{"map", true}, {"from", true}};
 constexpr OptionSpec kResizeOptions[] = {{"count", true}, {"drop-ink", false}};
@@ -58,14 +57,14 @@ constexpr OptionSpec kWidthsOptions[] = {
 constexpr std::array kCommands = {
     Command{"check", kit::kCheckSummary, kit::kCheckUsage, kMapOnly, 1, 1, kit::kCheckArgs,
             kit::run_check},
-    Command{"show", kit::kShowSummary, kit::kShowUsage, kShowOptions, 0, kAnyCount, {},
-            kit::run_show},
+    Command{
+        "show", kit::kShowSummary, kit::kShowUsage, kShowOptions, 0, kAnyCount, {}, kit::run_show},
     Command{"diff", kit::kDiffSummary, kit::kDiffUsage, kMapOnly, 2, 2, kit::kDiffArgs,
             kit::run_diff},
     Command{"extract", kit::kExtractSummary, kit::kExtractUsage, kMapOnly, 2, kAnyCount,
             kit::kExtractArgs, kit::run_extract},
-    Command{"patch", kit::kPatchSummary, kit::kPatchUsage, {}, 2, 3, kit::kPatchArgs,
-            kit::run_patch},
+    Command{
+        "patch", kit::kPatchSummary, kit::kPatchUsage, {}, 2, 3, kit::kPatchArgs, kit::run_patch},
     Command{"to-png", kit::kToPngSummary, kit::kToPngUsage, kToPngOptions, 2, 2, kit::kToPngArgs,
             kit::run_to_png},
     Command{"from-png", kit::kFromPngSummary, kit::kFromPngUsage, kFromPngOptions, 2, 2,
@@ -79,17 +78,17 @@ constexpr std::array kCommands = {
     // edit.
     Command{"edit", kit::kEditSummary, kit::kEditUsage, kit::kEditOptions, 1, 1, kit::kEditArgs,
             kit::run_edit},
-    Command{"coverage", kit::kCoverageSummary, kit::kCoverageUsage, kCoverageOptions, 1,
-            kAnyCount, kit::kCoverageNoFont, kit::run_coverage},
-    Command{"measure", kit::kMeasureSummary, kit::kMeasureUsage, kMapOnly, 2, 2,
-            kit::kMeasureArgs, kit::run_measure},
+    Command{"coverage", kit::kCoverageSummary, kit::kCoverageUsage, kCoverageOptions, 1, kAnyCount,
+            kit::kCoverageNoFont, kit::run_coverage},
+    Command{"measure", kit::kMeasureSummary, kit::kMeasureUsage, kMapOnly, 2, 2, kit::kMeasureArgs,
+            kit::run_measure},
     Command{"fit", kit::kFitSummary, kit::kFitUsage, kFitOptions, 2, kAnyCount, kit::kFitArgs,
             kit::run_fit},
     // The glyph edits.
     Command{"compose", kit::kComposeSummary, kit::kComposeUsage, kComposeOptions, 2, 2,
             kit::kComposeArgs, kit::run_compose},
-    Command{"copy", kit::kCopySummary, kit::kCopyUsage, kCopyOptions, 3, kAnyCount,
-            kit::kCopyArgs, kit::run_copy},
+    Command{"copy", kit::kCopySummary, kit::kCopyUsage, kCopyOptions, 3, kAnyCount, kit::kCopyArgs,
+            kit::run_copy},
     Command{"resize", kit::kResizeSummary, kit::kResizeUsage, kResizeOptions, 2, 2,
             kit::kResizeArgs, kit::run_resize},
     Command{"widths", kit::kWidthsSummary, kit::kWidthsUsage, kWidthsOptions, 2, 2,

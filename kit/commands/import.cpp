@@ -1,5 +1,7 @@
 // glyphkit import: glyphs from another font (TrueType, OpenType, BDF, PCF, FNT, .hex) drawn into
 // the slots of a FON font.
+#include "kit/import/import.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -10,20 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/message.h"
 #include "fonfile/save.h"
-#include "kit/text/charmap.h"
 #include "kit/commands/commands.h"
+#include "kit/commands/messages.h"
+#include "kit/commands/report.h"
 #include "kit/files/inputs.h"
+#include "kit/files/output.h"
 #include "kit/import/cut.h"
 #include "kit/import/freetype_source.h"
 #include "kit/import/hex_font.h"
-#include "kit/import/import.h"
-#include "kit/commands/messages.h"
-#include "kit/files/output.h"
+#include "kit/text/charmap.h"
 #include "kit/text/ranges.h"
 #include "listing/text_encoding.h"
-#include "kit/commands/report.h"
-#include "common/message.h"
 #include "platform/files.h"
 
 namespace kit {
@@ -120,8 +121,8 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     listing::start_decoding(decoding, platform::file_source(file.f));
     fon::ByteSource src{&decoding,
                         [](void* ctx, std::uint8_t* dst, std::size_t n) {
-                          return listing::read_decoded(
-                              *static_cast<listing::DecodingSource*>(ctx), dst, n);
+                          return listing::read_decoded(*static_cast<listing::DecodingSource*>(ctx),
+                                                       dst, n);
                         },
                         fon::kUnknownSize};
     const HexResult r = read_hex_font(src, out.hex);
@@ -260,8 +261,9 @@ int run_import(const Options& options) {
   if (height < 1) return fail_line(fill(kNoRows, font_path));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail_line(file_at(font_path, 0) + outside_message(outside, font.header.count) +
-                     fill(kMakeRoom, font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)));
+    return fail_line(
+        file_at(font_path, 0) + outside_message(outside, font.header.count) +
+        fill(kMakeRoom, font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)));
   }
   if (baseline_option && *baseline_option >= height) {
     return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
@@ -315,11 +317,12 @@ int run_import(const Options& options) {
   // added up first, so the font is refused before memory is spent on them.
   if (slots_may_pass_block(font, targets.size())) {
     std::int64_t total = 0;
-    if (!measure_slots(font, targets, has_option(options, "only-missing"), mode,
-                       [&](std::uint32_t index, SourceGlyph& g) {
-                         return find_glyph(source, map, index, *to_char(map, index), g);
-                       },
-                       total)) {
+    if (!measure_slots(
+            font, targets, has_option(options, "only-missing"), mode,
+            [&](std::uint32_t index, SourceGlyph& g) {
+              return find_glyph(source, map, index, *to_char(map, index), g);
+            },
+            total)) {
       return -1;
     }
     if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);

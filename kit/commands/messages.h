@@ -30,8 +30,6 @@ inline constexpr std::string_view kNotBuilt = "'%s' is not built yet";
 inline constexpr std::string_view kSeeHelp = " (see 'glyphkit help %s')";
 inline constexpr std::string_view kCannotWrite = "cannot write the output";
 
-
-
 // check.
 inline constexpr std::string_view kCheckSummary =
     "warn where a listing or font will not come back as it shows";
@@ -239,7 +237,8 @@ inline constexpr std::string_view kImportUsage =
     "  --only-missing  fill only slots of width 0\n"
     "  --width bitmap  each slot as wide as the glyph's ink (its advance)\n"
     "  --cut-policy keep|skip  a glyph cut so that it loses a whole mark is kept cut (keep),\n"
-    "                  or its slot left as it was (skip)";inline constexpr std::string_view kNewSummary = "make an empty font to import into";
+    "                  or its slot left as it was (skip)";
+inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
     "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]\n"
     "Writes an empty font to import into: N glyphs of width 0.\n"

@@ -17,13 +17,19 @@ int run_new(const Options& options) {
   if (!count_text) return usage_error("new", common::fill_message(kNeedsOption, "--count"));
   if (!height_text) return usage_error("new", common::fill_message(kNeedsOption, "--height"));
   const auto count = parse_whole_number(*count_text, 1, fon::kMaxCount);
-  if (!count) return usage_error("new", common::fill_message(kBadNumber, {"--count", "1", std::to_string(fon::kMaxCount)}));
+  if (!count)
+    return usage_error(
+        "new", common::fill_message(kBadNumber, {"--count", "1", std::to_string(fon::kMaxCount)}));
   const auto height = parse_whole_number(*height_text, 1, INT32_MAX);
-  if (!height) return usage_error("new", common::fill_message(kBadNumber, {"--height", "1", std::to_string(INT32_MAX)}));
+  if (!height)
+    return usage_error(
+        "new", common::fill_message(kBadNumber, {"--height", "1", std::to_string(INT32_MAX)}));
   std::int64_t spacing = 0;
   if (const auto s = option_value(options, "spacing")) {
     const auto v = parse_whole_number(*s, 0, INT32_MAX);
-    if (!v) return usage_error("new", common::fill_message(kBadNumber, {"--spacing", "0", std::to_string(INT32_MAX)}));
+    if (!v)
+      return usage_error(
+          "new", common::fill_message(kBadNumber, {"--spacing", "0", std::to_string(INT32_MAX)}));
     spacing = *v;
   }
   fon::Font font;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/commands/messages.h"
 #include "common/message.h"
+#include "kit/commands/messages.h"
 #include "platform/terminal.h"
 
 namespace kit {

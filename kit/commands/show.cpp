@@ -34,8 +34,8 @@ int run_show_png(std::span<const Canvas> lines, const std::string& out,
         std::from_chars(scale_text->data(), scale_text->data() + scale_text->size(), scale);
     if (ec != std::errc() || end != scale_text->data() + scale_text->size() || scale < 1 ||
         scale > kMaxScale) {
-      return usage_error("show", common::fill_message(kSheetNumberOption, "--scale") +
-                                     std::to_string(kMaxScale));
+      return usage_error(
+          "show", common::fill_message(kSheetNumberOption, "--scale") + std::to_string(kMaxScale));
     }
   }
   Canvas canvas;
@@ -54,7 +54,8 @@ int run_show(const Options& options) {
   const std::optional<std::string_view> glyph = option_value(options, "glyph");
   const std::optional<std::string_view> png = option_value(options, "png");
   if (glyph && png) return usage_error("show", std::string(kShowPngText));
-  if (!png && has_option(options, "scale")) return usage_error("show", std::string(kShowScaleAlone));
+  if (!png && has_option(options, "scale"))
+    return usage_error("show", std::string(kShowScaleAlone));
   const std::size_t wanted = glyph ? 1 : 2;
   if (options.positional.size() != wanted) {
     return usage_error("show", std::string(glyph ? kShowGlyphArgs : kShowArgs));

@@ -43,9 +43,9 @@ int run_to_png(const Options& o) {
   const std::uint32_t height = layout.height * layout.params.scale;
 
   // Never over the font it draws, nor over the map it was told to read.
-  const WriteError written = write_output(sheet_path, {font_path, map_file(option_value(o, "map"))}, [&](fon::ByteSink& sink) {
-    return write_sheet_png(sink, font, layout, chars, error);
-  });
+  const WriteError written = write_output(
+      sheet_path, {font_path, map_file(option_value(o, "map"))},
+      [&](fon::ByteSink& sink) { return write_sheet_png(sink, font, layout, chars, error); });
   if (written != WriteError::none) return fail_write(written, sheet_path, error);
   print(common::fill_message(kSheetWritten, sheet_path) +
         common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") + ", " +

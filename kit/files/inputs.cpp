@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdio>
 
-#include "fonfile/load.h"
 #include "common/message.h"
+#include "fonfile/load.h"
 #include "kit/files/messages.h"
 #include "kit/text/messages.h"
+#include "listing/text_encoding.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "listing/text_encoding.h"
 
 namespace kit {
 
@@ -41,8 +41,7 @@ bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& nam
   return !load_failed(fon::load_font(src, font), name, error);
 }
 
-WholeError read_whole_file(const std::string& path, platform::WholeFile& out,
-                           std::uint64_t limit) {
+WholeError read_whole_file(const std::string& path, platform::WholeFile& out, std::uint64_t limit) {
   platform::File file = platform::open_for_reading(path);
   if (!file) return WholeError::cannot_open;
   switch (platform::read_whole_file(file.f, out, limit)) {

@@ -44,10 +44,9 @@ template <class Write>
 [[nodiscard]] WriteError write_output(const std::string& path,
                                       std::initializer_list<std::string_view> inputs,
                                       Write&& write) {
-  return write_output(path, inputs,
-                      OutputWriter{&write, [](void* ctx, fon::ByteSink& sink) {
-                                     return (*static_cast<Write*>(ctx))(sink);
-                                   }});
+  return write_output(path, inputs, OutputWriter{&write, [](void* ctx, fon::ByteSink& sink) {
+                                                   return (*static_cast<Write*>(ctx))(sink);
+                                                 }});
 }
 
 // A font, as glyphpack writes it.

@@ -123,8 +123,8 @@ bool parse_map(std::string_view bytes, std::string_view name, CharMap& out, std:
   if (twice != pairs.end()) {
     const Pair& later = twice[1];
     error = line_error(name, later.line,
-                       common::fill_message(kMapTwice, std::to_string(later.index)) +
-                           " on line " + std::to_string(twice->line));
+                       common::fill_message(kMapTwice, std::to_string(later.index)) + " on line " +
+                           std::to_string(twice->line));
     return false;
   }
   out = CharMap{};

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/message.h"
 #include "kit/text/messages.h"
 #include "kit/text/utf8.h"
-#include "common/message.h"
 
 namespace kit {
 

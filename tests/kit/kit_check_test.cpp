@@ -9,11 +9,11 @@
 
 #include "fonfile/byte_source.h"
 #include "fonfile/load.h"
-#include "kit/files/inputs.h"
-#include "kit/text/charmap.h"
 #include "kit/check/check.h"
 #include "kit/check/check_fon.h"
 #include "kit/check/check_listing.h"
+#include "kit/files/inputs.h"
+#include "kit/text/charmap.h"
 #include "listing/text_sink.h"
 #include "listing/writer.h"
 #include "tests/support.h"
@@ -159,8 +159,10 @@ TEST(CheckListing, EachMistakeAtItsLine) {
       {"a tab inside a row", [](std::string& t) { replace(t, ".#.\n##.\n", ".#\t.\n##.\n"); },
        "a.txt:20: warning: glyph 1: a tab is not a pixel character: glyphpack skips it and takes 3 "
        "pixels from this row\n"},
-      {"a middle dot for '.'", [](std::string& t) { replace(t, ".#.\n##.\n", "\xC2\xB7#.\n##.\n"); },
-       "a.txt:20: warning: glyph 1: '\xC2\xB7' (a middle dot, not the full stop '.') is not a pixel "
+      {"a middle dot for '.'",
+       [](std::string& t) { replace(t, ".#.\n##.\n", "\xC2\xB7#.\n##.\n"); },
+       "a.txt:20: warning: glyph 1: '\xC2\xB7' (a middle dot, not the full stop '.') is not a "
+       "pixel "
        "character: glyphpack skips it and takes 2 pixels from this row\n"
        "a.txt:24: warning: glyph 2: glyphpack does not see this and stops with \"unexpected EOF\" "
        "(the pixels of glyph 1 run into it)\n"},

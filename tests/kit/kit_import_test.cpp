@@ -564,8 +564,9 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   // Where glyph 66's ink ends: the bottom row, so B's descender is cut.
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
                        "\n1 glyph cut to fit its slot\n");
-  EXPECT_EQ(r.err, "not in " + s + ": glyph 67 ('C')\n1 glyph not in the source\n"
-                   "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
+  EXPECT_EQ(r.err, "not in " + s +
+                       ": glyph 67 ('C')\n1 glyph not in the source\n"
+                       "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
   EXPECT_EQ(draw(out, 'B'), "...\n##.\n##.\n#..\n");
@@ -693,7 +694,8 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   // A map that names slots past the font's end: they are left out, said once with the way on.
   const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
   EXPECT_EQ(m.status, 0) << m.err;
-  EXPECT_EQ(m.err.rfind(f + ": the map names 253 glyphs past the font's end (up to glyph 255), "
+  EXPECT_EQ(m.err.rfind(f +
+                            ": the map names 253 glyphs past the font's end (up to glyph 255), "
                             "which are left out; to import there, make room first: glyphkit "
                             "resize " +
                             f + " BIGGER.fon --count 256\n",

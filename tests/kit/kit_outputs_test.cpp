@@ -38,25 +38,36 @@ struct Writer {
 const std::vector<Writer>& writers() {
   static const std::vector<Writer> w = {
       {"patch", true, {"patch", "font.fon", "part.txt", "OUT"}, {"part.txt"}},
-      {"from-png", true, {"from-png", "sheet.png", "OUT", "--map", "map.txt"},
+      {"from-png",
+       true,
+       {"from-png", "sheet.png", "OUT", "--map", "map.txt"},
        {"sheet.png", "map.txt"}},
       {"to-png", true, {"to-png", "font.fon", "OUT", "--map", "map.txt"}, {"font.fon", "map.txt"}},
-      {"show --png", true, {"show", "font.fon", "AB", "--png", "OUT", "--map", "map.txt"},
+      {"show --png",
+       true,
+       {"show", "font.fon", "AB", "--png", "OUT", "--map", "map.txt"},
        {"font.fon", "map.txt"}},
-      {"import", true, {"import", "font.fon", "src.hex", "OUT", "--map", "map.txt"},
+      {"import",
+       true,
+       {"import", "font.fon", "src.hex", "OUT", "--map", "map.txt"},
        {"src.hex", "map.txt"}},
       {"new", true, {"new", "OUT", "--count", "4", "--height", "8"}, {}},
       {"to-bdf", true, {"to-bdf", "font.fon", "OUT", "--map", "map.txt"}, {"font.fon", "map.txt"}},
       {"glyphpack", false, {"listing.txt", "OUT"}, {"listing.txt"}},
       // The glyph edits: the font may be written over, the marks listing and the map never.
-      {"compose", true, {"compose", "font.fon", "OUT", "--marks", "part.txt", "--map", "map.txt"},
+      {"compose",
+       true,
+       {"compose", "font.fon", "OUT", "--marks", "part.txt", "--map", "map.txt"},
        {"part.txt", "map.txt"}},
-      {"compose --dry-run", true,
+      {"compose --dry-run",
+       true,
        {"compose", "font.fon", "OUT", "--dry-run", "--marks", "part.txt", "--map", "map.txt"},
        {"part.txt", "map.txt"}},
       {"copy", true, {"copy", "font.fon", "OUT", "A=B", "--map", "map.txt"}, {"map.txt"}},
       {"resize", true, {"resize", "font.fon", "OUT", "--count", "100"}, {}},
-      {"widths", true, {"widths", "font.fon", "OUT", "--from-ink", "--map", "map.txt"},
+      {"widths",
+       true,
+       {"widths", "font.fon", "OUT", "--from-ink", "--map", "map.txt"},
        {"map.txt"}},
   };
   return w;
@@ -72,13 +83,13 @@ std::map<std::string, std::string> make_inputs(const ScratchDir& dir) {
   const auto extracted = run(glyphkit(), {"extract", dir.file("font.fon").string(), "65"});
   EXPECT_EQ(extracted.status, 0);
   write_file(dir.file("part.txt"), extracted.out);
-  const auto drawn = run(glyphkit(), {"to-png", dir.file("font.fon").string(),
-                                      dir.file("sheet.png").string(), "--map",
-                                      dir.file("map.txt").string()});
+  const auto drawn =
+      run(glyphkit(), {"to-png", dir.file("font.fon").string(), dir.file("sheet.png").string(),
+                       "--map", dir.file("map.txt").string()});
   EXPECT_EQ(drawn.status, 0) << drawn.err;
   std::map<std::string, std::string> bytes;
-  for (const char* name : {"font.fon", "listing.txt", "map.txt", "src.hex", "part.txt",
-                           "sheet.png"}) {
+  for (const char* name :
+       {"font.fon", "listing.txt", "map.txt", "src.hex", "part.txt", "sheet.png"}) {
     bytes[name] = read_file(dir.file(name)).second;
   }
   return bytes;
@@ -122,7 +133,8 @@ TEST(Outputs, NoCommandWritesOverItsInputs) {
         const auto r = run_writer(w, dir, out);
         EXPECT_EQ(r.status, kFailure) << context;
         if (w.glyphkit) {
-          EXPECT_EQ(r.err, "glyphkit: " + out + " is the file being read, and is not written over\n")
+          EXPECT_EQ(r.err,
+                    "glyphkit: " + out + " is the file being read, and is not written over\n")
               << context;
         } else {
           EXPECT_NE(r.err.find("the listing and the font are the same file"), std::string::npos)

@@ -4,8 +4,8 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <random>
 #include <string>
@@ -200,8 +200,8 @@ TEST(PngSheet, SparseFontsFoldTheirEmptyRows) {
   glyphs[0x416] = {7, 8};
   glyphs[65535] = {1, 16};
   for (std::size_t i = 66; i < glyphs.size(); ++i) glyphs[i].offset = i > 0x416 ? 16 : 8;
-  Bytes block(24, 0x80);                                // glyph 65535: "#"
-  std::fill(block.begin(), block.begin() + 8, 0x50);      // glyph 65: ".#.#." in every row
+  Bytes block(24, 0x80);                                   // glyph 65535: "#"
+  std::fill(block.begin(), block.begin() + 8, 0x50);       // glyph 65: ".#.#." in every row
   std::fill(block.begin() + 8, block.begin() + 16, 0x54);  // glyph 0x416: ".#.#.#."
   const Bytes font = fon_bytes(65536, 8, 0, glyphs, block);
   ScratchDir dir;
@@ -294,11 +294,14 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
     EXPECT_EQ(two.status, kFailure);
     EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
                            ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y) +
+                           "pixel at x " +
+                           std::to_string(x + 1) + ", y " + std::to_string(y) +
                            " is none of ink, background and beyond-width\n"
-                           "glyphkit: " + dir.file("b.png").string() +
+                           "glyphkit: " +
+                           dir.file("b.png").string() +
                            ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
-                           "pixel at x " + std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
+                           "pixel at x " +
+                           std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
                            " is none of ink, background and beyond-width\n");
   }
   // A failed run leaves the output as it was.
@@ -394,15 +397,16 @@ TEST(PngSheet, ManyUnmatchedPixelsAreNamedUpToALimit) {
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
   // The middle half of the picture, grey from edge to edge.
   const std::size_t first = image.height / 4;
-  std::memset(&rgb[first * image.width * 3], 128, std::size_t{image.width} * 3 * (image.height / 2));
+  std::memset(&rgb[first * image.width * 3], 128,
+              std::size_t{image.width} * 3 * (image.height / 2));
   png_image out = image;
   std::size_t size = 0;
   ASSERT_TRUE(png_image_write_to_memory(&out, nullptr, &size, 0, rgb.data(), 0, nullptr));
   std::string bytes(size, '\0');
   ASSERT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, rgb.data(), 0, nullptr));
   write_file(dir.file("grey.png"), bytes);
-  const RunResult r = kit({"from-png", "--base", example, dir.file("grey.png").string(),
-                           dir.file("out.fon").string()});
+  const RunResult r = kit(
+      {"from-png", "--base", example, dir.file("grey.png").string(), dir.file("out.fon").string()});
   EXPECT_EQ(r.status, kFailure);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21) << r.err;
   const std::size_t last = r.err.rfind("glyphkit: and ");

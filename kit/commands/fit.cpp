@@ -14,6 +14,7 @@
 #include "kit/files/inputs.h"
 #include "kit/strings/exclude.h"
 #include "kit/strings/glyphs.h"
+#include "kit/strings/lines.h"
 #include "kit/strings/messages.h"
 #include "kit/strings/po.h"
 #include "kit/text/utf8.h"
@@ -43,7 +44,7 @@ struct FitRun {
   std::string name;
   Fitter fitter;
   BreakFinder breaks;
-  Utf8Stream utf8;
+  LineReader text;
   PoReader reader;
   // The string being read.
   bool open = false;
@@ -203,15 +204,6 @@ PoSink po_sink(FitRun& run) {
   return sink;
 }
 
-void on_char(FitRun& run, const PoSink& sink, char32_t c, const TextPlace& at) {
-  if (run.po) {
-    static_cast<void>(po_put(run.reader, c, at, sink));
-  } else {
-    filter_put(*run.exclusion, c, at, [&](char32_t d, const TextPlace& p, bool excluded) {
-      on_line_char(run, d, p, excluded);
-    });
-  }
-}
 
 struct PieceContext {
   FitRun* run;
@@ -220,33 +212,42 @@ struct PieceContext {
 
 bool feed(void* ctx, const char* bytes, std::size_t n) {
   auto& p = *static_cast<PieceContext*>(ctx);
-  const bool ok = feed_utf8(p.run->utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
-    on_char(*p.run, *p.sink, c, at);
+  FitRun& run = *p.run;
+  if (!run.po) {
+    return feed_lines(run.text, {bytes, n}, [&](char32_t c, const TextPlace& at, bool excluded) {
+      on_line_char(run, c, at, excluded);
+    });
+  }
+  const bool ok = feed_utf8(run.text.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
+    static_cast<void>(po_put(run.reader, c, at, *p.sink));
   });
-  return ok && p.run->reader.error == PoError::none;
+  return ok && run.reader.error == PoError::none;
 }
 
 // The file's end; false with the line to print when it is not UTF-8 or not a .po file.
 bool finish(FitRun& run, const PoSink& sink, std::string& error) {
   const bool utf8 =
-      end_utf8(run.utf8, [&](char32_t c, const TextPlace& at) { on_char(run, sink, c, at); });
+      run.po ? end_utf8(run.text.utf8,
+                        [&](char32_t c, const TextPlace& at) {
+                          static_cast<void>(po_put(run.reader, c, at, sink));
+                        })
+             : end_lines(run.text, [&](char32_t c, const TextPlace& at, bool excluded) {
+                 on_line_char(run, c, at, excluded);
+               });
   const auto at = [&](const TextPlace& p) {
     return run.name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
   };
   if (!utf8) {
-    error = at(run.utf8.error) + std::string(kNotUtf8);
+    error = at(run.text.utf8.error) + std::string(kNotUtf8);
     return false;
   }
   if (run.po) {
-    if (!po_end(run.reader, run.utf8.at, sink)) {
+    if (!po_end(run.reader, run.text.utf8.at, sink)) {
       error = at(run.reader.error_at) + std::string(po_message(run.reader.error));
       return false;
     }
     return true;
   }
-  filter_end(*run.exclusion, [&](char32_t d, const TextPlace& p, bool excluded) {
-    on_line_char(run, d, p, excluded);
-  });
   // A last line without its line feed.
   if (run.open) end_string(run);
   return true;
@@ -323,9 +324,10 @@ int run_fit(const Options& options) {
     run.name = options.positional[i];
     run.fitter = make_fitter(rules, font.header.spacing);
     run.breaks.tokens = &rules.breaks;
+    run.text.exclusion = &exclusion;
     const PoSink sink = po_sink(run);
     PieceContext ctx{&run, &sink};
-    if (!read_in_pieces(run.name, &ctx, feed, error) && !run.utf8.failed &&
+    if (!read_in_pieces(run.name, &ctx, feed, error) && !run.text.utf8.failed &&
         run.reader.error == PoError::none) {
       flush_report(totals, print_wrapped);
       return fail(error);

@@ -1,0 +1,132 @@
+// A text read line by line for fit: the same characters, places and markup marks as the
+// character-at-a-time reader (feed_utf8 through filter_put) hands on, but a whole line that is
+// well-formed UTF-8 without a CR is taken in one loop: checked 8 or 16 bytes at a time, decoded
+// without the stream's state, and its markup matched once on the piece's own bytes. Anything
+// else (a line cut by the end of a piece, the first line with its byte-order mark, a CR,
+// malformed bytes) goes through the character reader, which stays the one definition.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/strings/exclude.h"
+#include "kit/strings/utf8_stream.h"
+
+namespace kit {
+
+struct LineReader {
+  Utf8Stream utf8;
+  Exclusion* exclusion = nullptr;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // the line's markup, reused
+};
+
+// True when the bytes are well-formed UTF-8 holding no CR (and so read the same in any context
+// once the text has begun).
+bool is_plain_line(std::string_view line);
+
+// The spans the exclusion's pattern matches in a line, as matches() finds them in the held line,
+// skipping the engine when no match can begin in the line.
+void line_matches(const Exclusion& e, std::string_view line,
+                  std::vector<std::pair<std::size_t, std::size_t>>& spans);
+
+namespace lines_detail {
+
+// The character at p of well-formed UTF-8, and its length.
+inline std::size_t decode_at(const unsigned char* p, char32_t& c) {
+  const unsigned lead = p[0];
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  if (lead < 0xE0) {
+    c = (lead & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (lead < 0xF0) {
+    c = (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    return 3;
+  }
+  c = (lead & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+  return 4;
+}
+
+// A plain line and its line feed, as filter_put hands them on.
+template <typename OnChar>
+void plain_line(LineReader& r, std::string_view line, OnChar& on_char) {
+  TextPlace at{r.utf8.at.line, 0};
+  const bool marked = r.exclusion != nullptr && excludes(*r.exclusion);
+  if (marked) line_matches(*r.exclusion, line, r.spans);
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    char32_t c = 0;
+    const std::size_t n = decode_at(p + i, c);
+    ++at.column;
+    bool excluded = false;
+    if (marked) {
+      while (next < r.spans.size() && r.spans[next].second <= i) ++next;
+      excluded = next < r.spans.size() && r.spans[next].first <= i;
+    }
+    on_char(c, at, excluded);
+    i += n;
+  }
+  ++at.column;
+  on_char(U'\n', at, false);
+  r.utf8.at = {at.line + 1, 0};
+}
+
+template <typename OnChar>
+bool slow_bytes(LineReader& r, std::string_view bytes, OnChar& on_char) {
+  return feed_utf8(r.utf8, bytes, [&](char32_t c, const TextPlace& at) {
+    if (r.exclusion == nullptr) {
+      on_char(c, at, false);
+    } else {
+      filter_put(*r.exclusion, c, at, on_char);
+    }
+  });
+}
+
+}  // namespace lines_detail
+
+// Hands each character of the piece to on_char(c, at, excluded) as feed_utf8 and filter_put
+// would; false once the text is malformed (r.utf8.error tells where).
+template <typename OnChar>
+bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
+  if (r.utf8.failed) return false;
+  std::size_t pos = 0;
+  while (pos < piece.size()) {
+    const char* from = piece.data() + pos;
+    const std::size_t left = piece.size() - pos;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+    const std::size_t end = lf == nullptr ? left : static_cast<std::size_t>(lf - from) + 1;
+    const Utf8Stream& s = r.utf8;
+    // At the start of a line of the begun text, nothing is held.
+    const bool clean = s.started && s.need == 0 && !s.held_cr && s.at.column == 0;
+    if (lf != nullptr && clean && is_plain_line({from, end - 1})) {
+      lines_detail::plain_line(r, {from, end - 1}, on_char);
+    } else if (!lines_detail::slow_bytes(r, {from, end}, on_char)) {
+      return false;
+    }
+    pos += end;
+  }
+  return true;
+}
+
+// The end of the text: false when it stops inside a character.
+template <typename OnChar>
+bool end_lines(LineReader& r, OnChar&& on_char) {
+  const bool ok = end_utf8(r.utf8, [&](char32_t c, const TextPlace& at) {
+    if (r.exclusion == nullptr) {
+      on_char(c, at, false);
+    } else {
+      filter_put(*r.exclusion, c, at, on_char);
+    }
+  });
+  if (ok && r.exclusion != nullptr) filter_end(*r.exclusion, on_char);
+  return ok;
+}
+
+}  // namespace kit

@@ -2,10 +2,12 @@
 // strings and errors, and --exclude's matching.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kit/strings/exclude.h"
+#include "kit/strings/lines.h"
 #include "kit/strings/po.h"
 #include "kit/strings/utf8_stream.h"
 
@@ -165,6 +167,116 @@ TEST(Exclude, MatchesWithinLinesByCharacter) {
   // A pattern the standard library's engine would recurse on once a character, over a long line.
   const std::string line(1 << 20, 'a');
   EXPECT_EQ(kept("(a|b)*", line + "c"), "c");
+}
+
+// What a text reads as, character by character or line by line, cut in pieces at the given
+// places: "c@line:column" and an x where markup is excluded, then the result and the error.
+std::vector<std::string> read_text(const std::string& text, const std::string& pattern,
+                                   std::vector<std::size_t> cuts, bool by_lines) {
+  kit::Exclusion e;
+  std::string error;
+  if (!pattern.empty()) {
+    EXPECT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+  }
+  std::vector<std::string> out;
+  const auto on_char = [&](char32_t c, const TextPlace& at, bool excluded) {
+    out.push_back(entry(c, at) + (excluded ? "x" : ""));
+  };
+  kit::LineReader r;
+  r.exclusion = &e;
+  std::size_t from = 0;
+  cuts.push_back(text.size());
+  bool ok = true;
+  for (const std::size_t cut : cuts) {
+    const std::string_view piece = std::string_view(text).substr(from, cut - from);
+    from = cut;
+    if (by_lines) {
+      ok = kit::feed_lines(r, piece, on_char);
+    } else {
+      ok = kit::feed_utf8(r.utf8, piece, [&](char32_t c, const TextPlace& at) {
+        kit::filter_put(e, c, at, on_char);
+      });
+    }
+    if (!ok) break;
+  }
+  if (by_lines) {
+    ok = ok && kit::end_lines(r, on_char);
+  } else {
+    ok = ok && kit::end_utf8(r.utf8, [&](char32_t c, const TextPlace& at) {
+           kit::filter_put(e, c, at, on_char);
+         });
+    if (ok) kit::filter_end(e, on_char);
+  }
+  out.push_back(ok ? "ok" : "malformed@" + entry(0, r.utf8.error));
+  return out;
+}
+
+// Random lines of ASCII, two-, three- and four-byte characters, tags, break tokens, CR LF and
+// lone CRs; with or without a byte-order mark.
+std::string random_text(std::mt19937& rng) {
+  static const std::vector<std::string> bits = {"a",
+                                                "Z",
+                                                " ",
+                                                "  ",
+                                                "\\n",
+                                                "<b>",
+                                                "</i>",
+                                                "<",
+                                                ">",
+                                                "\n",
+                                                "\r\n",
+                                                "\r",
+                                                "\n\n",
+                                                "\xD0\x96",
+                                                "\xC4\x85",
+                                                "\xE7\x9A\x84",
+                                                "\xF0\x9F\x98\x80",
+                                                "\t",
+                                                "x<",
+                                                "{1}",
+                                                "\xEF\xBB\xBF",
+                                                "abcdefghijklmnopq"};
+  std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+  const std::size_t n = rng() % 40;
+  for (std::size_t i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+  return text;
+}
+
+TEST(LineReader, ReadsAsTheCharacterReader) {
+  std::mt19937 rng(21);
+  const std::vector<std::string> patterns = {
+      "", "<[^>]*>", "b", "\\{[0-9]\\}|<", "x*", "[\u0430-\u044f]+", "^a|b$", "\\ba", "(?i)z"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text = random_text(rng);
+    const std::string& pattern = patterns[static_cast<std::size_t>(round) % patterns.size()];
+    // Now and then a byte that breaks the UTF-8, at every place in turn.
+    if (round % 3 == 0 && !text.empty()) {
+      static const char kBad[] = {'\x80', '\xC0', '\xE0', '\xED', '\xF4', '\xFF'};
+      const std::size_t at = static_cast<std::size_t>(round / 3) % (text.size() + 1);
+      text.insert(at, 1, kBad[rng() % sizeof kBad]);
+    }
+    SCOPED_TRACE(testing::Message()
+                 << "pattern " << pattern << " text " << testing::PrintToString(text));
+    const auto whole = read_text(text, pattern, {}, false);
+    ASSERT_EQ(read_text(text, pattern, {}, true), whole);
+    const std::size_t a = rng() % (text.size() + 1);
+    const std::size_t b = a + rng() % (text.size() - a + 1);
+    ASSERT_EQ(read_text(text, pattern, {a, b}, true), whole) << a << " " << b;
+  }
+}
+
+TEST(LineReader, PlainLines) {
+  EXPECT_TRUE(kit::is_plain_line(""));
+  EXPECT_TRUE(
+      kit::is_plain_line("abcdefghijklmnopqrstuvwxyz \xD0\x96\xE7\x9A\x84\xF0\x9F\x98\x80"));
+  // Each fault at each place, past the 16- and 8-byte steps.
+  for (const std::string bad : {"\r", "\x80", "\xC1\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80", "\xE2\x82", "\xF0\x9F\x98"}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      const std::string line = std::string(at, 'a') + bad + (at % 2 == 0 ? "" : "bb");
+      EXPECT_FALSE(kit::is_plain_line(line)) << at << " " << testing::PrintToString(bad);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fitting strings.
 #include "kit/strings/fit.h"
 
+#include "kit/strings/fit_text.h"
+
 #include "kit/text/utf8.h"
 
 namespace kit {
@@ -56,6 +58,21 @@ Fitter make_fitter(const FitRules& rules, std::int32_t spacing) {
 
 void fit_break(Fitter& f) {
   fit_detail::end_part(f);
+}
+
+void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, CharTable& table) {
+  t.fitter = make_fitter(rules, spacing);
+  t.breaks.tokens = &rules.breaks;
+  t.table = &table;
+  t.known_width.assign(0x10000, -1);
+  for (const std::u32string& token : rules.breaks) {
+    if (token.empty()) continue;
+    if (token.front() < 0x80) {
+      t.ascii_break_first[token.front()] = true;
+    } else {
+      t.other_break_first = true;
+    }
+  }
 }
 
 bool is_break_prefix(const BreakFinder& b) {

@@ -74,12 +74,15 @@ bool is_plain_line(std::string_view line) {
   const std::size_t n = line.size();
   std::size_t i = 0;
   while (i < n) {
-    i += ascii_run(line.data() + i, n - i);
-    while (i < n && p[i] < 0x80) {
-      if (p[i] == '\r') return false;
-      ++i;
-    }
-    while (i < n && p[i] >= 0x80) {
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      if (b == '\r') return false;
+      const std::size_t run = ascii_run(line.data() + i + 1, n - i - 1);
+      i += run + 1;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0u) == 0x80) {
+      // Two bytes, the most common sequence past ASCII: any continuation byte follows.
+      i += 2;
+    } else {
       const std::size_t k = sequence_at(p + i, n - i);
       if (k == 0) return false;
       i += k;

@@ -53,29 +53,24 @@ inline std::size_t decode_at(const unsigned char* p, char32_t& c) {
   return 4;
 }
 
-// A plain line and its line feed, as filter_put hands them on.
+// The characters of a plain line, as filter_put hands them on; how many there are.
 template <typename OnChar>
-void plain_line(LineReader& r, std::string_view line, OnChar& on_char) {
-  TextPlace at{r.utf8.at.line, 0};
-  const bool marked = r.exclusion != nullptr && excludes(*r.exclusion);
-  if (marked) line_matches(*r.exclusion, line, r.spans);
+std::uint64_t plain_chars(std::string_view line, std::uint64_t line_no,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                          OnChar& on_char) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  std::uint64_t column = 0;
   std::size_t next = 0;
   for (std::size_t i = 0; i < line.size();) {
     char32_t c = 0;
     const std::size_t n = decode_at(p + i, c);
-    ++at.column;
-    bool excluded = false;
-    if (marked) {
-      while (next < r.spans.size() && r.spans[next].second <= i) ++next;
-      excluded = next < r.spans.size() && r.spans[next].first <= i;
-    }
-    on_char(c, at, excluded);
+    ++column;
+    while (next < spans.size() && spans[next].second <= i) ++next;
+    const bool excluded = next < spans.size() && spans[next].first <= i;
+    on_char(c, TextPlace{line_no, column}, excluded);
     i += n;
   }
-  ++at.column;
-  on_char(U'\n', at, false);
-  r.utf8.at = {at.line + 1, 0};
+  return column;
 }
 
 template <typename OnChar>
@@ -92,9 +87,11 @@ bool slow_bytes(LineReader& r, std::string_view bytes, OnChar& on_char) {
 }  // namespace lines_detail
 
 // Hands each character of the piece to on_char(c, at, excluded) as feed_utf8 and filter_put
-// would; false once the text is malformed (r.utf8.error tells where).
-template <typename OnChar>
-bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
+// would; false once the text is malformed (r.utf8.error tells where). A plain line goes to
+// on_plain(line, line number, markup spans) instead, which returns how many characters it has;
+// its line feed then to on_char.
+template <typename OnChar, typename OnPlain>
+bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain&& on_plain) {
   if (r.utf8.failed) return false;
   std::size_t pos = 0;
   while (pos < piece.size()) {
@@ -105,14 +102,32 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
     const Utf8Stream& s = r.utf8;
     // At the start of a line of the begun text, nothing is held.
     const bool clean = s.started && s.need == 0 && !s.held_cr && s.at.column == 0;
-    if (lf != nullptr && clean && is_plain_line({from, end - 1})) {
-      lines_detail::plain_line(r, {from, end - 1}, on_char);
+    const std::string_view line(from, end - 1);
+    if (lf != nullptr && clean && is_plain_line(line)) {
+      if (r.exclusion != nullptr && excludes(*r.exclusion)) {
+        line_matches(*r.exclusion, line, r.spans);
+      } else {
+        r.spans.clear();
+      }
+      const std::uint64_t line_no = r.utf8.at.line;
+      const std::uint64_t columns = on_plain(line, line_no, r.spans);
+      on_char(U'\n', TextPlace{line_no, columns + 1}, false);
+      r.utf8.at = {line_no + 1, 0};
     } else if (!lines_detail::slow_bytes(r, {from, end}, on_char)) {
       return false;
     }
     pos += end;
   }
   return true;
+}
+
+template <typename OnChar>
+bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
+  return feed_lines(r, piece, on_char,
+                    [&](std::string_view line, std::uint64_t line_no,
+                        const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+                      return lines_detail::plain_chars(line, line_no, spans, on_char);
+                    });
 }
 
 // The end of the text: false when it stops inside a character.

@@ -127,8 +127,8 @@ void end_string(FitRun& run) {
   }
   if (!problem.empty()) {
     ++t.over;
-    t.report +=
-        run.name + ":" + std::to_string(run.str.line) + ": " + problem + ": " + shown_text(run) + "\n";
+    t.report += run.name + ":" + std::to_string(run.str.line) + ": " + problem + ": " +
+                shown_text(run) + "\n";
   }
   if (run.print_wrapped) {
     if (run.po) {
@@ -186,7 +186,6 @@ PoSink po_sink(FitRun& run) {
   return sink;
 }
 
-
 struct PieceContext {
   FitRun* run;
   const PoSink* sink;
@@ -213,14 +212,16 @@ bool feed(void* ctx, const char* bytes, std::size_t n) {
 
 // The file's end; false with the line to print when it is not UTF-8 or not a .po file.
 bool finish(FitRun& run, const PoSink& sink, std::string& error) {
-  const bool utf8 =
-      run.po ? end_utf8(run.text.utf8,
-                        [&](char32_t c, const TextPlace& at) {
-                          static_cast<void>(po_put(run.reader, c, at, sink));
-                        })
-             : end_lines(run.text, [&](char32_t c, const TextPlace& at, bool excluded) {
-                 on_line_char(run, c, at, excluded);
-               });
+  bool utf8 = false;
+  if (run.po) {
+    utf8 = end_utf8(run.text.utf8, [&](char32_t c, const TextPlace& at) {
+      static_cast<void>(po_put(run.reader, c, at, sink));
+    });
+  } else {
+    utf8 = end_lines(run.text, [&](char32_t c, const TextPlace& at, bool excluded) {
+      on_line_char(run, c, at, excluded);
+    });
+  }
   const auto at = [&](const TextPlace& p) {
     return run.name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
   };

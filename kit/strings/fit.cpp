@@ -2,7 +2,6 @@
 #include "kit/strings/fit.h"
 
 #include "kit/strings/fit_text.h"
-
 #include "kit/text/utf8.h"
 
 namespace kit {

@@ -74,8 +74,7 @@ inline bool may_begin_break(const FitText& t, char32_t c) {
 // use of each that is not ok in the font (later uses may call it again, or not: it must do
 // nothing more then).
 template <typename OnLacking>
-void text_char(FitText& t, char32_t c, const TextPlace& at, bool excluded,
-               OnLacking& on_lacking) {
+void text_char(FitText& t, char32_t c, const TextPlace& at, bool excluded, OnLacking& on_lacking) {
   find_breaks(
       t.breaks, c, at, excluded,
       [&](char32_t d, const TextPlace& p, bool markup) {

@@ -111,6 +111,16 @@ std::uint64_t text_plain_line(FitText& t, std::string_view line, std::uint64_t l
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
   bool held = !t.breaks.held.empty();
+  // The characters of a word so far, set at once when the word is done (fit_put_word).
+  const bool by_words = !keep && t.fitter.spacing >= 0;
+  std::int64_t word_width = 0;
+  std::int64_t word_chars = 0;
+  const auto set_word = [&] {
+    if (word_chars == 0) return;
+    fit_put_word(t.fitter, word_width, word_chars);
+    word_width = 0;
+    word_chars = 0;
+  };
   std::uint64_t column = 0;
   for (std::size_t i = 0; i < line.size();) {
     char32_t c = 0;
@@ -132,14 +142,20 @@ std::uint64_t text_plain_line(FitText& t, std::string_view line, std::uint64_t l
       if (t.shown_chars <= kShownChars) t.shown[t.shown_chars++] = c;
       if (keep) {
         fit_put(t.fitter, c, known_width[c], false);
+      } else if (by_words && c != U' ') {
+        word_width += known_width[c];
+        ++word_chars;
       } else {
+        set_word();
         fit_put_text(t.fitter, c, known_width[c]);
       }
       continue;
     }
+    set_word();
     fit_text_detail::slow_char(t, c, line_no, column, excluded, on_lacking);
     held = !t.breaks.held.empty();
   }
+  set_word();
   return column;
 }
 

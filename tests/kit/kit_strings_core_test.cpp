@@ -380,7 +380,8 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
       {"<[^>]*>", {U"\\n"}, 1, true, false},
       {"<[^>]*>", {U"\\n", U"<br>"}, 0, true, true},
       {"", {U"ab", U"abc"}, -1, true, false},
-      {"b+", {U"\u0416"}, 2, false, true},
+      {"b+", {U"\u0416"}, 2, false, false},
+      {"", {U"ab"}, 0, true, false},
       {"(?i)z", {U"\\"}, -2, true, false},
       {"^a|b$", {U"Z"}, 1, true, true},
   };

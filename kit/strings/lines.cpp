@@ -76,9 +76,11 @@ bool is_plain_line(std::string_view line) {
   while (i < n) {
     const unsigned b = p[i];
     if (b < 0x80) {
-      if (b == '\r') return false;
-      const std::size_t run = ascii_run(line.data() + i + 1, n - i - 1);
-      i += run + 1;
+      // A long run 8 or 16 bytes at a time, then byte by byte to the next byte past ASCII.
+      i += ascii_run(line.data() + i, n - i);
+      for (; i < n && p[i] < 0x80; ++i) {
+        if (p[i] == '\r') return false;
+      }
     } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0u) == 0x80) {
       // Two bytes, the most common sequence past ASCII: any continuation byte follows.
       i += 2;

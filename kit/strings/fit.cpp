@@ -96,8 +96,14 @@ StringFit fit_end(Fitter& f) {
   if (f.rules->keep_wrapped) {
     out.wrapped = std::move(f.out);
   }
-  const FitRules* rules = f.rules;
-  f = make_fitter(*rules, f.spacing);
+  // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  f.line = f.trial = f.alone = Pen{};
+  f.line_has_word = false;
+  f.in_word = false;
+  f.out.clear();
+  f.gap.clear();
+  f.word.clear();
+  f.fit = StringFit{};
   return out;
 }
 

@@ -199,9 +199,9 @@ bool feed(void* ctx, const char* bytes, std::size_t n) {
     return feed_lines(
         run.text, {bytes, n},
         [&](char32_t c, const TextPlace& at, bool excluded) { on_line_char(run, c, at, excluded); },
-        [&](std::string_view line, std::uint64_t line_no,
+        [&](std::uint64_t line_no, std::u32string_view chars,
             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-          return text_plain_line(run.str, line, line_no, spans, note);
+          return text_plain_line(run.str, line_no, chars, spans, note);
         });
   }
   const bool ok = feed_utf8(run.text.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {

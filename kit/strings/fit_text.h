@@ -97,13 +97,12 @@ void text_end(FitText& t, OnLacking& on_lacking) {
   });
 }
 
-// The characters of a plain line (no line feed), its markup in spans as line_matches gives
-// them: the same as text_char of each. Returns how many characters it has.
+// The characters of a plain line (no line feed), its markup in spans (by byte) as
+// line_matches gives them: the same as text_char of each. Returns how many characters it has.
 template <typename OnLacking>
-std::uint64_t text_plain_line(FitText& t, std::string_view line, std::uint64_t line_no,
+std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::u32string_view chars,
                               const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                               OnLacking& on_lacking) {
-  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const std::int32_t* known_width = t.known_width.data();
   const bool keep = t.fitter.rules->keep_wrapped;
   // The spans still ahead, and whether a break token's start is held: kept in locals, as only
@@ -122,16 +121,15 @@ std::uint64_t text_plain_line(FitText& t, std::string_view line, std::uint64_t l
     word_chars = 0;
   };
   std::uint64_t column = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    char32_t c = 0;
-    const std::size_t n = lines_detail::decode_at(p + i, c);
+  std::size_t i = 0;  // the character's first byte, for the spans
+  for (const char32_t c : chars) {
     ++column;
     bool excluded = false;
     if (span != spans_end) {
       while (span != spans_end && span->second <= i) ++span;
       excluded = span != spans_end && span->first <= i;
+      i += lines_detail::utf8_length(c);
     }
-    i += n;
     if (!excluded && !held && c < 0x10000 && known_width[c] >= 0 &&
         !fit_text_detail::may_begin_break(t, c)) {
       // What measure does for a character the font draws, its width known.

@@ -69,27 +69,37 @@ std::size_t sequence_at(const unsigned char* p, std::size_t n) {
 
 }  // namespace
 
-bool is_plain_line(std::string_view line) {
+bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std::size_t& count) {
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
+  if (chars.size() < n) chars.resize(n);
+  char32_t* out = chars.data();
+  std::size_t k = 0;
   std::size_t i = 0;
   while (i < n) {
     const unsigned b = p[i];
     if (b < 0x80) {
       // A long run 8 or 16 bytes at a time, then byte by byte to the next byte past ASCII.
-      i += ascii_run(line.data() + i, n - i);
+      const std::size_t run = ascii_run(line.data() + i, n - i);
+      for (std::size_t j = 0; j < run; ++j) out[k + j] = p[i + j];
+      k += run;
+      i += run;
       for (; i < n && p[i] < 0x80; ++i) {
         if (p[i] == '\r') return false;
+        out[k++] = p[i];
       }
     } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0u) == 0x80) {
       // Two bytes, the most common sequence past ASCII: any continuation byte follows.
+      out[k++] = (b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
       i += 2;
     } else {
-      const std::size_t k = sequence_at(p + i, n - i);
-      if (k == 0) return false;
-      i += k;
+      const std::size_t len = sequence_at(p + i, n - i);
+      if (len == 0) return false;
+      static_cast<void>(lines_detail::decode_at(p + i, out[k++]));
+      i += len;
     }
   }
+  count = k;
   return true;
 }
 

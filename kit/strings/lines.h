@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,11 +22,12 @@ struct LineReader {
   Utf8Stream utf8;
   Exclusion* exclusion = nullptr;
   std::vector<std::pair<std::size_t, std::size_t>> spans;  // the line's markup, reused
+  std::vector<char32_t> chars;  // a plain line's characters, reused: at most a piece's bytes
 };
 
 // True when the bytes are well-formed UTF-8 holding no CR (and so read the same in any context
-// once the text has begun).
-bool is_plain_line(std::string_view line);
+// once the text has begun); then the first `count` of chars are its characters.
+bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std::size_t& count);
 
 // The spans the exclusion's pattern matches in a line, as matches() finds them in the held line,
 // skipping the engine when no match can begin in the line.
@@ -53,22 +55,25 @@ inline std::size_t decode_at(const unsigned char* p, char32_t& c) {
   return 4;
 }
 
+// How many bytes a character takes in UTF-8.
+inline std::size_t utf8_length(char32_t c) {
+  return std::size_t{1} + (c >= 0x80) + (c >= 0x800) + (c >= 0x10000);
+}
+
 // The characters of a plain line, as filter_put hands them on; how many there are.
 template <typename OnChar>
-std::uint64_t plain_chars(std::string_view line, std::uint64_t line_no,
+std::uint64_t plain_chars(std::u32string_view chars, std::uint64_t line_no,
                           const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                           OnChar& on_char) {
-  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   std::uint64_t column = 0;
   std::size_t next = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    char32_t c = 0;
-    const std::size_t n = decode_at(p + i, c);
+  std::size_t i = 0;  // the character's first byte
+  for (const char32_t c : chars) {
     ++column;
     while (next < spans.size() && spans[next].second <= i) ++next;
     const bool excluded = next < spans.size() && spans[next].first <= i;
     on_char(c, TextPlace{line_no, column}, excluded);
-    i += n;
+    i += utf8_length(c);
   }
   return column;
 }
@@ -88,8 +93,8 @@ bool slow_bytes(LineReader& r, std::string_view bytes, OnChar& on_char) {
 
 // Hands each character of the piece to on_char(c, at, excluded) as feed_utf8 and filter_put
 // would; false once the text is malformed (r.utf8.error tells where). A plain line goes to
-// on_plain(line, line number, markup spans) instead, which returns how many characters it has;
-// its line feed then to on_char.
+// on_plain(line number, its characters, markup spans by byte) instead, which returns how many
+// characters it has; its line feed then to on_char.
 template <typename OnChar, typename OnPlain>
 bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain&& on_plain) {
   if (r.utf8.failed) return false;
@@ -103,14 +108,16 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
     // At the start of a line of the begun text, nothing is held.
     const bool clean = s.started && s.need == 0 && !s.held_cr && s.at.column == 0;
     const std::string_view line(from, end - 1);
-    if (lf != nullptr && clean && is_plain_line(line)) {
+    std::size_t count = 0;
+    if (lf != nullptr && clean && decode_plain_line(line, r.chars, count)) {
       if (r.exclusion != nullptr && excludes(*r.exclusion)) {
         line_matches(*r.exclusion, line, r.spans);
       } else {
         r.spans.clear();
       }
       const std::uint64_t line_no = r.utf8.at.line;
-      const std::uint64_t columns = on_plain(line, line_no, r.spans);
+      const std::uint64_t columns =
+          on_plain(line_no, std::u32string_view(r.chars.data(), count), r.spans);
       on_char(U'\n', TextPlace{line_no, columns + 1}, false);
       r.utf8.at = {line_no + 1, 0};
     } else if (!lines_detail::slow_bytes(r, {from, end}, on_char)) {
@@ -124,9 +131,9 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
 template <typename OnChar>
 bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
   return feed_lines(r, piece, on_char,
-                    [&](std::string_view line, std::uint64_t line_no,
+                    [&](std::uint64_t line_no, std::u32string_view chars,
                         const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-                      return lines_detail::plain_chars(line, line_no, spans, on_char);
+                      return lines_detail::plain_chars(chars, line_no, spans, on_char);
                     });
 }
 

@@ -270,15 +270,21 @@ TEST(LineReader, ReadsAsTheCharacterReader) {
 }
 
 TEST(LineReader, PlainLines) {
-  EXPECT_TRUE(kit::is_plain_line(""));
-  EXPECT_TRUE(
-      kit::is_plain_line("abcdefghijklmnopqrstuvwxyz \xD0\x96\xE7\x9A\x84\xF0\x9F\x98\x80"));
+  std::vector<char32_t> chars;
+  std::size_t count = 0;
+  EXPECT_TRUE(kit::decode_plain_line("", chars, count));
+  EXPECT_EQ(count, 0u);
+  const std::string good = "abcdefghijklmnopqrstuvwxyz \xD0\x96\xE7\x9A\x84\xF0\x9F\x98\x80!";
+  ASSERT_TRUE(kit::decode_plain_line(good, chars, count));
+  EXPECT_EQ(std::u32string(chars.data(), count),
+            U"abcdefghijklmnopqrstuvwxyz \u0416\u7684\U0001F600!");
   // Each fault at each place, past the 16- and 8-byte steps.
   for (const std::string bad : {"\r", "\x80", "\xC1\x80", "\xE0\x80\x80", "\xED\xA0\x80",
                                 "\xF4\x90\x80\x80", "\xE2\x82", "\xF0\x9F\x98"}) {
     for (std::size_t at = 0; at <= 40; ++at) {
       const std::string line = std::string(at, 'a') + bad + (at % 2 == 0 ? "" : "bb");
-      EXPECT_FALSE(kit::is_plain_line(line)) << at << " " << testing::PrintToString(bad);
+      EXPECT_FALSE(kit::decode_plain_line(line, chars, count))
+          << at << " " << testing::PrintToString(bad);
     }
   }
 }
@@ -336,9 +342,9 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
       kit::text_char(t, c, at, excluded, lacking);
     }
   };
-  const auto on_plain = [&](std::string_view line, std::uint64_t line_no,
+  const auto on_plain = [&](std::uint64_t line_no, std::u32string_view chars,
                             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-    return kit::text_plain_line(t, line, line_no, spans, lacking);
+    return kit::text_plain_line(t, line_no, chars, spans, lacking);
   };
   const auto by_char = [&](char32_t c, const TextPlace& at) { kit::filter_put(e, c, at, on_char); };
   bool ok = true;

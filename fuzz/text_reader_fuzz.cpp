@@ -1,15 +1,18 @@
 // Reads bytes as a UTF-8 text streamed in two pieces, cut where the first byte says. It must read
 // exactly as the whole-text decoder does (less a leading byte-order mark, CR LF as LF), with
 // places that move on by one column a character and a line a line feed; the same with --exclude
-// and the fitter behind it, which must neither lose characters nor measure what was taken out.
+// and the fitter behind it, which must neither lose characters nor measure what was taken out;
+// and the line reader must hand on what the character reader does, markup marks and all.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kit/strings/exclude.h"
 #include "kit/strings/fit.h"
+#include "kit/strings/lines.h"
 #include "kit/strings/utf8_stream.h"
 #include "kit/text/utf8.h"
 
@@ -93,5 +96,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t bars = 0;
   for (const char32_t c : read) bars += c == U'|' ? 1 : 0;
   check(kept + bars >= others);
+
+  // Line by line, plain lines in one loop, against character by character, in the same pieces.
+  using Mark = std::tuple<char32_t, std::uint64_t, std::uint64_t, bool>;
+  std::vector<Mark> by_char;
+  std::vector<Mark> by_line;
+  const auto marks = [](std::vector<Mark>& out) {
+    return [&out](char32_t c, const kit::TextPlace& at, bool excluded) {
+      out.emplace_back(c, at.line, at.column, excluded);
+    };
+  };
+  kit::Exclusion e1;
+  kit::Exclusion e2;
+  check(kit::make_exclusion("<[^>]*>|\\{\\d*\\}", e1, error));
+  check(kit::make_exclusion("<[^>]*>|\\{\\d*\\}", e2, error));
+  kit::Utf8Stream s1;
+  const auto to_char = marks(by_char);
+  const auto put = [&](char32_t c, const kit::TextPlace& at) {
+    kit::filter_put(e1, c, at, to_char);
+  };
+  bool ok1 = kit::feed_utf8(s1, std::string_view(text).substr(0, cut), put) &&
+             kit::feed_utf8(s1, std::string_view(text).substr(cut), put) && kit::end_utf8(s1, put);
+  if (ok1) kit::filter_end(e1, to_char);
+  kit::LineReader r;
+  r.exclusion = &e2;
+  const auto to_line = marks(by_line);
+  const bool ok2 = kit::feed_lines(r, std::string_view(text).substr(0, cut), to_line) &&
+                   kit::feed_lines(r, std::string_view(text).substr(cut), to_line) &&
+                   kit::end_lines(r, to_line);
+  check(ok1 == ok2 && by_char == by_line);
+  check(ok1 || (s1.error.line == r.utf8.error.line && s1.error.column == r.utf8.error.column));
   return 0;
 }

@@ -13,7 +13,9 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/strings/exclude.h"
+#include "kit/strings/fit_text.h"
 #include "kit/strings/glyphs.h"
+#include "kit/strings/lines.h"
 #include "kit/strings/messages.h"
 #include "kit/strings/po.h"
 #include "kit/text/utf8.h"
@@ -21,9 +23,6 @@
 namespace kit {
 
 namespace {
-
-// How much of a string a report line shows.
-constexpr std::size_t kShownChars = 60;
 
 struct Totals {
   std::uint64_t strings = 0;
@@ -35,22 +34,15 @@ struct Totals {
 
 struct FitRun {
   const FitRules* rules = nullptr;
-  CharTable* table = nullptr;
   Exclusion* exclusion = nullptr;
   Totals* totals = nullptr;
   bool po = false;
   bool print_wrapped = false;
   std::string name;
-  Fitter fitter;
-  BreakFinder breaks;
-  Utf8Stream utf8;
+  // The string being read; its first characters written out only when it is reported.
+  FitText str;
+  LineReader text;
   PoReader reader;
-  // The string being read.
-  bool open = false;
-  std::uint64_t line = 0;
-  // Its first characters, for the report; written out only when it is reported.
-  std::array<char32_t, kShownChars + 1> shown{};
-  std::size_t shown_chars = 0;
 };
 
 // A string's text as .po files write it, for a .po file's report and written strings.
@@ -84,54 +76,45 @@ void flush_report(Totals& t, bool to_stderr) {
 
 std::string shown_text(const FitRun& run) {
   std::string out;
-  for (std::size_t i = 0; i < std::min(run.shown_chars, kShownChars); ++i) {
-    const char32_t c = run.shown[i];
+  for (std::size_t i = 0; i < std::min(run.str.shown_chars, kShownChars); ++i) {
+    const char32_t c = run.str.shown[i];
     if (run.po || c == U'\t') {
       append_escaped(out, c);
     } else {
       append_utf8(out, c);
     }
   }
-  if (run.shown_chars > kShownChars) out += "...";
+  if (run.str.shown_chars > kShownChars) out += "...";
   return out;
 }
 
-void measure_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
-  if (!run.open) {
-    run.open = true;
-    run.line = at.line;
-  }
-  if (run.shown_chars <= kShownChars) run.shown[run.shown_chars++] = c;
-  std::int32_t width = 0;
-  if (!excluded) {
-    const CharInfo& info = lookup(*run.table, c);
-    width = info.width;
-    if (info.state != GlyphState::ok && !is_control(c) && run.totals->lacking.insert(c).second) {
-      run.totals->report += run.name + ":" + std::to_string(at.line) + ":" +
-                            std::to_string(at.column) + ": " + describe_char(c, info.index) + "  " +
-                            std::string(state_word(info.state)) + "\n";
+// A character the font lacks, reported the first time it is met.
+struct NoteLacking {
+  FitRun* run;
+  void operator()(char32_t c, const TextPlace& at, const CharInfo& info) const {
+    if (!is_control(c) && run->totals->lacking.insert(c).second) {
+      run->totals->report += run->name + ":" + std::to_string(at.line) + ":" +
+                             std::to_string(at.column) + ": " + describe_char(c, info.index) +
+                             "  " + std::string(state_word(info.state)) + "\n";
     }
   }
-  fit_put(run.fitter, c, width, excluded);
-}
+};
 
 void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
-  find_breaks(
-      run.breaks, c, at, excluded,
-      [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); },
-      [&] { fit_break(run.fitter); });
+  NoteLacking note{&run};
+  text_char(run.str, c, at, excluded, note);
 }
 
 void end_string(FitRun& run) {
   Totals& t = *run.totals;
-  if (!run.open) {
+  if (!run.str.open) {
     if (run.print_wrapped && !run.po) t.wrapped += "\n";
     return;
   }
-  end_breaks(run.breaks,
-             [&](char32_t d, const TextPlace& p, bool markup) { measure_char(run, d, p, markup); });
-  run.open = false;
-  const StringFit fit = fit_end(run.fitter);
+  NoteLacking note{&run};
+  text_end(run.str, note);
+  run.str.open = false;
+  const StringFit fit = fit_end(run.str.fitter);
   ++t.strings;
   const FitRules& r = *run.rules;
   std::string problem;
@@ -144,8 +127,8 @@ void end_string(FitRun& run) {
   }
   if (!problem.empty()) {
     ++t.over;
-    t.report +=
-        run.name + ":" + std::to_string(run.line) + ": " + problem + ": " + shown_text(run) + "\n";
+    t.report += run.name + ":" + std::to_string(run.str.line) + ": " + problem + ": " +
+                shown_text(run) + "\n";
   }
   if (run.print_wrapped) {
     if (run.po) {
@@ -157,7 +140,7 @@ void end_string(FitRun& run) {
     }
     t.wrapped += "\n";
   }
-  run.shown_chars = 0;
+  run.str.shown_chars = 0;
   if (t.report.size() > (1u << 16)) flush_report(t, run.print_wrapped);
   if (t.wrapped.size() > (1u << 16)) {
     print(t.wrapped);
@@ -178,8 +161,8 @@ PoSink po_sink(FitRun& run) {
   sink.ctx = &run;
   sink.begin = [](void* ctx, std::uint64_t line) {
     auto& r = *static_cast<FitRun*>(ctx);
-    r.open = true;
-    r.line = line;
+    r.str.open = true;
+    r.str.line = line;
   };
   sink.put = [](void* ctx, char32_t c, const TextPlace& at) {
     auto& r = *static_cast<FitRun*>(ctx);
@@ -197,20 +180,10 @@ PoSink po_sink(FitRun& run) {
       });
     }
     // An untranslated msgstr "" is no string of the game.
-    if (r.shown_chars == 0) r.open = false;
+    if (r.str.shown_chars == 0) r.str.open = false;
     end_string(r);
   };
   return sink;
-}
-
-void on_char(FitRun& run, const PoSink& sink, char32_t c, const TextPlace& at) {
-  if (run.po) {
-    static_cast<void>(po_put(run.reader, c, at, sink));
-  } else {
-    filter_put(*run.exclusion, c, at, [&](char32_t d, const TextPlace& p, bool excluded) {
-      on_line_char(run, d, p, excluded);
-    });
-  }
 }
 
 struct PieceContext {
@@ -220,35 +193,51 @@ struct PieceContext {
 
 bool feed(void* ctx, const char* bytes, std::size_t n) {
   auto& p = *static_cast<PieceContext*>(ctx);
-  const bool ok = feed_utf8(p.run->utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
-    on_char(*p.run, *p.sink, c, at);
+  FitRun& run = *p.run;
+  if (!run.po) {
+    NoteLacking note{&run};
+    return feed_lines(
+        run.text, {bytes, n},
+        [&](char32_t c, const TextPlace& at, bool excluded) { on_line_char(run, c, at, excluded); },
+        [&](std::uint64_t line_no, std::u32string_view chars,
+            const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+          return text_plain_line(run.str, line_no, chars, spans, note);
+        });
+  }
+  const bool ok = feed_utf8(run.text.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
+    static_cast<void>(po_put(run.reader, c, at, *p.sink));
   });
-  return ok && p.run->reader.error == PoError::none;
+  return ok && run.reader.error == PoError::none;
 }
 
 // The file's end; false with the line to print when it is not UTF-8 or not a .po file.
 bool finish(FitRun& run, const PoSink& sink, std::string& error) {
-  const bool utf8 =
-      end_utf8(run.utf8, [&](char32_t c, const TextPlace& at) { on_char(run, sink, c, at); });
+  bool utf8 = false;
+  if (run.po) {
+    utf8 = end_utf8(run.text.utf8, [&](char32_t c, const TextPlace& at) {
+      static_cast<void>(po_put(run.reader, c, at, sink));
+    });
+  } else {
+    utf8 = end_lines(run.text, [&](char32_t c, const TextPlace& at, bool excluded) {
+      on_line_char(run, c, at, excluded);
+    });
+  }
   const auto at = [&](const TextPlace& p) {
     return run.name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": ";
   };
   if (!utf8) {
-    error = at(run.utf8.error) + std::string(kNotUtf8);
+    error = at(run.text.utf8.error) + std::string(kNotUtf8);
     return false;
   }
   if (run.po) {
-    if (!po_end(run.reader, run.utf8.at, sink)) {
+    if (!po_end(run.reader, run.text.utf8.at, sink)) {
       error = at(run.reader.error_at) + std::string(po_message(run.reader.error));
       return false;
     }
     return true;
   }
-  filter_end(*run.exclusion, [&](char32_t d, const TextPlace& p, bool excluded) {
-    on_line_char(run, d, p, excluded);
-  });
   // A last line without its line feed.
-  if (run.open) end_string(run);
+  if (run.str.open) end_string(run);
   return true;
 }
 
@@ -315,17 +304,16 @@ int run_fit(const Options& options) {
   for (std::size_t i = 1; i < options.positional.size(); ++i) {
     FitRun run;
     run.rules = &rules;
-    run.table = &table;
     run.exclusion = &exclusion;
     run.totals = &totals;
     run.po = po;
     run.print_wrapped = print_wrapped;
     run.name = options.positional[i];
-    run.fitter = make_fitter(rules, font.header.spacing);
-    run.breaks.tokens = &rules.breaks;
+    start_fit_text(run.str, rules, font.header.spacing, table);
+    run.text.exclusion = &exclusion;
     const PoSink sink = po_sink(run);
     PieceContext ctx{&run, &sink};
-    if (!read_in_pieces(run.name, &ctx, feed, error) && !run.utf8.failed &&
+    if (!read_in_pieces(run.name, &ctx, feed, error) && !run.text.utf8.failed &&
         run.reader.error == PoError::none) {
       flush_report(totals, print_wrapped);
       return fail(error);

@@ -18,6 +18,26 @@ bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error
     return false;
   }
   out = Exclusion{};
+  // The bytes a match can begin with, from the engine's own range of the strings it matches
+  // from their start. That range is of the pattern alone; an assertion (^ $ \A \z \b \B) looks
+  // at the text around a match, so a pattern that may hold one is not narrowed.
+  bool context = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '^' || c == '$') context = true;
+    if (c == '\\' && i + 1 < pattern.size() &&
+        std::string_view("bBAz").find(pattern[i + 1]) != std::string_view::npos) {
+      context = true;
+    }
+  }
+  std::string low;
+  std::string high;
+  if (!context && re->PossibleMatchRange(&low, &high, 1) && !high.empty()) {
+    // low <= s <= high for every match s: a match that takes anything begins with a byte from
+    // low's first (none: any) to high's first.
+    out.first_low = low.empty() ? 0 : static_cast<unsigned char>(low[0]);
+    out.first_high = static_cast<unsigned char>(high[0]);
+  }
   out.pattern = std::move(re);
   return true;
 }
@@ -33,8 +53,15 @@ void hold(Exclusion& e, char32_t c, const TextPlace& at) {
 
 std::vector<std::pair<std::size_t, std::size_t>> matches(const Exclusion& e) {
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  if (!e.pattern) return spans;
-  const re2::StringPiece text(e.bytes.data(), e.bytes.size());
+  find_matches(e, e.bytes, spans);
+  return spans;
+}
+
+void find_matches(const Exclusion& e, std::string_view bytes,
+                  std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+  spans.clear();
+  if (!e.pattern) return;
+  const re2::StringPiece text(bytes.data(), bytes.size());
   std::size_t pos = 0;
   re2::StringPiece found;
   while (pos <= text.size() &&
@@ -50,7 +77,6 @@ std::vector<std::pair<std::size_t, std::size_t>> matches(const Exclusion& e) {
       while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
     }
   }
-  return spans;
 }
 
 }  // namespace kit

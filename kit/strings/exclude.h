@@ -26,6 +26,9 @@ struct Exclusion {
   std::size_t count = 0;
   TextPlace last;
   std::vector<std::pair<std::size_t, TextPlace>> jumps;  // (character, its place)
+  // Every match that takes anything begins with a byte in this range (all bytes: not known).
+  unsigned char first_low = 0;
+  unsigned char first_high = 0xFF;
 };
 
 // False, with what is wrong with the pattern in error.
@@ -39,6 +42,9 @@ void hold(Exclusion& e, char32_t c, const TextPlace& at);
 
 // The spans of bytes the pattern matches in the held text, in order, not overlapping.
 std::vector<std::pair<std::size_t, std::size_t>> matches(const Exclusion& e);
+// The same in any text, into spans.
+void find_matches(const Exclusion& e, std::string_view text,
+                  std::vector<std::pair<std::size_t, std::size_t>>& spans);
 
 // Hands on each held character with its place and whether a match covers it, and lets them go.
 template <typename OnChar>

@@ -1,6 +1,7 @@
 // Fitting strings.
 #include "kit/strings/fit.h"
 
+#include "kit/strings/fit_text.h"
 #include "kit/text/utf8.h"
 
 namespace kit {
@@ -58,6 +59,21 @@ void fit_break(Fitter& f) {
   fit_detail::end_part(f);
 }
 
+void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, CharTable& table) {
+  t.fitter = make_fitter(rules, spacing);
+  t.breaks.tokens = &rules.breaks;
+  t.table = &table;
+  t.known_width.assign(0x10000, -1);
+  for (const std::u32string& token : rules.breaks) {
+    if (token.empty()) continue;
+    if (token.front() < 0x80) {
+      t.ascii_break_first[token.front()] = true;
+    } else {
+      t.other_break_first = true;
+    }
+  }
+}
+
 bool is_break_prefix(const BreakFinder& b) {
   for (const std::u32string& t : *b.tokens) {
     if (t.size() >= b.held_text.size() && t.compare(0, b.held_text.size(), b.held_text) == 0) {
@@ -80,8 +96,14 @@ StringFit fit_end(Fitter& f) {
   if (f.rules->keep_wrapped) {
     out.wrapped = std::move(f.out);
   }
-  const FitRules* rules = f.rules;
-  f = make_fitter(*rules, f.spacing);
+  // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  f.line = f.trial = f.alone = Pen{};
+  f.line_has_word = false;
+  f.in_word = false;
+  f.out.clear();
+  f.gap.clear();
+  f.word.clear();
+  f.fit = StringFit{};
   return out;
 }
 

@@ -80,6 +80,28 @@ inline void fit_put(Fitter& f, char32_t c, std::int32_t width, bool excluded) {
   advance(f.alone, width, f.spacing);
   if (keep) append_utf8(f.word, c);
 }
+// fit_put of a character that is neither markup nor a line feed, when the wrapped text is not
+// kept: the step for most characters of most strings.
+inline void fit_put_text(Fitter& f, char32_t c, std::int32_t width) {
+  if (c == U' ') {
+    if (f.in_word) fit_detail::end_word(f);
+    advance(f.trial, width, f.spacing);
+    return;
+  }
+  f.in_word = true;
+  advance(f.trial, width, f.spacing);
+  advance(f.alone, width, f.spacing);
+}
+// fit_put_text of `count` characters of a word, none a space, whose widths (none negative) sum
+// to `width`, at a spacing of 0 or more: at once, as then each glyph ends no sooner than the
+// one before, so the last one's end is how far they reach.
+inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
+  f.in_word = true;
+  for (Pen* pen : {&f.trial, &f.alone}) {
+    pen->extent = std::max(pen->extent, pen->x + width + (count - 1) * f.spacing);
+    pen->x += width + count * f.spacing;
+  }
+}
 // A break token's forced break, after its characters.
 void fit_break(Fitter& f);
 // The string's end: its figures, and the fitter made ready for the next string.

@@ -2,12 +2,18 @@
 // strings and errors, and --exclude's matching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "kit/files/inputs.h"
 #include "kit/strings/exclude.h"
+#include "kit/strings/fit_text.h"
+#include "kit/strings/lines.h"
 #include "kit/strings/po.h"
 #include "kit/strings/utf8_stream.h"
+#include "testing/fon_bytes.h"
 
 namespace {
 
@@ -165,6 +171,243 @@ TEST(Exclude, MatchesWithinLinesByCharacter) {
   // A pattern the standard library's engine would recurse on once a character, over a long line.
   const std::string line(1 << 20, 'a');
   EXPECT_EQ(kept("(a|b)*", line + "c"), "c");
+}
+
+// What a text reads as, character by character or line by line, cut in pieces at the given
+// places: "c@line:column" and an x where markup is excluded, then the result and the error.
+std::vector<std::string> read_text(const std::string& text, const std::string& pattern,
+                                   std::vector<std::size_t> cuts, bool by_lines) {
+  kit::Exclusion e;
+  std::string error;
+  if (!pattern.empty()) {
+    EXPECT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+  }
+  std::vector<std::string> out;
+  const auto on_char = [&](char32_t c, const TextPlace& at, bool excluded) {
+    out.push_back(entry(c, at) + (excluded ? "x" : ""));
+  };
+  kit::LineReader r;
+  r.exclusion = &e;
+  std::size_t from = 0;
+  cuts.push_back(text.size());
+  bool ok = true;
+  for (const std::size_t cut : cuts) {
+    const std::string_view piece = std::string_view(text).substr(from, cut - from);
+    from = cut;
+    if (by_lines) {
+      ok = kit::feed_lines(r, piece, on_char);
+    } else {
+      ok = kit::feed_utf8(r.utf8, piece, [&](char32_t c, const TextPlace& at) {
+        kit::filter_put(e, c, at, on_char);
+      });
+    }
+    if (!ok) break;
+  }
+  if (by_lines) {
+    ok = ok && kit::end_lines(r, on_char);
+  } else {
+    ok = ok && kit::end_utf8(r.utf8, [&](char32_t c, const TextPlace& at) {
+           kit::filter_put(e, c, at, on_char);
+         });
+    if (ok) kit::filter_end(e, on_char);
+  }
+  out.push_back(ok ? "ok" : "malformed@" + entry(0, r.utf8.error));
+  return out;
+}
+
+// Random lines of ASCII, two-, three- and four-byte characters, tags, break tokens, CR LF and
+// lone CRs; with or without a byte-order mark.
+std::string random_text(std::mt19937& rng) {
+  static const std::vector<std::string> bits = {"a",
+                                                "Z",
+                                                " ",
+                                                "  ",
+                                                "\\n",
+                                                "<b>",
+                                                "</i>",
+                                                "<",
+                                                ">",
+                                                "\n",
+                                                "\r\n",
+                                                "\r",
+                                                "\n\n",
+                                                "\xD0\x96",
+                                                "\xC4\x85",
+                                                "\xE7\x9A\x84",
+                                                "\xF0\x9F\x98\x80",
+                                                "\t",
+                                                "x<",
+                                                "{1}",
+                                                "\xEF\xBB\xBF",
+                                                "abcdefghijklmnopq"};
+  std::string text = rng() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+  const std::size_t n = rng() % 40;
+  for (std::size_t i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+  return text;
+}
+
+TEST(LineReader, ReadsAsTheCharacterReader) {
+  std::mt19937 rng(21);
+  const std::vector<std::string> patterns = {
+      "", "<[^>]*>", "b", "\\{[0-9]\\}|<", "x*", "[\u0430-\u044f]+", "^a|b$", "\\ba", "(?i)z"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text = random_text(rng);
+    const std::string& pattern = patterns[static_cast<std::size_t>(round) % patterns.size()];
+    // Now and then a byte that breaks the UTF-8, at every place in turn.
+    if (round % 3 == 0 && !text.empty()) {
+      static const char kBad[] = {'\x80', '\xC0', '\xE0', '\xED', '\xF4', '\xFF'};
+      const std::size_t at = static_cast<std::size_t>(round / 3) % (text.size() + 1);
+      text.insert(at, 1, kBad[rng() % sizeof kBad]);
+    }
+    SCOPED_TRACE(testing::Message()
+                 << "pattern " << pattern << " text " << testing::PrintToString(text));
+    const auto whole = read_text(text, pattern, {}, false);
+    ASSERT_EQ(read_text(text, pattern, {}, true), whole);
+    const std::size_t a = rng() % (text.size() + 1);
+    const std::size_t b = a + rng() % (text.size() - a + 1);
+    ASSERT_EQ(read_text(text, pattern, {a, b}, true), whole) << a << " " << b;
+  }
+}
+
+TEST(LineReader, PlainLines) {
+  std::vector<char32_t> chars;
+  std::size_t count = 0;
+  EXPECT_TRUE(kit::decode_plain_line("", chars, count));
+  EXPECT_EQ(count, 0u);
+  const std::string good = "abcdefghijklmnopqrstuvwxyz \xD0\x96\xE7\x9A\x84\xF0\x9F\x98\x80!";
+  ASSERT_TRUE(kit::decode_plain_line(good, chars, count));
+  EXPECT_EQ(std::u32string(chars.data(), count),
+            U"abcdefghijklmnopqrstuvwxyz \u0416\u7684\U0001F600!");
+  // Each fault at each place, past the 16- and 8-byte steps.
+  for (const std::string bad : {"\r", "\x80", "\xC1\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80", "\xE2\x82", "\xF0\x9F\x98"}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      const std::string line = std::string(at, 'a') + bad + (at % 2 == 0 ? "" : "bb");
+      EXPECT_FALSE(kit::decode_plain_line(line, chars, count))
+          << at << " " << testing::PrintToString(bad);
+    }
+  }
+}
+
+// fit's reading of a strings file, each string's figures and first characters and each lacking
+// character's first use, with every line taken a character at a time or, where plain, in one loop.
+struct FitCase {
+  std::string pattern;
+  std::vector<std::u32string> tokens;
+  std::int32_t spacing = 1;
+  bool wrap = false;
+  bool keep = false;
+};
+
+std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCase& f,
+                                  const std::string& text, std::size_t cut, bool by_lines) {
+  kit::FitRules rules;
+  rules.width = 6;
+  rules.wrap = f.wrap;
+  rules.breaks = f.tokens;
+  rules.keep_wrapped = f.keep;
+  rules.wrap_token = "|";
+  kit::CharTable table = font_table;
+  kit::FitText t;
+  kit::start_fit_text(t, rules, f.spacing, table);
+  kit::Exclusion e;
+  std::string error;
+  if (!f.pattern.empty()) {
+    EXPECT_TRUE(kit::make_exclusion(f.pattern, e, error)) << error;
+  }
+  kit::LineReader r;
+  r.exclusion = &e;
+  std::vector<std::string> out;
+  std::vector<char32_t> noted;
+  auto lacking = [&](char32_t c, const TextPlace& at, const kit::CharInfo&) {
+    if (std::find(noted.begin(), noted.end(), c) != noted.end()) return;
+    noted.push_back(c);
+    out.push_back("lacking " + entry(c, at));
+  };
+  const auto end_string = [&] {
+    if (!t.open) return;
+    kit::text_end(t, lacking);
+    t.open = false;
+    const kit::StringFit fit = kit::fit_end(t.fitter);
+    std::string shown;
+    for (std::size_t i = 0; i < t.shown_chars; ++i) shown += std::to_string(t.shown[i]) + ",";
+    out.push_back(std::to_string(t.line) + ": " + std::to_string(fit.widest) + " px " +
+                  std::to_string(fit.lines) + " lines [" + fit.wrapped + "] " + shown);
+    t.shown_chars = 0;
+  };
+  const auto on_char = [&](char32_t c, const TextPlace& at, bool excluded) {
+    if (c == U'\n' && !excluded) {
+      end_string();
+    } else {
+      kit::text_char(t, c, at, excluded, lacking);
+    }
+  };
+  const auto on_plain = [&](std::uint64_t line_no, std::u32string_view chars,
+                            const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    return kit::text_plain_line(t, line_no, chars, spans, lacking);
+  };
+  const auto by_char = [&](char32_t c, const TextPlace& at) { kit::filter_put(e, c, at, on_char); };
+  bool ok = true;
+  for (const std::string_view piece :
+       {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+    ok = ok && (by_lines ? kit::feed_lines(r, piece, on_char, on_plain)
+                         : kit::feed_utf8(r.utf8, piece, by_char));
+  }
+  if (by_lines) {
+    ok = ok && kit::end_lines(r, on_char);
+  } else {
+    ok = ok && kit::end_utf8(r.utf8, by_char);
+    if (ok) kit::filter_end(e, on_char);
+  }
+  if (ok) end_string();
+  out.push_back(ok ? "ok" : "malformed@" + entry(0, r.utf8.error));
+  return out;
+}
+
+TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
+  // 128 glyphs 2 high: ' ' 3 wide without ink, 'a' 2 wide, 'Z' 1 wide, 'b' 4 wide, '<' 0 wide
+  // (empty), the others 1 wide and drawn; past ASCII, outside the font.
+  std::vector<testing_support::Glyph> g(128, {1, 2});
+  g[' '] = {3, 0};
+  g['a'] = {2, 2};
+  g['b'] = {4, 4};
+  g['<'] = {0, 0};
+  g.back() = {1, 6};
+  const auto bytes =
+      testing_support::fon_bytes(128, 2, 1, g, {0, 0, 0xC0, 0x40, 0xF0, 0x80, 0x80, 0x80});
+  fon::Font font;
+  kit::CharMap map;
+  std::string error;
+  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", font, error)) << error;
+  ASSERT_TRUE(kit::load_map("unicode", map, error)) << error;
+  const kit::CharTable table = kit::make_char_table(font, map);
+  const std::vector<FitCase> cases = {
+      {},
+      {"<[^>]*>", {U"\\n"}, 1, true, false},
+      {"<[^>]*>", {U"\\n", U"<br>"}, 0, true, true},
+      {"", {U"ab", U"abc"}, -1, true, false},
+      {"b+", {U"\u0416"}, 2, false, false},
+      {"", {U"ab"}, 0, true, false},
+      {"(?i)z", {U"\\"}, -2, true, false},
+      {"^a|b$", {U"Z"}, 1, true, true},
+  };
+  std::mt19937 rng(2121);
+  for (int round = 0; round < 600; ++round) {
+    const FitCase& f = cases[static_cast<std::size_t>(round) % cases.size()];
+    std::string text;
+    for (int line = 0; line < 6; ++line) text += random_text(rng) + "\n";
+    if (round % 2 == 0) {
+      static const char kBad[] = {'\x80', '\xC0', '\xE0', '\xED', '\xF4', '\xFF', '\r'};
+      const std::size_t at = static_cast<std::size_t>(round / 2) % (text.size() + 1);
+      text.insert(at, 1, kBad[rng() % sizeof kBad]);
+    }
+    SCOPED_TRACE(testing::Message()
+                 << "case " << round % cases.size() << " text " << testing::PrintToString(text));
+    const auto whole = fit_text(table, f, text, 0, false);
+    const std::size_t cut = rng() % (text.size() + 1);
+    ASSERT_EQ(fit_text(table, f, text, cut, true), whole) << cut;
+    ASSERT_EQ(fit_text(table, f, text, text.size(), true), whole);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// A text read line by line for fit: the same characters, places and markup marks as the
+// character-at-a-time reader (feed_utf8 through filter_put) hands on, but a whole line that is
+// well-formed UTF-8 without a CR is taken in one loop: checked 8 or 16 bytes at a time, decoded
+// without the stream's state, and its markup matched once on the piece's own bytes. Anything
+// else (a line cut by the end of a piece, the first line with its byte-order mark, a CR,
+// malformed bytes) goes through the character reader, which stays the one definition.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/strings/exclude.h"
+#include "kit/strings/utf8_stream.h"
+
+namespace kit {
+
+struct LineReader {
+  Utf8Stream utf8;
+  Exclusion* exclusion = nullptr;
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // the line's markup, reused
+  std::vector<char32_t> chars;  // a plain line's characters, reused: at most a piece's bytes
+};
+
+// True when the bytes are well-formed UTF-8 holding no CR (and so read the same in any context
+// once the text has begun); then the first `count` of chars are its characters.
+bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std::size_t& count);
+
+// The spans the exclusion's pattern matches in a line, as matches() finds them in the held line,
+// skipping the engine when no match can begin in the line.
+void line_matches(const Exclusion& e, std::string_view line,
+                  std::vector<std::pair<std::size_t, std::size_t>>& spans);
+
+namespace lines_detail {
+
+// The character at p of well-formed UTF-8, and its length.
+inline std::size_t decode_at(const unsigned char* p, char32_t& c) {
+  const unsigned lead = p[0];
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  if (lead < 0xE0) {
+    c = (lead & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return 2;
+  }
+  if (lead < 0xF0) {
+    c = (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    return 3;
+  }
+  c = (lead & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+  return 4;
+}
+
+// How many bytes a character takes in UTF-8.
+inline std::size_t utf8_length(char32_t c) {
+  return std::size_t{1} + (c >= 0x80) + (c >= 0x800) + (c >= 0x10000);
+}
+
+// The characters of a plain line, as filter_put hands them on; how many there are.
+template <typename OnChar>
+std::uint64_t plain_chars(std::u32string_view chars, std::uint64_t line_no,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                          OnChar& on_char) {
+  std::uint64_t column = 0;
+  std::size_t next = 0;
+  std::size_t i = 0;  // the character's first byte
+  for (const char32_t c : chars) {
+    ++column;
+    while (next < spans.size() && spans[next].second <= i) ++next;
+    const bool excluded = next < spans.size() && spans[next].first <= i;
+    on_char(c, TextPlace{line_no, column}, excluded);
+    i += utf8_length(c);
+  }
+  return column;
+}
+
+template <typename OnChar>
+bool slow_bytes(LineReader& r, std::string_view bytes, OnChar& on_char) {
+  return feed_utf8(r.utf8, bytes, [&](char32_t c, const TextPlace& at) {
+    if (r.exclusion == nullptr) {
+      on_char(c, at, false);
+    } else {
+      filter_put(*r.exclusion, c, at, on_char);
+    }
+  });
+}
+
+}  // namespace lines_detail
+
+// Hands each character of the piece to on_char(c, at, excluded) as feed_utf8 and filter_put
+// would; false once the text is malformed (r.utf8.error tells where). A plain line goes to
+// on_plain(line number, its characters, markup spans by byte) instead, which returns how many
+// characters it has; its line feed then to on_char.
+template <typename OnChar, typename OnPlain>
+bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain&& on_plain) {
+  if (r.utf8.failed) return false;
+  std::size_t pos = 0;
+  while (pos < piece.size()) {
+    const char* from = piece.data() + pos;
+    const std::size_t left = piece.size() - pos;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', left));
+    const std::size_t end = lf == nullptr ? left : static_cast<std::size_t>(lf - from) + 1;
+    const Utf8Stream& s = r.utf8;
+    // At the start of a line of the begun text, nothing is held.
+    const bool clean = s.started && s.need == 0 && !s.held_cr && s.at.column == 0;
+    const std::string_view line(from, end - 1);
+    std::size_t count = 0;
+    if (lf != nullptr && clean && decode_plain_line(line, r.chars, count)) {
+      if (r.exclusion != nullptr && excludes(*r.exclusion)) {
+        line_matches(*r.exclusion, line, r.spans);
+      } else {
+        r.spans.clear();
+      }
+      const std::uint64_t line_no = r.utf8.at.line;
+      const std::uint64_t columns =
+          on_plain(line_no, std::u32string_view(r.chars.data(), count), r.spans);
+      on_char(U'\n', TextPlace{line_no, columns + 1}, false);
+      r.utf8.at = {line_no + 1, 0};
+    } else if (!lines_detail::slow_bytes(r, {from, end}, on_char)) {
+      return false;
+    }
+    pos += end;
+  }
+  return true;
+}
+
+template <typename OnChar>
+bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
+  return feed_lines(r, piece, on_char,
+                    [&](std::uint64_t line_no, std::u32string_view chars,
+                        const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+                      return lines_detail::plain_chars(chars, line_no, spans, on_char);
+                    });
+}
+
+// The end of the text: false when it stops inside a character.
+template <typename OnChar>
+bool end_lines(LineReader& r, OnChar&& on_char) {
+  const bool ok = end_utf8(r.utf8, [&](char32_t c, const TextPlace& at) {
+    if (r.exclusion == nullptr) {
+      on_char(c, at, false);
+    } else {
+      filter_put(*r.exclusion, c, at, on_char);
+    }
+  });
+  if (ok && r.exclusion != nullptr) filter_end(*r.exclusion, on_char);
+  return ok;
+}
+
+}  // namespace kit

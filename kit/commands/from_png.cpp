@@ -75,21 +75,29 @@ int fail_read(const std::string& path, const SheetReadFailure& f) {
     return line.append(message(e.kind));
   };
   const SheetError& e = f.sheet_error;
-  const bool last_is_noted = !f.unmatched.empty() && f.unmatched.front().x == e.x &&
-                             f.unmatched.front().y == e.y && f.unmatched.front().kind == e.kind;
-  if (f.unmatched.size() > 1 || (!f.unmatched.empty() && !last_is_noted)) {
+  const auto same = [](const SheetError& a, const SheetError& b) {
+    return a.x == b.x && a.y == b.y && a.kind == b.kind;
+  };
+  const bool last_is_noted =
+      (!f.unmatched.empty() && same(f.unmatched.front(), e)) ||
+      (f.unmatched.empty() && !f.blocks.empty() && same(f.blocks.front(), e));
+  const std::size_t noted = f.unmatched.size() + f.blocks.size();
+  if (noted > 1 || (noted == 1 && !last_is_noted)) {
     std::string lines;
-    for (const SheetError& u : f.unmatched) {
-      lines += std::string(kProgramName) + ": " + where(u) + "\n";
-    }
-    if (f.unmatched_count > f.unmatched.size()) {
-      lines +=
-          std::string(kProgramName) + ": " +
-          common::fill_message(kMoreUnmatched,
-                               {decimal(f.unmatched_count - f.unmatched.size()),
-                                f.unmatched_count - f.unmatched.size() == 1 ? "pixel" : "pixels"}) +
-          "\n";
-    }
+    // The lines a list gives, then one counting what is past the limit.
+    const auto list = [&](const std::vector<SheetError>& some, std::uint64_t count,
+                          std::string_view more, std::string_view noun) {
+      for (const SheetError& u : some) lines += std::string(kProgramName) + ": " + where(u) + "\n";
+      if (count > some.size()) {
+        lines += std::string(kProgramName) + ": " +
+                 common::fill_message(more, {decimal(count - some.size()),
+                                             count - some.size() == 1 ? std::string(noun)
+                                                                      : std::string(noun) + "s"}) +
+                 "\n";
+      }
+    };
+    list(f.unmatched, f.unmatched_count, kMoreUnmatched, "pixel");
+    list(f.blocks, f.block_count, kMoreBlocks, "block");
     print_error(lines);
     if (last_is_noted) return -1;
   }
@@ -108,7 +116,8 @@ int run_from_png(const Options& o) {
   const auto base_path = option_value(o, "base");
   if (base_path && !read_font(std::string(*base_path), base, error)) return fail(error);
 
-  SheetReadRequest request{base_path ? &base : nullptr, r.sheet, r.scale_given};
+  SheetReadRequest request{base_path ? &base : nullptr, r.sheet, r.scale_given,
+                           has_option(o, "snap")};
   fon::Font font;
   {
     platform::File file = platform::open_for_reading(sheet_path);
@@ -120,6 +129,13 @@ int run_from_png(const Options& o) {
     }
     const SheetReadFailure failure = read_sheet_png(src, request, font);
     if (failure.kind != SheetReadFailure::none) return fail_read(sheet_path, failure);
+    if (request.snap) {
+      print_error(std::string(kProgramName) + ": " +
+                  common::fill_message(
+                      kSnapped, {sheet_path, common::count_of(failure.snapped_blocks, "block"),
+                                 common::count_of(failure.snapped_pixels, "pixel")}) +
+                  "\n");
+    }
   }
   // As glyphpack writes a font (over the --base font if asked), never over the sheet or the map.
   const WriteError e = write_font(font_path, {sheet_path, map_file(option_value(o, "map"))}, font);

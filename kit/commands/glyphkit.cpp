@@ -37,7 +37,7 @@ constexpr OptionSpec kToPngOptions[] = {
 };
 constexpr OptionSpec kFromPngOptions[] = {
     {"columns", true},  {"scale", true}, {"range", true}, {"cell-width", true},
-    {"no-fold", false}, {"map", true},   {"base", true},
+    {"no-fold", false}, {"map", true},   {"base", true},  {"snap", false},
 };
 constexpr OptionSpec kImportOptions[] = {
     {"map", true},           {"range", true}, {"size", true},       {"baseline", true},

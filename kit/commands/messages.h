@@ -177,13 +177,17 @@ inline constexpr std::string_view kToPngUsage =
 inline constexpr std::string_view kFromPngSummary = "read an edited PNG sheet back into a font";
 inline constexpr std::string_view kFromPngUsage =
     "Usage: glyphkit from-png [--base FONT.fon] [--columns N] [--scale N] [--range RANGE]\n"
-    "                         [--cell-width N] [--no-fold] [--map MAP] SHEET.png OUT.fon\n"
+    "                         [--cell-width N] [--no-fold] [--map MAP] [--snap]\n"
+    "                         SHEET.png OUT.fon\n"
     "Reads a sheet that to-png drew, as edited, into a font.\n"
     "  --base FONT.fon  the glyphs not on the sheet; and when a paint program dropped the\n"
     "                   sheet's layout record, the layout, with the options to-png was given:\n"
     "  --columns N, --scale N, --range RANGE, --cell-width N, --no-fold, --map MAP\n"
     "                   as to-png took them (see glyphkit help to-png); the sheet's record\n"
-    "                   gives them when it is there";
+    "                   gives them when it is there\n"
+    "  --snap           for a sheet re-saved with smoothing: each pixel of no sheet colour is\n"
+    "                   taken as the nearest one, each block of a scaled sheet as the colour\n"
+    "                   most of its pixels have (a tie: its top left pixel's)";
 inline constexpr std::string_view kToPngArgs = "expected a font and the sheet to write";
 inline constexpr std::string_view kFromPngArgs = "expected a sheet and the font to write";
 inline constexpr std::string_view kSheetNumberOption = "%s takes a whole number from 1 to ";
@@ -206,6 +210,14 @@ inline constexpr std::string_view kSheetSize = "%s is ";
 inline constexpr std::string_view kMoreUnmatched =
     "and %s more %s of no sheet colour (a stroke painted with smoothing: turn it off, or paint "
     "with the sheet's colours)";
+// After the blocks of several colours named one a line, those past the limit.
+inline constexpr std::string_view kMoreBlocks =
+    "and %s more %s not of one colour (each block of a scaled sheet is one pixel: paint whole "
+    "blocks, or give --snap to take each as the colour most of its pixels have)";
+// What --snap did, on standard error after a reading that succeeded.
+inline constexpr std::string_view kSnapped =
+    "%s: --snap took %s as the colour most of their pixels have and %s of no sheet colour as "
+    "the nearest one";
 inline constexpr std::string_view kGreySheet =
     "%s was saved in greyscale of fewer than 8 bits, where ink, background and the tint merge: "
     "save it in colour (RGB), or in 8-bit greyscale";

@@ -2,6 +2,7 @@
 #include "kit/sheet/sheet.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -191,10 +192,38 @@ int match_lightness(const std::uint8_t* rgba) {
   return best;
 }
 
+int nearest_cell_colour(const std::uint8_t* rgba, bool grey) {
+  static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
+  int best = 0;
+  std::int32_t best_distance = INT32_MAX;
+  for (int i = 0; i < 3; ++i) {
+    const Rgb c = kSheetPalette[i];
+    std::int32_t d;
+    if (grey) {
+      const std::int32_t light = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+      d = (rgba[0] - light) * (rgba[0] - light);
+    } else {
+      const std::int32_t dr = rgba[0] - c.r;
+      const std::int32_t dg = rgba[1] - c.g;
+      const std::int32_t db = rgba[2] - c.b;
+      d = dr * dr + dg * dg + db * db;
+    }
+    if (d < best_distance) {  // strictly less: a tie stays with the earlier colour
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
 bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   const SheetParams& p = layout.params;
   reader.layout = &layout;
   reader.classes.assign(std::size_t{p.columns} * p.cell_width, 0);
+  if (p.scale > 1) {
+    reader.block_tally.assign(std::size_t{p.columns} * p.cell_width * 3, 0);
+    reader.block_odd.assign(std::size_t{p.columns} * p.cell_width, {});
+  }
   const std::size_t cell_bytes =
       static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(p.cell_width))) *
       static_cast<std::uint32_t>(p.height);
@@ -222,6 +251,23 @@ void note_unmatched(SheetReader& reader, SheetError at) {
   at.kind = unmatched(reader);
   if (reader.unmatched.size() < kMaxUnmatched) reader.unmatched.push_back(at);
   ++reader.unmatched_count;
+}
+
+// A pixel of no sheet colour: with --snap its nearest cell colour, else noted and -1.
+int unmatched_pixel(SheetReader& reader, const SheetError& at, const std::uint8_t* px) {
+  if (!reader.snap) return note_unmatched(reader, at), -1;
+  ++reader.snapped_pixels;
+  return nearest_cell_colour(px, reader.grey);
+}
+
+// The colour a block of several stands for with --snap: the one most of its pixels have, a tie
+// going to its top left pixel's, then to the first of background, ink, tint.
+std::uint8_t majority(const std::uint32_t* tally, std::uint8_t top_left) {
+  std::uint8_t best = top_left;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    if (tally[i] > tally[best]) best = i;
+  }
+  return best;
 }
 
 int classify(SheetReader& reader, const std::uint8_t* px) {
@@ -355,11 +401,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         // Ink and background come in any order, so the common case takes no branch on them.
         const bool is_ink = v == ink;
         if (!is_ink && v != paper) {
-          const int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
+          int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
           if (cls < 0) {
             at.x = x0 + k;
-            note_unmatched(reader, at);
-            continue;
+            cls = unmatched_pixel(reader, at, px + std::size_t{k} * 4);
+            if (cls < 0) continue;
           }
           if (cls == kBeyond) {
             if (j == 0) break;
@@ -375,32 +421,53 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
         std::uint32_t v;
         std::memcpy(&v, px + std::size_t{k} * 4, 4);
         if (v == tint) continue;
-        const int cls = classify(reader, px + std::size_t{k} * 4);
+        int cls = classify(reader, px + std::size_t{k} * 4);
         if (cls < 0) {
           at.x = x0 + k;
-          note_unmatched(reader, at);
-          continue;
+          cls = unmatched_pixel(reader, at, px + std::size_t{k} * 4);
+          if (cls < 0) continue;
         }
         if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
       }
       continue;
     }
     std::uint8_t* classes = reader.classes.data() + std::size_t{c} * w;
+    std::uint32_t* tally = reader.block_tally.data() + std::size_t{c} * w * 3;
+    SheetError* odd = reader.block_odd.data() + std::size_t{c} * w;
     for (std::uint32_t k = 0; k < w; ++k) {
-      // Every pixel of a block must match its top left one, which the block's first row keeps.
+      // Each block is tallied over its rows against its top left pixel, kept from its first.
       const std::uint32_t px = (x0 + k) * s;
+      std::uint32_t* t3 = tally + std::size_t{k} * 3;
+      if (sub == 0) t3[0] = t3[1] = t3[2] = 0;
       int ref = sub == 0 ? -1 : classes[k];
       for (std::uint32_t t = 0; t < s; ++t) {
         at.x = px + t;
-        int cls = classify(reader, rgba + std::size_t{px + t} * 4);
+        const std::uint8_t* p4 = rgba + std::size_t{px + t} * 4;
+        int cls = classify(reader, p4);
         if (cls < 0) {
-          note_unmatched(reader, at);
-          cls = ref < 0 ? kPaper : ref;
+          cls = unmatched_pixel(reader, at, p4);
+          // Without --snap it was noted: read as its block's colour so it is named only once.
+          if (cls < 0) cls = ref < 0 ? kPaper : ref;
         }
         if (ref < 0) ref = cls;
-        if (cls != ref) return at.kind = SheetError::block, at;
+        // The block's first pixel unlike its top left one: every one before was like it.
+        if (cls != ref && t3[ref] == sub * s + t) {
+          odd[k] = at;
+          odd[k].kind = SheetError::block;
+        }
+        ++t3[cls];
       }
       classes[k] = static_cast<std::uint8_t>(ref);
+      if (!last_sub || t3[ref] == s * s) continue;
+      // A block of several colours: taken by its majority with --snap, else noted and read
+      // as its top left pixel's colour so the rest of the picture is looked at too.
+      if (reader.snap) {
+        ++reader.snapped_blocks;
+        classes[k] = majority(t3, static_cast<std::uint8_t>(ref));
+      } else {
+        if (reader.blocks.size() < kMaxUnmatched) reader.blocks.push_back(odd[k]);
+        ++reader.block_count;
+      }
     }
     if (!last_sub) continue;
 
@@ -431,6 +498,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
 
 SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out) {
   if (!reader.unmatched.empty()) return reader.unmatched.front();
+  if (!reader.blocks.empty()) return reader.blocks.front();
   const SheetParams& p = reader.layout->params;
   const auto count = static_cast<std::uint32_t>(p.count);
   fon::Font font;

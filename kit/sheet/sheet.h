@@ -53,6 +53,9 @@ struct SheetError {
 int match_colour(const std::uint8_t* rgba);
 // The same for a grey pixel, by the lightness each sheet colour has in greyscale.
 int match_lightness(const std::uint8_t* rgba);
+// The cell colour (ink, background or tint) nearest to any pixel, for --snap: by least squared
+// RGB distance (by lightness in a grey sheet), a tie going to the first of background, ink, tint.
+int nearest_cell_colour(const std::uint8_t* rgba, bool grey);
 
 struct SheetReader {
   const SheetLayout* layout = nullptr;
@@ -71,6 +74,20 @@ struct SheetReader {
   // background so the rest of the picture is looked at too; the reading fails at its end.
   std::vector<SheetError> unmatched;
   std::uint64_t unmatched_count = 0;
+  // The same for the blocks of a scaled sheet that are not all one colour, each named by its
+  // first pixel unlike its top left one.
+  std::vector<SheetError> blocks;
+  std::uint64_t block_count = 0;
+  // For a block row of a scaled sheet: how many pixels of each cell colour each block has, and
+  // where its first pixel unlike its top left one is.
+  std::vector<std::uint32_t> block_tally;
+  std::vector<SheetError> block_odd;
+  // Sheets re-saved with smoothing: a pixel of no sheet colour is taken as the nearest cell
+  // colour, and a block of several as the colour most of its pixels have (a tie: its top left
+  // pixel's, then the first of background, ink, tint), counted here instead of refused.
+  bool snap = false;
+  std::uint64_t snapped_pixels = 0;
+  std::uint64_t snapped_blocks = 0;
 };
 
 inline constexpr std::size_t kMaxUnmatched = 20;

@@ -21,6 +21,13 @@ struct ReadState {
   bool look_later = false;
 };
 
+void take_notes(ReadState& s) {
+  s.failure.unmatched = s.reader.unmatched;
+  s.failure.unmatched_count = s.reader.unmatched_count;
+  s.failure.blocks = s.reader.blocks;
+  s.failure.block_count = s.reader.block_count;
+}
+
 SheetReadFailure::Kind refuse(ReadState& s, SheetReadFailure::Kind kind) {
   s.failure.kind = kind;
   return kind;
@@ -98,6 +105,7 @@ bool on_info(void* ctx, const PngInfo& info) {
   }
   if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;
   s.reader.grey = info.grey;
+  s.reader.snap = s.request->snap;
   return true;
 }
 
@@ -105,11 +113,14 @@ bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
   ReadState& s = *static_cast<ReadState*>(ctx);
   s.failure.sheet_error = read_row(s.reader, y, rgba);
   if (s.failure.sheet_error.kind == SheetError::none) return true;
-  s.failure.unmatched = s.reader.unmatched;
-  s.failure.unmatched_count = s.reader.unmatched_count;
-  // After pixels of no sheet colour, read as background, a hole or a tint out of place may be
-  // their doing: they are what is named.
-  if (!s.reader.unmatched.empty()) s.failure.sheet_error = s.reader.unmatched.front();
+  take_notes(s);
+  // After pixels of no sheet colour, read as background, or blocks of several colours, read as
+  // their top left pixel's, a hole or a tint out of place may be their doing: they are named.
+  if (!s.reader.unmatched.empty()) {
+    s.failure.sheet_error = s.reader.unmatched.front();
+  } else if (!s.reader.blocks.empty()) {
+    s.failure.sheet_error = s.reader.blocks.front();
+  }
   return refuse(s, SheetReadFailure::sheet), false;
 }
 
@@ -167,12 +178,14 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   s.failure.sheet_error = finish_reading(s.reader, request.base, out);
   if (s.failure.sheet_error.kind != SheetError::none) {
     s.failure.kind = SheetReadFailure::sheet;
-    s.failure.unmatched = s.reader.unmatched;
-    s.failure.unmatched_count = s.reader.unmatched_count;
+    take_notes(s);
     return s.failure;
   }
   if (layout != nullptr) *layout = std::move(s.layout);
-  return {};
+  SheetReadFailure done;
+  done.snapped_blocks = s.reader.snapped_blocks;
+  done.snapped_pixels = s.reader.snapped_pixels;
+  return done;
 }
 
 }  // namespace kit

@@ -27,6 +27,8 @@ struct SheetReadRequest {
   // The options the sheet was drawn with, for a sheet without its record.
   SheetOptions options;
   bool scale_given = false;
+  // Take what is not in the sheet's colours as the nearest of them (SheetReader::snap).
+  bool snap = false;
   // The sheet from its start again, to look for a record written after the image data; null
   // when the input cannot be read twice (a pipe). Returns false when it cannot.
   void* again_ctx = nullptr;
@@ -63,6 +65,13 @@ struct SheetReadFailure {
   // sheet_error is the first of them, or what stopped the reading after them.
   std::vector<SheetError> unmatched;
   std::uint64_t unmatched_count = 0;
+  // The same for the blocks of a scaled sheet that are not all one colour.
+  std::vector<SheetError> blocks;
+  std::uint64_t block_count = 0;
+  // With snap, also when the reading succeeds: how many blocks and pixels were taken as the
+  // nearest sheet colour.
+  std::uint64_t snapped_blocks = 0;
+  std::uint64_t snapped_pixels = 0;
 };
 
 // Reads a sheet into out; `layout`, when given, receives the layout it was read by.

@@ -416,6 +416,208 @@ TEST(PngSheet, ManyUnmatchedPixelsAreNamedUpToALimit) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.fon")));
 }
 
+// A sheet drawn at --scale 3 and painted over block by block: every block of several colours is
+// named (up to 20, the rest counted), and --snap takes such blocks by their majority and pixels
+// of no sheet colour as the nearest cell colour, ties settled the same way every time.
+TEST(PngSheet, ScaledBlocksOfSeveralColoursAreNamedOrSnapped) {
+  ScratchDir dir;
+  // Glyphs 0-2 "#..#" and glyph 3 "#.#" (its cell's last column tint) in all 8 rows.
+  Bytes block(32, 0x90);
+  std::fill(block.begin() + 24, block.end(), 0xA0);
+  const std::string original =
+      to_string(fon_bytes(4, 8, 0, {{4, 0}, {4, 8}, {4, 16}, {3, 24}}, block));
+  write_file(dir.file("a.fon"), original);
+  // The sheet at a scale, as RGB, and its first cell's top left pixel: the first ink pixel right
+  // of a grid pixel.
+  struct Drawn {
+    png_image image;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t x0 = 0, y0 = 0;
+  };
+  const auto draw = [&](std::uint32_t scale) {
+    Drawn d;
+    const std::string drawn = dir.file("a.png").string();
+    EXPECT_EQ(
+        kit({"to-png", "--scale", std::to_string(scale), dir.file("a.fon").string(), drawn}).status,
+        0);
+    std::memset(&d.image, 0, sizeof d.image);
+    d.image.version = PNG_IMAGE_VERSION;
+    const std::string png = read_file(drawn).second;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&d.image, png.data(), png.size()));
+    d.image.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(d.image));
+    EXPECT_TRUE(png_image_finish_read(&d.image, nullptr, d.rgb.data(), 0, nullptr));
+    const kit::Rgb g = kit::kSheetPalette[kit::kGrid];
+    for (std::size_t p = 1; p < d.rgb.size() / 3; ++p) {
+      const std::uint8_t* a = &d.rgb[(p - 1) * 3];
+      if (a[0] == g.r && a[1] == g.g && a[2] == g.b && d.rgb[p * 3 + 1] < 10) {
+        d.x0 = static_cast<std::uint32_t>(p % d.image.width);
+        d.y0 = static_cast<std::uint32_t>(p / d.image.width);
+        break;
+      }
+    }
+    EXPECT_NE(d.x0, 0u);
+    return d;
+  };
+  const Drawn at3 = draw(3), at1 = draw(1);
+  // Picture coordinates of sub-pixel (t, u) of glyph g's block (k, j); cells are 4 wide plus a
+  // grid line. px1: pixel (k, j) of glyph g at scale 1.
+  const auto px = [&](std::uint32_t g, std::uint32_t k, std::uint32_t j, std::uint32_t t,
+                      std::uint32_t u) {
+    return std::pair{at3.x0 + (g * 5 + k) * 3 + t, at3.y0 + j * 3 + u};
+  };
+  const auto px1 = [&](std::uint32_t g, std::uint32_t k, std::uint32_t j) {
+    return std::pair{at1.x0 + g * 5 + k, at1.y0 + j};
+  };
+  using Paint = std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, kit::Rgb>>;
+  const kit::Rgb paper = kit::kSheetPalette[kit::kPaper];
+  const kit::Rgb ink = kit::kSheetPalette[kit::kInk];
+  const kit::Rgb tint = kit::kSheetPalette[kit::kBeyond];
+  const kit::Rgb tie = {255, 168, 247};  // as far from background as from the tint
+  const std::string sheet = dir.file("b.png").string();
+  const std::string out = dir.file("b.fon").string();
+  const auto where = [&](std::uint32_t g, std::uint32_t j,
+                         std::pair<std::uint32_t, std::uint32_t> at) {
+    return "glyphkit: " + sheet + ": glyph " + std::to_string(g) +
+           " (the row labelled 0 0x0, column " + std::to_string(g) + "; its pixel row " +
+           std::to_string(j) + "): the pixel at x " + std::to_string(at.first) + ", y " +
+           std::to_string(at.second) + " ";
+  };
+  const std::string not_block = "is not the colour of its block's top left pixel\n";
+
+  // 25 blocks with one sub-pixel painted in ink, by block row then glyph as they are read.
+  Paint many;
+  std::string many_err;
+  for (std::uint32_t n = 0; n < 25; ++n) {
+    const std::uint32_t j = n / 4, g = n % 4;
+    many.push_back({px(g, 1, j, 1, 1), ink});
+    if (n < 20) many_err += where(g, j, px(g, 1, j, 1, 1)) + not_block;
+  }
+  many_err +=
+      "glyphkit: and 5 more blocks not of one colour (each block of a scaled sheet is one pixel: "
+      "paint whole blocks, or give --snap to take each as the colour most of its pixels have)\n";
+
+  // Smoothing as a paint program leaves it: every ink block's top row background (its top left
+  // pixel too, so the majority decides), a light grey pixel in every background block, an ink
+  // pixel in every tint block.
+  Paint smoothed;
+  std::uint32_t ink_blocks = 0, paper_blocks = 0, tint_blocks = 0;
+  for (std::uint32_t g = 0; g < 4; ++g) {
+    for (std::uint32_t j = 0; j < 8; ++j) {
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        const bool is_tint = g == 3 && k == 3;
+        const bool is_ink = !is_tint && (k == 0 || k == (g == 3 ? 2u : 3u));
+        if (is_ink) {
+          ++ink_blocks;
+          for (std::uint32_t t = 0; t < 3; ++t) smoothed.push_back({px(g, k, j, t, 0), paper});
+        } else if (is_tint) {
+          ++tint_blocks;
+          smoothed.push_back({px(g, k, j, 2, 2), ink});
+        } else {
+          ++paper_blocks;
+          smoothed.push_back({px(g, k, j, 1, 1), {215, 215, 215}});
+        }
+      }
+    }
+  }
+  const std::string snapped =
+      "glyphkit: " + sheet + ": --snap took " + std::to_string(ink_blocks + tint_blocks) +
+      " blocks as the colour most of their pixels have and " + std::to_string(paper_blocks) +
+      " pixels of no sheet colour as the nearest one\n";
+
+  struct Case {
+    const char* name;
+    Paint paint;
+    bool snap;
+    int status;
+    std::string err;
+    const Drawn* drawn = nullptr;  // at scale 3 when null
+  };
+  const Case cases[] = {
+      {"two bad blocks, both named",
+       {{px(0, 1, 0, 2, 1), ink}, {px(2, 0, 3, 1, 2), paper}},
+       false,
+       kFailure,
+       where(0, 0, px(0, 1, 0, 2, 1)) + not_block + where(2, 3, px(2, 0, 3, 1, 2)) + not_block},
+      {"25 bad blocks: 20 named, 5 counted", many, false, kFailure, many_err},
+      {"--snap on a smoothed sheet", smoothed, true, 0, snapped},
+      // Ties of 4 against 4 (and one pixel of the third colour): kept by the top left pixel
+      // when it is one of them, else the first of background, ink, tint.
+      {"--snap, a tie in a block kept by its top left pixel",
+       {{px(0, 0, 0, 1, 0), paper},
+        {px(0, 0, 0, 2, 0), paper},
+        {px(0, 0, 0, 0, 1), paper},
+        {px(0, 0, 0, 1, 1), paper},
+        {px(0, 0, 0, 2, 1), tint},
+        {px(0, 0, 0, 0, 2), {40, 40, 40}}},
+       true,
+       0,
+       "glyphkit: " + sheet +
+           ": --snap took 1 block as the colour most of their pixels have and 1 pixel of no "
+           "sheet colour as the nearest one\n"},
+      {"--snap, a tie without the top left pixel goes to background",
+       {{px(0, 1, 0, 0, 0), tint},
+        {px(0, 1, 0, 1, 0), ink},
+        {px(0, 1, 0, 2, 0), ink},
+        {px(0, 1, 0, 0, 1), ink},
+        {px(0, 1, 0, 1, 1), ink}},
+       true,
+       0,
+       "glyphkit: " + sheet +
+           ": --snap took 1 block as the colour most of their pixels have and 0 pixels of no "
+           "sheet colour as the nearest one\n"},
+      // A pixel as near to the tint as to background is background, every time: in a
+      // background block nothing more, in a tint block a minority the block is snapped over.
+      {"--snap, a pixel's tie in a background block",
+       {{px(3, 1, 5, 0, 0), tie}},
+       true,
+       0,
+       "glyphkit: " + sheet +
+           ": --snap took 0 blocks as the colour most of their pixels have and 1 pixel of no "
+           "sheet colour as the nearest one\n"},
+      {"--snap, a pixel's tie in a tint block",
+       {{px(3, 3, 5, 0, 0), tie}},
+       true,
+       0,
+       "glyphkit: " + sheet +
+           ": --snap took 1 block as the colour most of their pixels have and 1 pixel of no "
+           "sheet colour as the nearest one\n"},
+      // At scale 1 the pixels alone: near ink, near background, and the tie, in the glyph.
+      {"--snap at scale 1",
+       {{px1(1, 0, 2), {40, 40, 40}}, {px1(1, 1, 2), {215, 215, 215}}, {px1(3, 1, 7), tie}},
+       true,
+       0,
+       "glyphkit: " + sheet +
+           ": --snap took 0 blocks as the colour most of their pixels have and 3 pixels of no "
+           "sheet colour as the nearest one\n",
+       &at1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn& d = c.drawn != nullptr ? *c.drawn : at3;
+    std::vector<std::uint8_t> copy = d.rgb;
+    for (const auto& [at, colour] : c.paint) {
+      std::uint8_t* p = &copy[(std::size_t{at.second} * d.image.width + at.first) * 3];
+      p[0] = colour.r, p[1] = colour.g, p[2] = colour.b;
+    }
+    png_image save = d.image;
+    std::size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&save, nullptr, &size, 0, copy.data(), 0, nullptr));
+    std::string bytes(size, '\0');
+    ASSERT_TRUE(png_image_write_to_memory(&save, bytes.data(), &size, 0, copy.data(), 0, nullptr));
+    write_file(sheet, bytes);
+    write_file(out, "old");
+    std::vector<std::string> args = {"from-png", "--base", dir.file("a.fon").string()};
+    if (c.snap) args.push_back("--snap");
+    args.push_back(sheet);
+    args.push_back(out);
+    const RunResult r = kit(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(out).second, c.status == 0 ? original : "old");
+  }
+}
+
 TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
   ScratchDir dir;
   const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";

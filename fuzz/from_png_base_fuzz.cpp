@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.base = &base;
   request.again_ctx = &again;
   request.again = read_again;
+  // Half the inputs read with --snap, which takes in pictures the plain reading refuses.
+  request.snap = (size & 1) != 0;
   fuzz::ChoppedReader reader{in.second};
   fon::ByteSource src = fuzz::chopped_source(reader);
   fon::Font font;

@@ -41,7 +41,7 @@ constexpr OptionSpec kFromPngOptions[] = {
 };
 constexpr OptionSpec kImportOptions[] = {
     {"map", true},           {"range", true}, {"size", true},       {"baseline", true},
-    {"only-missing", false}, {"width", true}, {"cut-policy", true},
+    {"only-missing", false}, {"width", true}, {"cut-policy", true}, {"verbose", false},
 };
 constexpr OptionSpec kNewOptions[] = {{"count", true}, {"height", true}, {"spacing", true}};
 // The glyph edits.

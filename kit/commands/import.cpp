@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,28 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
   }
   out.metrics = out.ft.metrics;
   return 0;
+}
+
+// Slots in rising order as ranges of neighbours: "0x00-0x1F, 0x7F, 0x81-0x9F".
+std::string index_ranges(std::span<const std::uint32_t> slots) {
+  std::string out;
+  const auto hex = [&](std::uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", v);
+    out.append(text);
+  };
+  for (std::size_t i = 0; i < slots.size();) {
+    std::size_t j = i;
+    while (j + 1 < slots.size() && slots[j + 1] == slots[j] + 1) ++j;
+    if (!out.empty()) out.append(", ");
+    hex(slots[i]);
+    if (j > i) {
+      out.append("-");
+      hex(slots[j]);
+    }
+    i = j + 1;
+  }
+  return out;
 }
 
 // Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed).
@@ -332,7 +355,9 @@ int run_import(const Options& options) {
   replacements.reserve(targets.size());
   std::vector<std::uint8_t> arena;
   std::string missing;
+  std::vector<std::uint32_t> missing_slots;
   std::uint64_t missing_count = 0;
+  const bool verbose = has_option(options, "verbose");
   std::uint64_t cut_count = 0;
   std::string cuts;
   std::uint64_t mark_lost_count = 0;
@@ -346,7 +371,11 @@ int run_import(const Options& options) {
     if (found < 0) return -1;
     if (found == 0) {
       ++missing_count;
-      missing.append(missing_prefix).append(glyph_label(map, index)).append("\n");
+      if (verbose) {
+        missing.append(missing_prefix).append(glyph_label(map, index)).append("\n");
+      } else {
+        missing_slots.push_back(index);
+      }
       continue;
     }
     const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, arena);
@@ -381,6 +410,10 @@ int run_import(const Options& options) {
           write_font(out_path, {source_path, map_file(option_value(options, "map"))}, result);
       e != WriteError::none) {
     return fail_write(e, out_path);
+  }
+  if (!missing_slots.empty()) {
+    std::sort(missing_slots.begin(), missing_slots.end());
+    missing.append(missing_prefix).append(index_ranges(missing_slots)).append("\n");
   }
   if (missing_count > 0) {
     missing.append(fill(kMissingCount, common::count_of(missing_count, "glyph"))).append("\n");

@@ -238,7 +238,7 @@ inline constexpr std::string_view kImportSummary =
 inline constexpr std::string_view kImportUsage =
     "Usage: glyphkit import [--map MAP] [--range RANGE] [--size PX] [--baseline ROW]\n"
     "                       [--only-missing] [--width bitmap] [--cut-policy keep|skip]\n"
-    "                       FONT.fon SOURCE OUT.fon\n"
+    "                       [--verbose] FONT.fon SOURCE OUT.fon\n"
     "Puts the glyphs of SOURCE (TrueType, OpenType, BDF, PCF, Windows FNT or .hex) into\n"
     "the slots of FONT.fon and writes OUT.fon, which may be FONT.fon itself.\n"
     "  --map MAP       which character each slot stands for (see glyphkit help show)\n"
@@ -249,7 +249,9 @@ inline constexpr std::string_view kImportUsage =
     "  --only-missing  fill only slots of width 0\n"
     "  --width bitmap  each slot as wide as the glyph's ink (its advance)\n"
     "  --cut-policy keep|skip  a glyph cut so that it loses a whole mark is kept cut (keep),\n"
-    "                  or its slot left as it was (skip)";
+    "                  or its slot left as it was (skip)\n"
+    "  --verbose       name each slot the source has no glyph for (the default gives their\n"
+    "                  ranges)";
 inline constexpr std::string_view kNewSummary = "make an empty font to import into";
 inline constexpr std::string_view kNewUsage =
     "Usage: glyphkit new OUT.fon --count N --height H [--spacing S]\n"
@@ -303,6 +305,7 @@ inline constexpr std::string_view kBaselineChosen = "Baseline: row %s";
 inline constexpr std::string_view kSizeChosen = "Size: %s px";
 inline constexpr std::string_view kStrikeChosen = "Strike: %s px high";
 inline constexpr std::string_view kMissingGlyph = "not in %s: ";
+// Without --verbose the slots are given as ranges after kMissingGlyph: "0x00-0x1F, 0x7F".
 // The counts are filled with common::count_of: "1 glyph", "2 glyphs".
 inline constexpr std::string_view kMissingCount = "%s not in the source";
 inline constexpr std::string_view kImportedCount = "%s imported into %s";

@@ -47,8 +47,10 @@ int run_to_png(const Options& o) {
       sheet_path, {font_path, map_file(option_value(o, "map"))},
       [&](fon::ByteSink& sink) { return write_sheet_png(sink, font, layout, chars, error); });
   if (written != WriteError::none) return fail_write(written, sheet_path, error);
-  print(common::fill_message(kSheetWritten, sheet_path) +
-        common::count_of(static_cast<std::uint32_t>(font.header.count), "glyph") + ", " +
+  // The glyphs the sheet holds: all of the font, or those of the ranges asked for.
+  std::uint64_t shown = 0;
+  for (const SheetRange& g : layout.params.ranges) shown += std::uint64_t{g.last} - g.first + 1;
+  print(common::fill_message(kSheetWritten, sheet_path) + common::count_of(shown, "glyph") + ", " +
         size_text(width, height) + "\n");
   return 0;
 }

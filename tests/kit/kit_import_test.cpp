@@ -408,7 +408,9 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   ASSERT_EQ(import(cp1251, "w.fon", range).status, 0);
   r = import(koi8, "k.fon", range);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("\n64 glyphs not in the source\n"), std::string::npos) << r.err;
+  // A KOI8-R font has none of them as Unicode knows them: one range, then the count.
+  EXPECT_NE(r.err.find(": 0x410-0x44F\n64 glyphs not in the source\n"), std::string::npos)
+      << r.err;
   const fon::Font u = load(dir.file("u.fon"));
   const fon::Font w = load(dir.file("w.fon"));
   const fon::Font k = load(dir.file("k.fon"));
@@ -565,8 +567,12 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   EXPECT_EQ(r.out, "Strike: 4 px high\nBaseline: row 3\n2 glyphs imported into " + o +
                        "\n1 glyph cut to fit its slot\n");
   EXPECT_EQ(r.err, "not in " + s +
-                       ": glyph 67 ('C')\n1 glyph not in the source\n"
+                       ": 0x43\n1 glyph not in the source\n"
                        "'B' 0x42: cut to its slot, losing 1 ink row below the bottom row\n");
+  // --verbose names each slot the source lacks instead of their ranges.
+  r = kit({"import", f, s, o, "--range", "A-C", "--verbose"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "not in " + s + ": glyph 67 ('C')\n");
   fon::Font out = load(o);
   EXPECT_EQ(draw(out, 'A'), "....\n..#.\n.#.#\n.###\n");
   EXPECT_EQ(draw(out, 'B'), "...\n##.\n##.\n#..\n");

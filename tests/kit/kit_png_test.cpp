@@ -179,7 +179,10 @@ TEST(PngSheet, TheExampleFontWithAMapARangeAndABase) {
   const std::string example = std::string(EXAMPLES_DIR) + "/vesper8.fon";
   const std::string png = dir.file("a.png").string();
   const std::string out = dir.file("out.fon").string();
-  ASSERT_EQ(kit({"to-png", "--map", "1252", "--range", "A-Z", example, png}).status, 0);
+  const RunResult drawn = kit({"to-png", "--map", "1252", "--range", "A-Z", example, png});
+  ASSERT_EQ(drawn.status, 0);
+  // The count is of the glyphs the sheet holds, not of the font's.
+  EXPECT_EQ(drawn.out.substr(0, drawn.out.find(',')), png + ": 26 glyphs");
   // Only A-Z are on the sheet: the rest of the font must come from somewhere.
   const RunResult alone = kit({"from-png", png, out});
   EXPECT_EQ(alone.status, kFailure);

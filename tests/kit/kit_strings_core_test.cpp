@@ -401,8 +401,8 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
       const std::size_t at = static_cast<std::size_t>(round / 2) % (text.size() + 1);
       text.insert(at, 1, kBad[rng() % sizeof kBad]);
     }
-    SCOPED_TRACE(testing::Message()
-                 << "case " << round % cases.size() << " text " << testing::PrintToString(text));
+    SCOPED_TRACE(testing::Message() << "case " << static_cast<std::size_t>(round) % cases.size()
+                                    << " text " << testing::PrintToString(text));
     const auto whole = fit_text(table, f, text, 0, false);
     const std::size_t cut = rng() % (text.size() + 1);
     ASSERT_EQ(fit_text(table, f, text, cut, true), whole) << cut;

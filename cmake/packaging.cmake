@@ -56,12 +56,13 @@ if(WIN32)
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from} VERBATIM)
     list(APPEND glyph_zip_texts ${zip_dir}/${to})
   endforeach()
+  # UTF-8 text, which Notepad reads, so the accents compose places are shown, not dropped.
   find_program(GLYPH_GROFF groff)
   if(GLYPH_GROFF)
     foreach(page glyphpeek glyphpack glyphkit)
-      set(raw ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.ascii)
+      set(raw ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.utf8)
       add_custom_command(OUTPUT ${zip_dir}/man/${page}.txt
-        COMMAND ${GLYPH_GROFF} -man -Tascii -P-cbou ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 > ${raw}
+        COMMAND ${GLYPH_GROFF} -man -Tutf8 -P-cbou ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 > ${raw}
         COMMAND ${CMAKE_COMMAND} -DIN=${raw} -DOUT=${zip_dir}/man/${page}.txt
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows/crlf.cmake
         DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 VERBATIM)

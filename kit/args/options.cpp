@@ -84,6 +84,14 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64
   return value;
 }
 
+std::vector<std::string> option_values(const Options& options, std::string_view name) {
+  std::vector<std::string> values;
+  for (const auto& [given, value] : options.given) {
+    if (given == name) values.push_back(value);
+  }
+  return values;
+}
+
 bool has_option(const Options& options, std::string_view name) {
   return option_value(options, name).has_value();
 }

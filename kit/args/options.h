@@ -32,6 +32,8 @@ struct Options {
 // The value of the last --name given, if any.
 std::optional<std::string_view> option_value(const Options& options, std::string_view name);
 bool has_option(const Options& options, std::string_view name);
+// Every value of --name, in the order given (an option that may be given several times).
+std::vector<std::string> option_values(const Options& options, std::string_view name);
 
 // An option's whole number, decimal or 0x hexadecimal, within [lo, hi].
 std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t lo,

@@ -85,10 +85,7 @@ int run_compose(const Options& options) {
   }
   CharMap map;
   if (!load_map(map_spec.value_or("unicode"), map, error)) return fail(error);
-  std::vector<std::string> range_args;
-  for (const auto& [name, value] : options.given) {
-    if (name == "range") range_args.push_back(value);
-  }
+  const std::vector<std::string> range_args = option_values(options, "range");
   std::vector<Range> ranges;
   if (!range_args.empty() && !parse_ranges(range_args, map, ranges, error)) {
     return usage_error("compose", error);

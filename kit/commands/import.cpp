@@ -268,10 +268,7 @@ int run_import(const Options& options) {
   }
   CharMap map;
   if (!load_map_option(options, map)) return -1;
-  std::vector<std::string> range_args;
-  for (const auto& [name, value] : options.given) {
-    if (name == "range") range_args.push_back(value);
-  }
+  const std::vector<std::string> range_args = option_values(options, "range");
   std::vector<Range> ranges;
   if (!range_args.empty() && !parse_ranges(range_args, map, ranges, error)) {
     return usage_error("import", error);

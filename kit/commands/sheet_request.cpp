@@ -53,9 +53,7 @@ int parse_request(const Options& o, std::string_view command, SheetRequest& r) {
     r.has_map = true;
     r.sheet.char_labels = true;
   }
-  for (const auto& [name, value] : o.given) {
-    if (name == "range") r.range_args.push_back(value);
-  }
+  r.range_args = option_values(o, "range");
   if (!r.range_args.empty()) {
     std::vector<Range> ranges;
     if (!parse_ranges(r.range_args, r.map, ranges, error)) return usage_error(command, error);

@@ -6,24 +6,26 @@
 
 namespace kit {
 
-namespace {
-
 std::int64_t bitmap_size(fon::GlyphInfo g, std::int32_t height) {
   return fon::is_drawn(g, height) ? fon::row_size(g.width) * height : 0;
 }
 
-// True when the two glyphs draw the same pixels; padding bits do not count.
 bool same_pixels(std::span<const std::uint8_t> a_block, fon::GlyphInfo a,
                  std::span<const std::uint8_t> b_block, fon::GlyphInfo b, std::int32_t height) {
   if (a.width != b.width) return false;
   if (!fon::is_drawn(a, height)) return true;
+  const auto stride = static_cast<std::size_t>(fon::row_size(a.width));
+  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((a.width - 1) % 8) + 1));
   for (std::int32_t j = 0; j < height; ++j) {
-    for (std::int32_t k = 0; k < a.width; ++k) {
-      if (fon::pixel_test(a_block, a, j, k) != fon::pixel_test(b_block, b, j, k)) return false;
-    }
+    const std::uint8_t* p = a_block.data() + fon::pixel_byte(a, j, 0);
+    const std::uint8_t* q = b_block.data() + fon::pixel_byte(b, j, 0);
+    if (std::memcmp(p, q, stride - 1) != 0) return false;
+    if (((p[stride - 1] ^ q[stride - 1]) & last_mask) != 0) return false;
   }
   return true;
 }
+
+namespace {
 
 // Marks the glyphs whose bitmap shares a byte with another glyph's: writing one in place would
 // change the other.

@@ -38,4 +38,11 @@ struct PatchFailure {
 [[nodiscard]] PatchError patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font,
                                     const Partial& part, PatchResult& out, PatchFailure& failure);
 
+// The bytes of a glyph's bitmap: rows of whole bytes, none for a glyph that is not drawn.
+std::int64_t bitmap_size(fon::GlyphInfo g, std::int32_t height);
+
+// True when the two glyphs draw the same pixels; the bits past the width do not count.
+bool same_pixels(std::span<const std::uint8_t> a_block, fon::GlyphInfo a,
+                 std::span<const std::uint8_t> b_block, fon::GlyphInfo b, std::int32_t height);
+
 }  // namespace kit

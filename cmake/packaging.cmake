@@ -46,7 +46,8 @@ if(WIN32)
   set(zip_dir ${CMAKE_CURRENT_BINARY_DIR}/zip)
   set(glyph_zip_texts)
   foreach(pair "README.md:README.md" "LICENSE:LICENSE.txt" "examples/vesper8.txt:vesper8.txt"
-          "doc/format.md:doc/format.md" "doc/import.md:doc/import.md")
+          "doc/format.md:doc/format.md" "doc/import.md:doc/import.md"
+          "doc/limits.md:doc/limits.md" "doc/edit-api.md:doc/edit-api.md")
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)
@@ -75,8 +76,14 @@ if(WIN32)
   add_custom_target(zip_texts ALL DEPENDS ${glyph_zip_texts})
   install(FILES ${zip_dir}/README.md ${zip_dir}/LICENSE.txt ${zip_dir}/vesper8.txt
           examples/vesper8.fon DESTINATION ${glyph_doc_dir})
-  install(FILES ${zip_dir}/doc/format.md ${zip_dir}/doc/import.md doc/vesper8-sheet.png
-          doc/vesper8-cyr-sheet.png DESTINATION ${glyph_doc_dir}/doc)
+  install(FILES ${zip_dir}/doc/format.md ${zip_dir}/doc/import.md ${zip_dir}/doc/limits.md
+          ${zip_dir}/doc/edit-api.md doc/vesper8-sheet.png doc/vesper8-cyr-sheet.png
+          doc/vesper8-pl-sheet.png doc/edit.png DESTINATION ${glyph_doc_dir}/doc)
+  # Read by glyphkit as they are, so their bytes are kept: the marks listing and the strings
+  # files the README's worked examples use, where its links name them.
+  install(FILES doc/vesper8-marks.txt DESTINATION ${glyph_doc_dir}/doc)
+  install(FILES examples/strings-ru.txt examples/strings-pl.txt
+          DESTINATION ${glyph_doc_dir}/examples)
 else()
   # Debian's machine-readable copyright file, with the licence text taken from LICENSE: each
   # line indented by one space, an empty line written as " .".

@@ -6,6 +6,7 @@ folders it includes and how many lines do; exits 1, naming the file and line, wh
 runs against the direction below. CTest runs it as the test include_graph.
 """
 import collections
+import os
 import pathlib
 import re
 import sys
@@ -57,16 +58,25 @@ def folder_of(path):
     return parts[0]
 
 
+# Build trees, the repository's own store and the browser tests' npm packages hold no source of
+# ours, and walking them would take longer than the check.
+SKIPPED = {".git", "build", "node_modules"}
+
+
+def sources():
+    found = []
+    for top, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if d not in SKIPPED and not d.startswith("build")]
+        found += [pathlib.Path(top, f) for f in files if f.endswith((".h", ".cpp"))]
+    return sorted(found)
+
+
 def main():
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
     edges = collections.Counter()
     wrong = []
-    for path in sorted(ROOT.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or "build" in path.relative_to(ROOT).parts[:1]:
-            continue
+    for path in sources():
         rel = path.relative_to(ROOT).as_posix()
-        if rel.startswith((".git/", "build")):
-            continue
         src = folder_of(rel)
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             m = include.match(line)

@@ -3,8 +3,9 @@
 #include "platform/browser.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h builds on windows.h.
+#include <shellapi.h>
 
 #include "platform/files.h"
 #else

@@ -201,7 +201,8 @@ TEST(EditServer, SaysWhatIsWrongWithItsArguments) {
   const auto port = testing_support::run(testing_support::glyphkit(),
                                          {"edit", "--port", "70000", GLYPH_EXAMPLE_FON});
   EXPECT_EQ(port.status, 1);
-  EXPECT_NE(port.err.find("--port"), std::string::npos) << port.err;
+  EXPECT_NE(port.err.find("--port takes a whole number from 0 to 65535"), std::string::npos)
+      << port.err;
 }
 
 }  // namespace

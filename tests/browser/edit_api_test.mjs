@@ -125,6 +125,11 @@ async function refusalsAndASave() {
     check(r.status === status, what + ' gets ' + status + ', not ' + r.status + ' ' + r.body);
   }
 
+  // A second server may not listen beside this one and take the page's requests, token and all.
+  const second = run(['edit', '--no-browser', '--port', String(port), font]);
+  check(second.status === 255 && second.stderr.includes('cannot serve on 127.0.0.1 port ' + port),
+    'a second server on the port is refused: ' + second.status + ' ' + second.stderr);
+
   r = await request(port, 'PUT', '/api/glyph/65', mine, glyphA);
   check(r.status === 200, 'the change is taken: ' + r.status + ' ' + r.body);
   r = await request(port, 'POST', '/api/save', mine, '');

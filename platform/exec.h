@@ -15,8 +15,9 @@ std::string program_file(const std::string& name);
 // Runs program (a path) with args (args[0] its name), with the same standard streams, and gives
 // its exit status in status; false when it could not be started. POSIX systems exec it in place
 // of this process, so on success the call never returns. Windows has no such call: there it
-// starts the program, waits for it and ignores Ctrl-C meanwhile, which the console gives the
-// program too, so that the program alone decides how to end.
+// starts the program and waits for it, passing Ctrl-C and the console's other events on to it
+// (see on_interrupt) so that the program alone decides how to end, and ending it if this
+// process is killed.
 [[nodiscard]] bool hand_over(const std::string& program, const std::vector<std::string>& args,
                              int& status);
 

@@ -160,8 +160,34 @@ async function ctrlCLeavesTheFontAsSaved() {
     'the font is as it was last saved');
 }
 
+// A killed glyphkit takes the server with it (on Windows they are two processes): within 10 s
+// the port answers no more, and the font is as it was.
+async function aKilledEditorLeavesNoServer() {
+  const font = path.join(dir, 'killed.fon');
+  fs.copyFileSync(example, font);
+  const editor = startEditor(font);
+  const { port, token } = await editor.ready;
+  const r = await request(port, 'PUT', '/api/glyph/65',
+    { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' }, glyphA);
+  check(r.status === 200, 'the change is taken: ' + r.status + ' ' + r.body);
+  editor.proc.kill('SIGKILL');
+  await editor.exited;
+  let gone = false;
+  for (let i = 0; i < 100 && !gone; i++) {
+    try {
+      await request(port, 'GET', '/api/font', { Authorization: 'Bearer ' + token });
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    } catch (e) {
+      gone = e.code === 'ECONNREFUSED';
+    }
+  }
+  check(gone, 'the server is gone with glyphkit');
+  check(Buffer.compare(fs.readFileSync(font), fs.readFileSync(example)) === 0,
+    'the font is as it was');
+}
+
 let failed = 0;
-for (const c of [refusalsAndASave, ctrlCLeavesTheFontAsSaved]) {
+for (const c of [refusalsAndASave, ctrlCLeavesTheFontAsSaved, aKilledEditorLeavesNoServer]) {
   try {
     await c();
     console.log('ok - ' + c.name);

@@ -263,11 +263,15 @@ int run_fit(const Options& options) {
   const auto width_text = option_value(options, "width");
   if (!width_text) return usage_error("fit", common::fill_message(kNeedsOption, "--width"));
   const auto width = parse_whole_number(*width_text, 0, INT32_MAX);
-  if (!width) return usage_error("fit", common::fill_message(kBadNumber, "--width"));
+  if (!width)
+    return usage_error(
+        "fit", common::fill_message(kBadNumber, {"--width", "0", std::to_string(INT32_MAX)}));
   rules.width = *width;
   if (const auto lines_text = option_value(options, "lines")) {
     const auto lines = parse_whole_number(*lines_text, 1, INT32_MAX);
-    if (!lines) return usage_error("fit", common::fill_message(kBadNumber, "--lines"));
+    if (!lines)
+      return usage_error(
+          "fit", common::fill_message(kBadNumber, {"--lines", "1", std::to_string(INT32_MAX)}));
     rules.lines = *lines;
   }
   rules.wrap = has_option(options, "wrap");

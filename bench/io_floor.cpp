@@ -68,8 +68,7 @@ int main(int argc, char** argv) {
   }
   platform::AtomicFile out;
   if (platform::open_output(argv[1], {}, out) != platform::ReplaceError::none ||
-      !platform::write_all(out.file.f, data, size) ||
-      !platform::commit_atomic(out)) {
+      !platform::write_all(out.file.f, data, size) || !platform::commit_atomic(out)) {
     std::fprintf(stderr, "io_floor: cannot write %s\n", argv[1]);
     return 1;
   }

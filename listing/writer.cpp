@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "listing/fast_path.h"
 #include "listing/listing.h"
 #include "listing/simd.h"
 
@@ -392,9 +393,8 @@ struct Sse2Path {
     }
   }
 };
-using BestPath = Sse2Path;
 #else
-using BestPath = PlainPath;
+using Sse2Path = PlainPath;
 #endif
 
 // The first `width` pixels of a row; writes round_up(width, 8) characters, reads (width + 7) / 8
@@ -408,8 +408,10 @@ char* put_row_pixels(char* p, const std::uint8_t* row, std::size_t width) {
   return p + width;
 }
 
-// Room kept past a row's end: pixels are stored 8 or 16 at a time, up to 7 past the last one.
+// Room kept past a row's end: pixels are stored 8 or 16 at a time, up to 7 past the last one;
+// a narrow glyph's rows in 32-character stores, up to 31 past its last line feed.
 constexpr std::size_t kPixelSlack = 16;
+constexpr std::size_t kNarrowSlack = 32;
 
 // Rows of 1 to 16 pixels, 16 bitmap bytes at a time while whole blocks of rows remain. Every
 // row stores 8 or 16 characters, and its line feed and the next row land over the excess.
@@ -540,15 +542,124 @@ char* put_narrow_section(char* p, std::int32_t index, fon::GlyphInfo g, const fo
   return p + 2;
 }
 
+// ---- Narrow rows with AVX2: a glyph of 1 to 16 pixels at a font's height has one layout of
+// rows and line feeds, so its text is made in 32-character pieces, each from one 16-byte load
+// of the bitmap, whose bytes a shuffle places under the characters they draw.
+
+constexpr std::size_t kMaxPlannedHeight = 32;
+// Width w's rows take ceil(height x (w + 1) / 32) pieces: at most this many for all 16 widths.
+constexpr std::size_t kMaxPieces = kMaxPlannedHeight * (16 * 17 / 2 + 16) / 32 + 16;
+
+// One 32-character piece of a glyph's rows: the bitmap byte under each character (from the
+// piece's load), the bit that draws it, and the character a set bit gives. A line feed, and
+// every place past the last row, tests no bit, which reads as set: it gets its own character.
+struct RowPiece {
+  alignas(32) std::uint8_t byte[32];
+  alignas(32) std::uint8_t bit[32];
+  alignas(32) char set[32];
+};
+
+// The pieces of every width at one height: width w's are first[w] to first[w + 1], and their
+// loads reach `reach[w]` bytes past the glyph's offset, which the block must hold.
+struct RowPlans {
+  RowPiece pieces[kMaxPieces];
+  std::uint32_t load_at[kMaxPieces];
+  std::size_t first[18];
+  std::size_t reach[17];
+};
+
+#ifdef GLYPH_FAST_X86
+void plan_rows(RowPlans& plans, std::size_t height) {
+  std::size_t n = 0;
+  plans.first[0] = plans.first[1] = 0;
+  plans.reach[0] = 0;
+  for (std::size_t w = 1; w <= 16; ++w) {
+    const std::size_t line = w + 1;
+    const std::size_t stride = (w + 7) / 8;
+    const std::size_t total = height * line;
+    plans.reach[w] = 0;
+    for (std::size_t start = 0; start < total; start += 32, ++n) {
+      RowPiece& piece = plans.pieces[n];
+      // The piece's first row starts its load: the rows it reaches lie within 16 bytes of it.
+      const std::size_t at = start / line * stride;
+      plans.load_at[n] = static_cast<std::uint32_t>(at);
+      plans.reach[w] = at + 16;
+      for (std::size_t j = 0; j < 32; ++j) {
+        const std::size_t row = (start + j) / line;
+        const std::size_t col = (start + j) % line;
+        const bool pixel = row < height && col < w;
+        piece.byte[j] = pixel ? static_cast<std::uint8_t>(row * stride + col / 8 - at) : 0x80;
+        piece.bit[j] = pixel ? static_cast<std::uint8_t>(0x80u >> (col % 8)) : 0;
+        piece.set[j] = pixel ? kInk : '\n';
+      }
+    }
+    plans.first[w + 1] = n;
+  }
+}
+
+// The narrow sections from i on, back to back from p while p stays at or before last; returns
+// the first glyph not written. One that is empty, or whose loads would pass the block's end, is
+// written as the SSE2 path does.
+template <class GlyphAt>
+__attribute__((target("avx2"))) std::size_t put_planned_sections(
+    char*& p, char* last, std::size_t i, std::size_t end, GlyphAt glyph_at, const fon::FonHeader& h,
+    const std::uint8_t* block, std::size_t block_size, const RowPlans& plans) {
+  const auto height = static_cast<std::size_t>(h.height);
+  const __m256i background = _mm256_set1_epi8(kBackground);
+  char* q = p;
+  for (; i < end; ++i) {
+    const fon::GlyphInfo g = glyph_at(i);
+    if (static_cast<std::uint32_t>(g.width) > 16 || q > last) break;
+    const auto w = static_cast<std::size_t>(g.width);
+    const auto index = static_cast<std::int32_t>(i);
+    // A drawn glyph lies in the block, so its offset is not negative.
+    if (w == 0 || static_cast<std::size_t>(g.offset) + plans.reach[w] > block_size) {
+      q = put_narrow_section<Sse2Path>(q, index, g, h, block);
+      continue;
+    }
+    q = Sse2Path::head(q, index, g.width, g.offset, h.count);
+    const std::uint8_t* const bits = block + g.offset;
+    char* out = q;
+    for (std::size_t k = plans.first[w]; k < plans.first[w + 1]; ++k, out += 32) {
+      const RowPiece& piece = plans.pieces[k];
+      const __m256i x = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + plans.load_at[k])));
+      const __m256i placed =
+          _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.byte)));
+      const __m256i bit = _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.bit));
+      const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(placed, bit), bit);
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(out),
+          _mm256_blendv_epi8(background,
+                             _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
+    }
+    q += height * (w + 1);
+    q[0] = '\n';
+    q[1] = '\n';
+    q += 2;
+  }
+  p = q;
+  return i;
+}
+#else
+template <class GlyphAt>
+std::size_t put_planned_sections(char*&, char*, std::size_t i, std::size_t, GlyphAt,
+                                 const fon::FonHeader&, const std::uint8_t*, std::size_t,
+                                 const RowPlans&) {
+  return i;
+}
+#endif
+
 // The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, TextSink& s) {
+                  const std::uint8_t* block, std::size_t block_size, TextSink& s,
+                  const RowPlans* plans = nullptr) {
   // A section of a glyph up to 16 pixels wide is written whole after one room check, when that
   // room is small against the buffer (as for all fonts of a sane height).
   constexpr std::size_t kNarrow = 16;
   const std::size_t narrow_room =
-      h.height > 0 ? kHeadRoom + static_cast<std::size_t>(h.height) * (kNarrow + 1) + kPixelSlack
+      h.height > 0 ? kHeadRoom + static_cast<std::size_t>(h.height) * (kNarrow + 1) + kNarrowSlack
                    : 0;
   const bool narrow_font =
       h.height > 0 && h.height <= (1 << 20) && narrow_room <= s.storage.size() / 4;
@@ -559,6 +670,9 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
       char* const base = s.storage.data();
       char* const last = base + (s.storage.size() - narrow_room);
       char* p = base + s.len;
+      if (plans != nullptr) {
+        i = put_planned_sections(p, last, i, end, glyph_at, h, block, block_size, *plans);
+      }
       for (; i < end; ++i) {
         const fon::GlyphInfo g = glyph_at(i);
         if (static_cast<std::uint32_t>(g.width) > kNarrow || p > last) break;
@@ -587,11 +701,21 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
 
 template <class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, TextSink& s, PixelPath path) {
+                  std::span<const std::uint8_t> block, TextSink& s, PixelPath path) {
   if (path == PixelPath::plain) {
-    return put_sections<PlainPath>(h, first, end, glyph_at, block, s);
+    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), block.size(), s);
   }
-  return put_sections<BestPath>(h, first, end, glyph_at, block, s);
+#ifdef GLYPH_FAST_X86
+  const FastPath fast =
+      resolve_fast_path(path == PixelPath::sse2 ? FastPath::sse2 : FastPath::best);
+  if (fast == FastPath::avx2 && h.height > 0 &&
+      static_cast<std::size_t>(h.height) <= kMaxPlannedHeight) {
+    RowPlans plans;
+    plan_rows(plans, static_cast<std::size_t>(h.height));
+    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s, &plans);
+  }
+#endif
+  return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s);
 }
 
 }  // namespace
@@ -623,7 +747,7 @@ char* put_hex(char* p, std::uint32_t value, int min_digits) {
 }
 
 char* put_pixels(char* p, const std::uint8_t* row, std::size_t width) {
-  return put_row_pixels<BestPath>(p, row, width);
+  return put_row_pixels<Sse2Path>(p, row, width);
 }
 
 bool write_listing(const fon::Font& font, TextSink& s, PixelPath path) {
@@ -635,7 +759,7 @@ bool write_listing(const fon::FontView& font, TextSink& s, PixelPath path) {
   put_header_lines(font.header, s);
   return put_sections(
       font.header, 0, font.table.size() / fon::kGlyphInfoSize,
-      [&](std::size_t i) { return fon::glyph_at(font, i); }, font.block.data(), s, path);
+      [&](std::size_t i) { return fon::glyph_at(font, i); }, font.block, s, path);
 }
 
 bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, TextSink& s,
@@ -644,7 +768,7 @@ bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, 
   if (glyphs.empty()) return s.ok;
   return put_sections(
       font.header, first, std::min(last + 1, glyphs.size()),
-      [&](std::size_t i) { return glyphs[i]; }, font.block.data(), s, path);
+      [&](std::size_t i) { return glyphs[i]; }, font.block.span(), s, path);
 }
 
 }  // namespace listing

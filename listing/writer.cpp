@@ -398,8 +398,9 @@ struct Sse2Path {
     }
   }
 };
+using BestPath = Sse2Path;
 #else
-using Sse2Path = PlainPath;
+using BestPath = PlainPath;
 #endif
 
 // The first `width` pixels of a row; writes round_up(width, 8) characters, reads (width + 7) / 8
@@ -559,9 +560,9 @@ constexpr std::size_t kMaxPieces = kMaxPlannedHeight * (16 * 17 / 2 + 16) / 32 +
 // piece's load), the bit that draws it, and the character a set bit gives. A line feed, and
 // every place past the last row, tests no bit, which reads as set: it gets its own character.
 struct RowPiece {
-  alignas(32) std::uint8_t byte[32];
-  alignas(32) std::uint8_t bit[32];
-  alignas(32) char set[32];
+  std::uint8_t byte[32];
+  std::uint8_t bit[32];
+  char set[32];
 };
 
 // The pieces of every width at one height: width w's are first[w] to first[w + 1], and their
@@ -650,13 +651,13 @@ __attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
     const __m256i x = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + plans.load_at[k])));
     const __m256i placed =
-        _mm256_shuffle_epi8(x, _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.byte)));
-    const __m256i bit = _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.bit));
+        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.byte)));
+    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.bit));
     const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(placed, bit), bit);
     _mm256_storeu_si256(
         reinterpret_cast<__m256i*>(out),
         _mm256_blendv_epi8(background,
-                           _mm256_load_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
   }
   q += height * (w + 1);
   q[0] = '\n';
@@ -798,7 +799,7 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
     return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s, &plans);
   }
 #endif
-  return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s);
+  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), block.size(), s);
 }
 
 }  // namespace
@@ -830,7 +831,7 @@ char* put_hex(char* p, std::uint32_t value, int min_digits) {
 }
 
 char* put_pixels(char* p, const std::uint8_t* row, std::size_t width) {
-  return put_row_pixels<Sse2Path>(p, row, width);
+  return put_row_pixels<BestPath>(p, row, width);
 }
 
 bool write_listing(const fon::Font& font, TextSink& s, PixelPath path) {

@@ -584,19 +584,24 @@ void plan_rows(RowPlans& plans, std::size_t height) {
     const std::size_t stride = (w + 7) / 8;
     const std::size_t total = height * line;
     plans.reach[w] = 0;
+    // The row and column of each piece's first character, counted on rather than divided out.
+    std::size_t row = 0;
+    std::size_t col = 0;
     for (std::size_t start = 0; start < total; start += 32, ++n) {
       RowPiece& piece = plans.pieces[n];
       // The piece's first row starts its load: the rows it reaches lie within 16 bytes of it.
-      const std::size_t at = start / line * stride;
+      const std::size_t at = row * stride;
       plans.load_at[n] = static_cast<std::uint32_t>(at);
       plans.reach[w] = at + 16;
       for (std::size_t j = 0; j < 32; ++j) {
-        const std::size_t row = (start + j) / line;
-        const std::size_t col = (start + j) % line;
         const bool pixel = row < height && col < w;
         piece.byte[j] = pixel ? static_cast<std::uint8_t>(row * stride + col / 8 - at) : 0x80;
         piece.bit[j] = pixel ? static_cast<std::uint8_t>(0x80u >> (col % 8)) : 0;
         piece.set[j] = pixel ? kInk : '\n';
+        if (++col == line) {
+          col = 0;
+          ++row;
+        }
       }
     }
     plans.first[w + 1] = n;
@@ -645,11 +650,15 @@ __attribute__((target("avx2"), always_inline)) inline void head_digits_x2(__m256
 __attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
     char* q, const std::uint8_t* bits, std::size_t w, std::size_t height, const RowPlans& plans) {
   const __m256i background = _mm256_set1_epi8(kBackground);
+  // Read once: the stores below may alias anything, so the plans would be read again each time.
+  const std::size_t end = plans.first[w + 1];
+  const RowPiece* const pieces = plans.pieces;
+  const std::uint32_t* const load_at = plans.load_at;
   char* out = q;
-  for (std::size_t k = plans.first[w]; k < plans.first[w + 1]; ++k, out += 32) {
-    const RowPiece& piece = plans.pieces[k];
+  for (std::size_t k = plans.first[w]; k < end; ++k, out += 32) {
+    const RowPiece& piece = pieces[k];
     const __m256i x = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + plans.load_at[k])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + load_at[k])));
     const __m256i placed =
         _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.byte)));
     const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.bit));
@@ -792,7 +801,10 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
 #ifdef GLYPH_FAST_X86
   const FastPath fast =
       resolve_fast_path(path == PixelPath::sse2 ? FastPath::sse2 : FastPath::best);
-  if (fast == FastPath::avx2 && h.height > 0 &&
+  // Planning costs about as much as writing a hundred glyphs: only for longer runs of them, not
+  // for each of many short ranges.
+  constexpr std::size_t kPlannedRun = 256;
+  if (fast == FastPath::avx2 && end > first && end - first >= kPlannedRun && h.height > 0 &&
       static_cast<std::size_t>(h.height) <= kMaxPlannedHeight) {
     RowPlans plans;
     plan_rows(plans, static_cast<std::size_t>(h.height));

@@ -1,13 +1,16 @@
 // The floor of the sheet benchmark: what libpng alone does for a picture like a sheet, one
 // process a step so it is timed as glyphkit is.
 //   png_floor raw SHEET.png RAW          the sheet's size, palette and indices, unpacked
-//   png_floor encode RAW OUT.png         those indices encoded as to-png does (8-bit palette,
-//                                        no filter, zlib level 6)
-//   png_floor decode SHEET.png           the sheet decoded to RGBA rows with the
-//                                        transformations from-png asks for, a row at a time
+//   png_floor encode RAW OUT.png [BITS LEVEL]
+//                                        those indices encoded as to-png does: a 4-bit palette,
+//                                        no filter, zlib level 5 (or the bits and level given)
+//   png_floor decode SHEET.png           the sheet decoded as from-png asks libpng to, a row
+//                                        at a time: a palette picture's indices a byte a pixel,
+//                                        any other picture's RGBA rows
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -73,7 +76,7 @@ bool read_raw(const char* path, Picture& pic) {
   return ok;
 }
 
-bool encode(const Picture& pic, const char* path) {
+bool encode(const Picture& pic, const char* path, int bits, int level) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -81,12 +84,13 @@ bool encode(const Picture& pic, const char* path) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
   png_set_user_limits(png, pic.width, pic.height);
-  png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, pic.width, pic.height, bits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, pic.palette.data(), static_cast<int>(pic.palette.size()));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, level);
   png_write_info(png, info);
+  if (bits < 8) png_set_packing(png);
   for (png_uint_32 y = 0; y < pic.height; ++y) {
     png_write_row(png, &pic.indices[std::size_t{y} * pic.width]);
   }
@@ -104,10 +108,14 @@ bool decode(const char* path) {
   png_init_io(png, f);
   png_set_user_limits(png, 1u << 24, 1u << 24);
   png_read_info(png, info);
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
   png_read_update_info(png, info);
   std::vector<png_byte> row(png_get_rowbytes(png, info));
   const png_uint_32 height = png_get_image_height(png, info);
@@ -126,11 +134,15 @@ int main(int argc, char** argv) {
     Picture pic;
     return read_indices(argv[2], pic) && write_raw(pic, argv[3]) ? 0 : 2;
   }
-  if (step == "encode" && argc == 4) {
+  if (step == "encode" && (argc == 4 || argc == 6)) {
+    const int bits = argc == 6 ? std::atoi(argv[4]) : 4;
+    const int level = argc == 6 ? std::atoi(argv[5]) : 5;
     Picture pic;
-    return read_raw(argv[2], pic) && encode(pic, argv[3]) ? 0 : 2;
+    return read_raw(argv[2], pic) && encode(pic, argv[3], bits, level) ? 0 : 2;
   }
   if (step == "decode" && argc == 3) return decode(argv[2]) ? 0 : 2;
-  std::fprintf(stderr, "usage: png_floor encode SHEET.png OUT.png | decode SHEET.png\n");
+  std::fprintf(stderr,
+               "usage: png_floor raw SHEET.png RAW | encode RAW OUT.png [BITS LEVEL] | "
+               "decode SHEET.png\n");
   return 1;
 }

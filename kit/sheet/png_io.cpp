@@ -26,7 +26,6 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
-  std::uint8_t* expanded = nullptr;
   // A palette picture's entries as RGBA.
   std::uint8_t palette[256][4] = {};
   int palette_size = 0;
@@ -163,10 +162,10 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
 
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
                 std::span<const Rgb> palette, const png_text* texts, int text_count,
-                PngRowSource rows) {
+                PngRowSource rows, PngPacking packing) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, width, height);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, packing.bits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[PNG_MAX_PALETTE_LENGTH];
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -174,10 +173,11 @@ bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint3
   }
   png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
   if (text_count > 0) png_set_text(png, info, texts, text_count);
-  // Palette rows gain nothing from filters; zlib's default level is what paint programs use.
+  // Palette rows gain nothing from filters.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, packing.level);
   png_write_info(png, info);
+  if (packing.bits < 8) png_set_packing(png);
   for (std::uint32_t y = 0; y < height; ++y) png_write_row(png, rows.row(rows.ctx, y));
   png_write_end(png, nullptr);
   return true;
@@ -210,8 +210,8 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  // A palette picture's indices are looked up here rather than by libpng, which draws an index
-  // past the palette as black, the ink colour, and says nothing.
+  // A palette picture's rows stay indices, each checked here: libpng draws an index past the
+  // palette as black, the ink colour, and says nothing.
   const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
   if (palette) {
     png_colorp entries = nullptr;
@@ -248,20 +248,21 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   out.interlaced = passes > 1;
   out.grey = (colour & PNG_COLOR_MASK_COLOR) == 0;
   out.grey_depth = depth;
+  if (palette) {
+    out.palette = c.palette;
+    out.palette_size = c.palette_size;
+  }
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
-  if (palette) {
-    c.expanded = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} * 4));
-    if (c.expanded == nullptr) return PngReadError::no_memory;
-  }
-  // The row as RGBA: as libpng gave it, or its palette indices looked up.
-  auto rgba = [&](const std::uint8_t* row) -> const std::uint8_t* {
-    if (!palette) return row;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (row[x] >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
-      std::memcpy(c.expanded + 4 * std::size_t{x}, c.palette[row[x]], 4);
-    }
-    return c.expanded;
+  // Indices that the depth allows past the palette are looked for by the row's largest, a loop
+  // the compiler runs many pixels at a time.
+  const bool check = palette && c.palette_size < (1 << depth);
+  auto checked = [&](const std::uint8_t* row) {
+    if (!check) return row;
+    std::uint8_t top = 0;
+    for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
+    if (top >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
+    return row;
   };
   if (passes > 1) {
     // The passes fill the whole picture before any row is complete.
@@ -272,14 +273,14 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
     for (std::uint32_t y = 0; y < height; ++y) c.rows[y] = c.image + row_bytes * y;
     png_read_image(png, c.rows);
     for (std::uint32_t y = 0; y < height; ++y) {
-      if (!handler.on_row(handler.ctx, y, rgba(c.rows[y]))) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, checked(c.rows[y]))) return PngReadError::stopped;
     }
   } else {
     c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes));
     if (c.image == nullptr) return PngReadError::no_memory;
     for (std::uint32_t y = 0; y < height; ++y) {
       png_read_row(png, c.image, nullptr);
-      if (!handler.on_row(handler.ctx, y, rgba(c.image))) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, checked(c.image))) return PngReadError::stopped;
     }
   }
   png_read_end(png, nullptr);
@@ -290,7 +291,7 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
 
 bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t height,
                        std::span<const Rgb> palette, std::span<const PngText> texts,
-                       PngRowSource rows, std::string& error) {
+                       PngRowSource rows, std::string& error, PngPacking packing) {
   error.clear();
   PngContext c;
   c.sink = &sink;
@@ -308,15 +309,15 @@ bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t h
   if (ok) {
     png_set_write_fn(png, &c, write_data, flush_data);
     ok = write_body(png, info, width, height, palette, chunks.data(),
-                    static_cast<int>(chunks.size()), rows);
+                    static_cast<int>(chunks.size()), rows, packing);
   }
   png_destroy_write_struct(&png, &info);
   if (!ok && !c.io_failed) error = c.error[0] != 0 ? c.error : "out of memory";
   return ok;
 }
 
-PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngReadHandler handler,
-                           std::string& detail) {
+PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHandler handler,
+                      std::string& detail) {
   detail.clear();
   std::uint8_t signature[8];
   if (fon::read_fully(src, signature, sizeof signature) != 8 ||
@@ -340,7 +341,6 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
-  std::free(c.expanded);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

@@ -5,8 +5,11 @@
 //                                        those indices encoded as to-png does: a 4-bit palette,
 //                                        no filter, zlib level 5 (or the bits and level given)
 //   png_floor decode SHEET.png           the sheet decoded as from-png asks libpng to, a row
-//                                        at a time: a palette picture's indices a byte a pixel,
-//                                        any other picture's RGBA rows
+//                                        at a time: a palette picture's rows as stored (packed
+//                                        below 8 bits, libpng's index check off: from-png
+//                                        unpacks and checks them itself), others' as RGBA
+//   png_floor decode-bytes SHEET.png     a palette picture unpacked by libpng to a byte a
+//                                        pixel, with its index check, as from-png once asked
 #include <png.h>
 
 #include <cstdio>
@@ -99,7 +102,7 @@ bool encode(const Picture& pic, const char* path, int bits, int level) {
   return std::fclose(f) == 0;
 }
 
-bool decode(const char* path) {
+bool decode(const char* path, bool bytes) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -109,7 +112,12 @@ bool decode(const char* path) {
   png_set_user_limits(png, 1u << 24, 1u << 24);
   png_read_info(png, info);
   if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-    png_set_packing(png);
+    if (bytes) {
+      png_set_packing(png);
+      png_set_check_for_invalid_index(png, 1);
+    } else {
+      png_set_check_for_invalid_index(png, 0);
+    }
   } else {
     png_set_expand(png);
     png_set_scale_16(png);
@@ -140,9 +148,10 @@ int main(int argc, char** argv) {
     Picture pic;
     return read_raw(argv[2], pic) && encode(pic, argv[3], bits, level) ? 0 : 2;
   }
-  if (step == "decode" && argc == 3) return decode(argv[2]) ? 0 : 2;
+  if (step == "decode" && argc == 3) return decode(argv[2], false) ? 0 : 2;
+  if (step == "decode-bytes" && argc == 3) return decode(argv[2], true) ? 0 : 2;
   std::fprintf(stderr,
                "usage: png_floor raw SHEET.png RAW | encode RAW OUT.png [BITS LEVEL] | "
-               "decode SHEET.png\n");
+               "decode SHEET.png | decode-bytes SHEET.png\n");
   return 1;
 }

@@ -26,6 +26,7 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
+  std::uint8_t* unpacked = nullptr;
   // A palette picture's entries as RGBA.
   std::uint8_t palette[256][4] = {};
   int palette_size = 0;
@@ -160,6 +161,28 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   return 1;
 }
 
+// A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
+const std::uint8_t* unpack(const std::uint8_t* row, std::uint32_t width, int depth,
+                           std::uint8_t* out) {
+  const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
+  if (depth == 4) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+      out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
+      out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
+    }
+  } else {
+    const auto per = static_cast<unsigned>(8 / depth);
+    const auto mask = static_cast<unsigned>((1 << depth) - 1);
+    for (std::size_t i = 0; i < bytes; ++i) {
+      for (unsigned k = 0; k < per; ++k) {
+        const unsigned shift = 8 - static_cast<unsigned>(depth) * (k + 1);
+        out[i * per + k] = static_cast<std::uint8_t>(row[i] >> shift & mask);
+      }
+    }
+  }
+  return out;
+}
+
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
                 std::span<const Rgb> palette, const png_text* texts, int text_count,
                 PngRowSource rows, PngPacking packing) {
@@ -194,7 +217,8 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   // A damaged chunk, ancillary or not, and a palette index past the palette fail the reading.
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_set_benign_errors(png, 0);
-  png_set_check_for_invalid_index(png, 1);
+  // Palette indices are checked as the rows come out (below), each row whole.
+  png_set_check_for_invalid_index(png, 0);
   // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
   // unread, so none of them can ask for memory.
   static const png_byte kSkipped[] =
@@ -228,7 +252,6 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
       c.palette[i][2] = entries[i].blue;
       c.palette[i][3] = a;
     }
-    if (depth < 8) png_set_packing(png);
   } else {
     png_set_expand(png);  // low-depth grey to 8 bits, tRNS to alpha
     png_set_scale_16(png);
@@ -239,7 +262,10 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const std::size_t row_bytes = std::size_t{width} * (palette ? 1 : 4);
+  // A palette picture's rows as stored, packed when of fewer than 8 bits a pixel.
+  const std::size_t row_bytes = palette
+                                    ? (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8
+                                    : std::size_t{width} * 4;
   if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row size");
 
   out.texts = c.texts;
@@ -254,10 +280,16 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   }
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
-  // Indices that the depth allows past the palette are looked for by the row's largest, a loop
-  // the compiler runs many pixels at a time.
+  // A palette row unpacked to a byte a pixel here, by loops the compiler runs many pixels at a
+  // time (libpng's own goes a pixel at a time), then the indices the depth allows past the
+  // palette looked for by the row's largest.
+  if (palette && depth < 8) {
+    c.unpacked = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} + 8));
+    if (c.unpacked == nullptr) return PngReadError::no_memory;
+  }
   const bool check = palette && c.palette_size < (1 << depth);
   auto checked = [&](const std::uint8_t* row) {
+    if (palette && depth < 8) row = unpack(row, width, depth, c.unpacked);
     if (!check) return row;
     std::uint8_t top = 0;
     for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
@@ -341,6 +373,7 @@ PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHand
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
+  std::free(c.unpacked);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

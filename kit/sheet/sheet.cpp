@@ -406,10 +406,15 @@ bool flush_cells(SheetReader& reader, std::uint64_t first_glyph) {
     reader.glyphs[g] = {w, static_cast<std::int32_t>(at)};
     if (rs == 0) continue;
     const std::uint8_t* cell = reader.cells.data() + c * stride * height;
-    for (std::size_t j = 0; j < height; ++j) {
-      std::memcpy(reader.block.data() + reader.block.size(), cell + j * stride, rs);
-      reader.block.len += rs;
+    std::uint8_t* to = reader.block.data() + at;
+    if (rs == stride) {
+      std::memcpy(to, cell, rs * height);  // as wide as the cell: its rows as they are
+    } else {
+      for (std::size_t j = 0; j < height; ++j, to += rs) {
+        for (std::size_t i = 0; i < rs; ++i) to[i] = cell[j * stride + i];
+      }
     }
+    reader.block.len += rs * height;
   }
   return true;
 }
@@ -576,17 +581,21 @@ SheetError read_row_of(SheetReader& reader, std::uint32_t y, const Row& row,
   return {};
 }
 
-// One bit a pixel, the first pixel in bit 0 of byte 0, for where a row of palette indices is
-// the ink code, the ink or background code, and the tint code.
-void index_masks(const std::uint8_t* px, std::size_t n, const std::uint32_t (&codes)[3],
-                 std::uint8_t* ink, std::uint8_t* glyph, std::uint8_t* tint) {
-  std::size_t x = 0;
+// One bit a pixel, in a bitmap's order (the first pixel in the top bit of byte 0), for where a
+// row of palette indices from x to n is the ink code, the ink or background code, and the tint
+// code. x is a multiple of 16; the masks' bytes before it are left as they are.
+void index_masks(const std::uint8_t* px, std::size_t x, std::size_t n,
+                 const std::uint32_t (&codes)[3], std::uint8_t* ink, std::uint8_t* glyph,
+                 std::uint8_t* tint) {
 #if !defined(GLYPH_NO_SIMD) && defined(__SSE2__)
   const __m128i k_ink = _mm_set1_epi8(static_cast<char>(codes[kInk]));
   const __m128i k_paper = _mm_set1_epi8(static_cast<char>(codes[kPaper]));
   const __m128i k_tint = _mm_set1_epi8(static_cast<char>(codes[kBeyond]));
   for (; x + 16 <= n; x += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    // Each eight bytes reversed, so a byte's movemask bits come out first pixel on top.
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
     const __m128i i = _mm_cmpeq_epi8(v, k_ink);
     const auto put = [&](std::uint8_t* out, __m128i m) {
       const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(m));
@@ -598,9 +607,9 @@ void index_masks(const std::uint8_t* px, std::size_t n, const std::uint32_t (&co
   }
 #endif
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  // The high bits of a word's bytes gathered into one byte, the first byte's in bit 0.
+  // The high bits of a word's bytes gathered into one byte, the first byte's on top.
   const auto gather = [](std::uint64_t high) {
-    return static_cast<std::uint8_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
+    return static_cast<std::uint8_t>(((high >> 7) * 0x8040201008040201ull) >> 56);
   };
   for (; x < n; x += 8) {
     std::uint64_t v = 0;
@@ -612,10 +621,48 @@ void index_masks(const std::uint8_t* px, std::size_t n, const std::uint32_t (&co
   }
 }
 
+std::uint64_t byte_swap(std::uint64_t v) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(v);
+#else
+  std::uint64_t r = 0;
+  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
+  return r;
+#endif
+}
+
+// The mask's bits from pixel x on, pixel x in the top bit.
 std::uint64_t bits_at(const std::uint8_t* mask, std::size_t x) {
   std::uint64_t v;
   std::memcpy(&v, mask + x / 8, 8);
-  return v >> (x % 8);
+  return byte_swap(v) << (x % 8);
+}
+
+// The low n bytes of b in memory order, n from 1 to 7, each a store of a fixed size.
+void store_low(std::uint8_t* out, std::uint64_t b, std::size_t n) {
+  switch (n) {
+    case 1:
+      out[0] = static_cast<std::uint8_t>(b);
+      break;
+    case 2:
+      std::memcpy(out, &b, 2);
+      break;
+    case 3:
+      std::memcpy(out, &b, 3);
+      break;
+    case 4:
+      std::memcpy(out, &b, 4);
+      break;
+    case 5:
+      std::memcpy(out, &b, 5);
+      break;
+    case 6:
+      std::memcpy(out, &b, 6);
+      break;
+    default:
+      std::memcpy(out, &b, 7);
+      break;
+  }
 }
 
 // A whole grid row of cells in exact colours, as palette indices, read from bit masks of the
@@ -637,34 +684,32 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   const std::uint64_t first_glyph = std::uint64_t{at_y.grid_row} * p.columns;
   if (!row_on_sheet(p, first_glyph)) return false;
 
-  const std::size_t bytes = l.width / 8 + 1;
-  reader.masks.resize(3 * bytes + 8);
+  // The masks over the cells alone, each with room for the last 8-byte load.
+  const std::size_t bytes = l.width / 8 + 9;
+  reader.masks.resize(3 * bytes);
   std::uint8_t* ink = reader.masks.data();
   std::uint8_t* glyph = ink + bytes;
   std::uint8_t* tint = glyph + bytes;
-  index_masks(indices, l.width, codes, ink, glyph, tint);
+  const std::size_t first_x = l.grid_left + 1;
+  index_masks(indices, first_x / 16 * 16, std::min<std::size_t>(l.width, grid_right(l)), codes, ink,
+              glyph, tint);
 
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(w)));
   const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
-  const std::uint64_t cell = (std::uint64_t{1} << w) - 1;
+  const std::uint64_t cell = ~(~std::uint64_t{0} >> w);
   const std::uint32_t j = at_y.j;
-  for (std::uint32_t c = 0; c < p.columns; ++c) {
-    const std::size_t x0 = l.grid_left + c * (w + 1) + 1;
+  std::uint8_t* out = reader.cells.data() + j * stride;
+  for (std::uint32_t c = 0; c < p.columns; ++c, out += cell_bytes) {
+    const std::size_t x0 = first_x + c * (w + 1);
     const std::uint64_t t = bits_at(tint, x0) & cell;
     std::int32_t& width = reader.widths[c];
     if (j == 0) {
-      width = std::countr_zero(t | ~cell);
-      std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+      width = std::countl_zero(t | ~cell);
+      std::memset(out, 0, cell_bytes);
     }
-    const std::uint64_t left = (std::uint64_t{1} << width) - 1;
+    const std::uint64_t left = ~(~std::uint64_t{0} >> width);
     if ((bits_at(glyph, x0) & left) != left || t != (cell & ~left)) return false;
-    // The bits in the bitmap's order: the first pixel in a byte's top bit.
-    std::uint64_t b = bits_at(ink, x0) & left;
-    b = (b >> 1 & 0x5555555555555555ull) | (b & 0x5555555555555555ull) << 1;
-    b = (b >> 2 & 0x3333333333333333ull) | (b & 0x3333333333333333ull) << 2;
-    b = (b >> 4 & 0x0F0F0F0F0F0F0F0Full) | (b & 0x0F0F0F0F0F0F0F0Full) << 4;
-    std::uint8_t* out = reader.cells.data() + c * cell_bytes + j * stride;
-    for (std::size_t i = 0; i < stride; ++i) out[i] = static_cast<std::uint8_t>(b >> (8 * i));
+    store_low(out, byte_swap(bits_at(ink, x0) & left), stride);
   }
   error = {};
   if (j + 1 == static_cast<std::uint32_t>(p.height) && !flush_cells(reader, first_glyph)) {

@@ -40,6 +40,8 @@ bool read_indices(const char* path, Picture& pic) {
   int n = 0;
   png_get_PLTE(png, info, &colours, &n);
   pic.palette.assign(colours, colours + n);
+  png_set_packing(png);  // a byte an index, whatever the depth
+  png_read_update_info(png, info);
   pic.indices.resize(std::size_t{pic.width} * pic.height);
   for (png_uint_32 y = 0; y < pic.height; ++y) {
     png_read_row(png, &pic.indices[std::size_t{y} * pic.width], nullptr);

@@ -162,14 +162,23 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
 }
 
 // A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
-const std::uint8_t* unpack(const std::uint8_t* row, std::uint32_t width, int depth,
-                           std::uint8_t* out) {
+// For 4 bits, the largest index of the row too, found on the way (else 0).
+std::uint8_t unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_t* out) {
   const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
   if (depth == 4) {
-    for (std::size_t i = 0; i < bytes; ++i) {
+    std::uint8_t high = 0, low = 0;
+    for (std::size_t i = 0; i < width / 2; ++i) {
+      high = std::max(high, row[i]);
+      low = std::max(low, static_cast<std::uint8_t>(row[i] & 0x0F));
       out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
       out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
     }
+    if (width % 2 != 0) {
+      // The last byte's low bits are padding, not a pixel.
+      out[width - 1] = static_cast<std::uint8_t>(row[width / 2] >> 4);
+      high = std::max(high, row[width / 2]);
+    }
+    return std::max(static_cast<std::uint8_t>(high >> 4), low);
   } else {
     const auto per = static_cast<unsigned>(8 / depth);
     const auto mask = static_cast<unsigned>((1 << depth) - 1);
@@ -180,7 +189,7 @@ const std::uint8_t* unpack(const std::uint8_t* row, std::uint32_t width, int dep
       }
     }
   }
-  return out;
+  return 0;
 }
 
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
@@ -289,10 +298,15 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   }
   const bool check = palette && c.palette_size < (1 << depth);
   auto checked = [&](const std::uint8_t* row) {
-    if (palette && depth < 8) row = unpack(row, width, depth, c.unpacked);
-    if (!check) return row;
     std::uint8_t top = 0;
-    for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
+    if (palette && depth < 8) {
+      top = unpack(row, width, depth, c.unpacked);
+      row = c.unpacked;
+    }
+    if (!check) return row;
+    if (depth != 4) {
+      for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
+    }
     if (top >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
     return row;
   };

@@ -699,6 +699,9 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   const std::uint64_t cell = ~(~std::uint64_t{0} >> w);
   const std::uint32_t j = at_y.j;
   std::uint8_t* out = reader.cells.data() + j * stride;
+  // Eight bytes stored at once where they stay in the cell: the bytes past the row's are the
+  // cell's rows still to come, zero until then.
+  const bool whole_word = (static_cast<std::uint32_t>(p.height) - j) * stride >= 8;
   for (std::uint32_t c = 0; c < p.columns; ++c, out += cell_bytes) {
     const std::size_t x0 = first_x + c * (w + 1);
     const std::uint64_t t = bits_at(tint, x0) & cell;
@@ -709,7 +712,12 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
     }
     const std::uint64_t left = ~(~std::uint64_t{0} >> width);
     if ((bits_at(glyph, x0) & left) != left || t != (cell & ~left)) return false;
-    store_low(out, byte_swap(bits_at(ink, x0) & left), stride);
+    const std::uint64_t bits = byte_swap(bits_at(ink, x0) & left);
+    if (whole_word) {
+      std::memcpy(out, &bits, 8);
+    } else {
+      store_low(out, bits, stride);
+    }
   }
   error = {};
   if (j + 1 == static_cast<std::uint32_t>(p.height) && !flush_cells(reader, first_glyph)) {

@@ -352,41 +352,6 @@ constexpr std::uint64_t zero_bytes(std::uint64_t x) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// The same for palette indices, eight at a time in one 64-bit word: each byte compared with the
-// ink and background codes at once, and the ink's high bits gathered into one bitmap byte, the
-// first pixel in its top bit.
-bool exact_row(const IndexRow& row, std::size_t x0, std::uint32_t end, std::uint32_t w,
-               std::uint32_t paper, std::uint32_t ink, std::uint32_t tint, std::uint8_t* bits) {
-  if (std::endian::native != std::endian::little || (paper | ink | tint) > 0xFF) {
-    return exact_row<IndexRow>(row, x0, end, w, paper, ink, tint, bits);
-  }
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint8_t* px = row.px + x0;
-  std::uint64_t bad = 0;
-  std::uint32_t k = 0;
-  for (; k + 8 <= end; k += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, px + k, 8);
-    const std::uint64_t is_ink = zero_bytes(v ^ (ink * kOnes));
-    bad |= ~(is_ink | zero_bytes(v ^ (paper * kOnes)));
-    bits[k / 8] = static_cast<std::uint8_t>(((is_ink >> 7) * 0x8040201008040201ull) >> 56);
-  }
-  std::uint32_t last = 0;
-  for (std::uint32_t i = 0; k + i < end; ++i) {
-    const std::uint8_t v = px[k + i];
-    last |= static_cast<std::uint32_t>(v == ink) << (7 - i);
-    bad |= static_cast<std::uint64_t>(v != ink && v != paper) << 63;
-  }
-  if (k < end) bits[k / 8] = static_cast<std::uint8_t>(last);
-  for (k = end; k + 8 <= w; k += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, px + k, 8);
-    bad |= ~zero_bytes(v ^ (tint * kOnes));
-  }
-  for (; k < w; ++k) bad |= static_cast<std::uint64_t>(px[k] != tint) << 63;
-  return (bad & 0x8080808080808080ull) == 0;
-}
-
 // Appends one grid row of cells to the glyphs read so far, each row cut to its width.
 bool flush_cells(SheetReader& reader, std::uint64_t first_glyph) {
   const SheetParams& p = reader.layout->params;

@@ -280,74 +280,93 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
   ASSERT_NE(cell, 0u);
   const std::uint32_t x = static_cast<std::uint32_t>(cell % image.width);
   const std::uint32_t y = static_cast<std::uint32_t>(cell / image.width);
-  auto save_with = [&](std::size_t p, kit::Rgb c) {
-    std::vector<std::uint8_t> copy = rgb;
-    copy[p * 3] = c.r, copy[p * 3 + 1] = c.g, copy[p * 3 + 2] = c.b;
-    png_image out = image;
-    std::size_t size = 0;
-    png_image_write_to_memory(&out, nullptr, &size, 0, copy.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    EXPECT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, copy.data(), 0, nullptr));
-    write_file(dir.file("b.png"), bytes);
-    return kit({"from-png", "--base", dir.file("a.fon").string(), dir.file("b.png").string(),
-                dir.file("b.fon").string()});
-  };
-  // Widening glyph 1 by painting background into its tint at (1, 0) and (1, 1).
-  {
-    std::vector<std::uint8_t> copy = rgb;
-    for (std::uint32_t j = 0; j < 2; ++j) {
-      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 3 + 1) * 3];
-      px[0] = px[1] = px[2] = 255;
+  // Saved as RGB, and as a program in indexed mode saves it: a palette of the colours in the
+  // order they first appear (the margin's first), an edit's new colour added to it.
+  for (const bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "saved as a palette picture" : "saved as RGB");
+    auto save_with = [&](std::size_t p, kit::Rgb c) {
+      std::vector<std::uint8_t> copy = rgb;
+      copy[p * 3] = c.r, copy[p * 3 + 1] = c.g, copy[p * 3 + 2] = c.b;
+      png_image out = image;
+      std::vector<std::uint8_t> colours;
+      if (palette) {
+        std::vector<std::uint8_t> indices(copy.size() / 3);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+          std::size_t k = 0;
+          while (k < colours.size() && std::memcmp(&colours[k], &copy[i * 3], 3) != 0) k += 3;
+          if (k == colours.size()) colours.insert(colours.end(), &copy[i * 3], &copy[i * 3 + 3]);
+          indices[i] = static_cast<std::uint8_t>(k / 3);
+        }
+        copy.swap(indices);
+        out.format = PNG_FORMAT_RGB_COLORMAP;
+        out.colormap_entries = static_cast<png_uint_32>(colours.size() / 3);
+      }
+      const void* map = palette ? colours.data() : nullptr;
+      std::size_t size = 0;
+      png_image_write_to_memory(&out, nullptr, &size, 0, copy.data(), 0, map);
+      std::string bytes(size, '\0');
+      EXPECT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, copy.data(), 0, map));
+      write_file(dir.file("b.png"), bytes);
+      return kit({"from-png", "--base", dir.file("a.fon").string(), dir.file("b.png").string(),
+                  dir.file("b.fon").string()});
+    };
+    // Widening glyph 1 by painting background into its tint at (1, 0) and (1, 1).
+    {
+      std::vector<std::uint8_t> copy = rgb;
+      for (std::uint32_t j = 0; j < 2; ++j) {
+        std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 3 + 1) * 3];
+        px[0] = px[1] = px[2] = 255;
+      }
+      rgb.swap(copy);
+      const RunResult r = save_with(0, kit::kSheetPalette[kit::kMargin]);
+      rgb.swap(copy);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(read_file(dir.file("b.fon")).second,
+                to_string(fon_bytes(2, 2, 0, {{2, 0}, {2, 2}}, {0x80, 0x40, 0x00, 0x80})));
     }
-    rgb.swap(copy);
-    const RunResult r = save_with(0, kit::kSheetPalette[kit::kMargin]);
-    rgb.swap(copy);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("b.fon")).second,
-              to_string(fon_bytes(2, 2, 0, {{2, 0}, {2, 2}}, {0x80, 0x40, 0x00, 0x80})));
-  }
-  write_file(dir.file("b.fon"), "old");
-  const RunResult hole =
-      save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
-  EXPECT_EQ(hole.status, kFailure);
-  EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
-                          ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
-                          "pixel at x " +
-                          std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
-                          " is a hole in the beyond-width tint, which must run unbroken from the "
-                          "glyph's width to the cell's right edge in every row\n");
-  const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
-  EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y) +
-                           " is none of ink, background and beyond-width\n");
-  // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
-  // to 20, and the rest are counted.
-  {
-    std::vector<std::uint8_t> copy = rgb;
-    for (std::uint32_t j = 0; j < 2; ++j) {
-      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
-      px[0] = px[1] = px[2] = 128;
+    write_file(dir.file("b.fon"), "old");
+    const RunResult hole =
+        save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
+    EXPECT_EQ(hole.status, kFailure);
+    EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
+                            ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
+                            "pixel at x " +
+                            std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
+                            " is a hole in the beyond-width tint, which must run unbroken from the "
+                            "glyph's width to the cell's right edge in every row\n");
+    const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
+    EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y) +
+                             " is none of ink, background and beyond-width\n");
+    // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
+    // to 20, and the rest are counted.
+    {
+      std::vector<std::uint8_t> copy = rgb;
+      for (std::uint32_t j = 0; j < 2; ++j) {
+        std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
+        px[0] = px[1] = px[2] = 128;
+      }
+      rgb.swap(copy);
+      const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
+      rgb.swap(copy);
+      EXPECT_EQ(two.status, kFailure);
+      EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y) +
+                             " is none of ink, background and beyond-width\n"
+                             "glyphkit: " +
+                             dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
+                             " is none of ink, background and beyond-width\n");
     }
-    rgb.swap(copy);
-    const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
-    rgb.swap(copy);
-    EXPECT_EQ(two.status, kFailure);
-    EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y) +
-                           " is none of ink, background and beyond-width\n"
-                           "glyphkit: " +
-                           dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
-                           " is none of ink, background and beyond-width\n");
+    // A failed run leaves the output as it was.
+    EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
   }
-  // A failed run leaves the output as it was.
-  EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
 }
 
 // A sheet saved in greyscale, as a paint program's "grayscale" mode does (which drops the layout

@@ -237,6 +237,7 @@ bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   reader.block = {};
   reader.glyphs = {};
   reader.last_class = -1;
+  reader.wanted_row = UINT64_MAX;
   static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
   for (int i = 0; i < 3; ++i) {
     const Rgb c = kSheetPalette[i];
@@ -603,6 +604,14 @@ std::uint64_t bits_at(const std::uint8_t* mask, std::size_t x) {
   return byte_swap(v) << (x % 8);
 }
 
+// Sets the bits of `top` (its top bit for pixel x) in the mask.
+void or_bits_at(std::uint8_t* mask, std::size_t x, std::uint64_t top) {
+  std::uint64_t v;
+  std::memcpy(&v, mask + x / 8, 8);
+  v = byte_swap(byte_swap(v) | top >> (x % 8));
+  std::memcpy(mask + x / 8, &v, 8);
+}
+
 // The low n bytes of b in memory order, n from 1 to 7, each a store of a fixed size.
 void store_low(std::uint8_t* out, std::uint64_t b, std::size_t n) {
   switch (n) {
@@ -649,12 +658,15 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   const std::uint64_t first_glyph = std::uint64_t{at_y.grid_row} * p.columns;
   if (!row_on_sheet(p, first_glyph)) return false;
 
-  // The masks over the cells alone, each with room for the last 8-byte load.
+  // The masks over the cells alone, each with room for the last 8-byte load; then where the
+  // grid row's widths want ink or background, and tint.
   const std::size_t bytes = l.width / 8 + 9;
-  reader.masks.resize(3 * bytes);
+  reader.masks.resize(5 * bytes);
   std::uint8_t* ink = reader.masks.data();
   std::uint8_t* glyph = ink + bytes;
   std::uint8_t* tint = glyph + bytes;
+  std::uint8_t* want_glyph = tint + bytes;
+  std::uint8_t* want_tint = want_glyph + bytes;
   const std::size_t first_x = l.grid_left + 1;
   index_masks(indices, first_x / 16 * 16, std::min<std::size_t>(l.width, grid_right(l)), codes, ink,
               glyph, tint);
@@ -667,16 +679,43 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   // Eight bytes stored at once where they stay in the cell: the bytes past the row's are the
   // cell's rows still to come, zero until then.
   const bool whole_word = (static_cast<std::uint32_t>(p.height) - j) * stride >= 8;
+  // The top row gives each glyph's width: where the tint begins.
+  if (j == 0) {
+    for (std::uint32_t c = 0; c < p.columns; ++c) {
+      const std::size_t x0 = first_x + c * (w + 1);
+      reader.widths[c] = std::countl_zero((bits_at(tint, x0) & cell) | ~cell);
+      std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+    }
+  }
+  // What every row of the grid row must be, made once from the widths (again when the row
+  // before was read another way, which may have taken other widths).
+  if (j == 0 || reader.wanted_row != at_y.grid_row) {
+    std::memset(want_glyph, 0, 2 * bytes);
+    for (std::uint32_t c = 0; c < p.columns; ++c) {
+      const std::size_t x0 = first_x + c * (w + 1);
+      const std::uint64_t left = ~(~std::uint64_t{0} >> reader.widths[c]);
+      or_bits_at(want_glyph, x0, left);
+      or_bits_at(want_tint, x0, cell & ~left);
+    }
+    reader.wanted_row = at_y.grid_row;
+  }
+  // The row checked a word at a time over all its cells.
+  std::uint64_t bad = 0;
+  for (std::size_t b = first_x / 8; b <= grid_right(l) / 8; b += 8) {
+    std::uint64_t g, t, wg, wt;
+    std::memcpy(&g, glyph + b, 8);
+    std::memcpy(&t, tint + b, 8);
+    std::memcpy(&wg, want_glyph + b, 8);
+    std::memcpy(&wt, want_tint + b, 8);
+    bad |= ((g & wg) ^ wg) | ((t & wt) ^ wt);
+  }
+  if (bad != 0) {
+    reader.wanted_row = UINT64_MAX;  // read another way, perhaps with other widths
+    return false;
+  }
   for (std::uint32_t c = 0; c < p.columns; ++c, out += cell_bytes) {
     const std::size_t x0 = first_x + c * (w + 1);
-    const std::uint64_t t = bits_at(tint, x0) & cell;
-    std::int32_t& width = reader.widths[c];
-    if (j == 0) {
-      width = std::countl_zero(t | ~cell);
-      std::memset(out, 0, cell_bytes);
-    }
-    const std::uint64_t left = ~(~std::uint64_t{0} >> width);
-    if ((bits_at(glyph, x0) & left) != left || t != (cell & ~left)) return false;
+    const std::uint64_t left = ~(~std::uint64_t{0} >> reader.widths[c]);
     const std::uint64_t bits = byte_swap(bits_at(ink, x0) & left);
     if (whole_word) {
       std::memcpy(out, &bits, 8);

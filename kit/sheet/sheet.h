@@ -68,7 +68,8 @@ struct SheetReader {
   // A palette picture's entries as RGBA, and the index of the first entry of each exact colour.
   const std::uint8_t (*palette)[4] = nullptr;
   std::uint32_t exact_index[3] = {};
-  std::vector<std::uint8_t> masks;  // a row of indices as bit masks
+  std::vector<std::uint8_t> masks;        // a row of indices as bit masks, and what they must be
+  std::uint64_t wanted_row = UINT64_MAX;  // the grid row those are made for
   std::uint32_t last_rgba = 0;
   int last_class = -1;
   // A sheet saved in greyscale: its pixels are matched by lightness.

@@ -324,6 +324,11 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
       EXPECT_EQ(read_file(dir.file("b.fon")).second,
                 to_string(fon_bytes(2, 2, 0, {{2, 0}, {2, 2}}, {0x80, 0x40, 0x00, 0x80})));
     }
+    // Ink shifted a little by a program's colour handling, in a glyph's top row, which gives
+    // the widths of the rows below: still ink.
+    const RunResult near = save_with(std::size_t{y} * image.width + x, {10, 10, 10});
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(read_file(dir.file("b.fon")).second, to_string(font));
     write_file(dir.file("b.fon"), "old");
     const RunResult hole =
         save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);

@@ -95,9 +95,4 @@ struct SlotReplacement {
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
                                     fon::Font& out);
 
-// For a BDF font (text starting with STARTFONT): true when every glyph's BBX is within
-// kMaxSourceSide and all the bitmaps they claim together fit in the bytes of the file, which a
-// font that holds its rows always does. Anything else is not BDF and passes.
-bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes);
-
 }  // namespace kit

@@ -326,38 +326,6 @@ TEST(RebuildFont, NewGlyphsTakeTheirSlotsAndOffsetsChainAgain) {
   EXPECT_EQ(kit::rebuild_font(tall, huge, out), kit::BuildError::too_large);
 }
 
-// --- What a BDF may claim ----------------------------------------------------------------------
-
-TEST(BdfClaims, BitmapsMustFitTheFileBeforeFreetypeAllocatesThem) {
-  const std::string glyph = "STARTCHAR A\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\n";
-  struct Case {
-    const char* name;
-    std::string text;
-    bool fits;
-  };
-  const Case cases[] = {
-      {"not BDF", "BBX 100000 100000 0 0\n", true},
-      {"a font that holds its rows", "STARTFONT 2.1\n" + glyph + glyph, true},
-      {"blank lines first", "\r\n\n STARTFONT 2.1\n" + glyph, true},
-      {"a side beyond the limit", "STARTFONT 2.1\nBBX 4097 1 0 0\n", false},
-      {"100,000 pixels wide", "STARTFONT 2.1\nBBX\t100000 4 0 0\n", false},
-      {"more rows claimed than the file has", "STARTFONT 2.1\nBBX 4096 4096 0 0\n", false},
-      {"many small claims",
-       "STARTFONT 2.1\n" + std::string(20, '\n') +
-           [] {
-             std::string t;
-             for (int i = 0; i < 40; ++i) t += "BBX 64 64 0 0\n";
-             return t;
-           }(),
-       false},
-      {"negative sides claim nothing", "STARTFONT 2.1\nBBX -5 -99999 0 0\n", true},
-  };
-  for (const Case& c : cases) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
-    EXPECT_EQ(kit::bdf_bitmaps_fit({p, c.text.size()}), c.fits) << c.name;
-  }
-}
-
 // --- The BDF writer ----------------------------------------------------------------------------
 
 TEST(BdfWriter, WritesEveryGlyphWithTheFontsBoxAndMetrics) {

@@ -594,9 +594,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   write_file(dir.file("flat.fon"), to_string(fon_bytes(2, 0, 0, {{0, 0}, {0, 0}}, {})));
   write_file(dir.file("bad.hex"), "0041:" + std::string(32, '0') + "\n0042:00\n");
   write_file(dir.file("text.ttf"), "not a font at all\n");
-  // A glyph claiming a 100,000-pixel-wide bitmap, refused before FreeType allocates it.
+  // A glyph claiming a 100,000-pixel-wide bitmap, refused on its line before anything is read.
   write_file(dir.file("huge.bdf"),
-             "STARTFONT 2.1\nFONT x\nSIZE 4 72 72\nFONTBOUNDINGBOX 100000 4 0 0\nCHARS 1\n"
+             "STARTFONT 2.1\nFONT x\nSIZE 4 72 72\nFONTBOUNDINGBOX 4 4 0 0\nCHARS 1\n"
              "STARTCHAR A\nENCODING 65\nSWIDTH 0 0\nDWIDTH 4 0\nBBX 100000 4 0 0\nBITMAP\n"
              "ENDCHAR\nENDFONT\n");
   std::string cut(kSmallBdf);
@@ -634,7 +634,10 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       {{"import", f, dir.file("huge.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("huge.bdf").string() +
-           ": a glyph claims a bitmap larger than the file can hold\n"},
+           ":10: a glyph box wider or taller than 4096 pixels\n"},
+      {{"import", f, dir.file("cut.bdf").string(), o},
+       kFailure,
+       "glyphkit: " + dir.file("cut.bdf").string() + ":23: a glyph not closed by ENDCHAR\n"},
       {{"import", f, dir.file("none.ttf").string(), o},
        kFailure,
        "glyphkit: cannot open " + dir.file("none.ttf").string() + "\n"},
@@ -686,17 +689,6 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
     EXPECT_EQ(read_file(f).second, font_before);
     EXPECT_EQ(read_file(dir.file("s.bdf")).second, bdf_before);
   }
-  // A BDF cut inside a glyph: FreeType's reason, and still no output.
-  const RunResult r = kit({"import", f, dir.file("cut.bdf").string(), o});
-  EXPECT_EQ(r.status, kFailure);
-  EXPECT_EQ(
-      r.err.rfind("glyphkit: " + dir.file("cut.bdf").string() + ": not a font FreeType can read (",
-                  0),
-      0u)
-      << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-  EXPECT_FALSE(std::filesystem::exists(o));
-
   // A map that names slots past the font's end: they are left out, said once with the way on.
   const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
   EXPECT_EQ(m.status, 0) << m.err;

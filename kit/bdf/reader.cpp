@@ -1,5 +1,5 @@
 // The BDF reader: one pass of lines over the text, a small state machine for the header, the
-// properties and each glyph; rows checked as they pass and decoded only when a glyph is asked for.
+// properties and each glyph; each row checked and decoded where it stands as it passes.
 #include "kit/bdf/reader.h"
 
 #include <algorithm>
@@ -31,10 +31,15 @@ bool is_blank(std::uint8_t c) {
   return c == ' ' || c == '\t';
 }
 
-// A line without its end, and the words of it taken one at a time.
+bool is_eol(std::uint8_t c) {
+  return c == '\n' || c == '\r';
+}
+
+// A line taken a word at a time from where the last one ended. Lines end at LF, CR LF or a lone
+// CR, as every BDF reader splits them; the words stop there, so each byte is seen once.
 struct Line {
   const std::uint8_t* p = nullptr;
-  const std::uint8_t* end = nullptr;
+  const std::uint8_t* end = nullptr;  // the text's end
 
   void skip_blanks() {
     while (p < end && is_blank(*p)) ++p;
@@ -42,39 +47,45 @@ struct Line {
   std::string_view word() {
     skip_blanks();
     const std::uint8_t* start = p;
-    while (p < end && !is_blank(*p)) ++p;
+    while (p < end && !is_blank(*p) && !is_eol(*p)) ++p;
     return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start)};
   }
   bool at_end() {
     skip_blanks();
-    return p == end;
+    return p == end || is_eol(*p);
   }
   // The rest of the line after its blanks, one pair of quotes around it taken off.
   std::string_view value() {
     skip_blanks();
-    const std::uint8_t* e = end;
-    while (e > p && is_blank(e[-1])) --e;
-    if (p < e && *p == '"') {
-      ++p;
-      if (p < e && e[-1] == '"') --e;
+    const std::uint8_t* stop = p;
+    while (stop < end && !is_eol(*stop)) ++stop;
+    const std::uint8_t* start = p;
+    const std::uint8_t* e = stop;
+    p = stop;
+    while (e > start && is_blank(e[-1])) --e;
+    if (start < e && *start == '"') {
+      ++start;
+      if (start < e && e[-1] == '"') --e;
     }
-    return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p)};
+    return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(e - start)};
   }
 };
 
 // A whole decimal number as the next word, saturated well past any field's range.
 bool number(Line& line, std::int64_t& value) {
-  const std::string_view w = line.word();
-  std::size_t i = 0;
-  const bool negative = !w.empty() && w[0] == '-';
-  if (!w.empty() && (w[0] == '-' || w[0] == '+')) i = 1;
-  if (i == w.size()) return false;
-  value = 0;
-  for (; i < w.size(); ++i) {
-    if (w[i] < '0' || w[i] > '9') return false;
-    value = std::min<std::int64_t>(value * 10 + (w[i] - '0'), std::int64_t{1} << 40);
+  line.skip_blanks();
+  const std::uint8_t* p = line.p;
+  const std::uint8_t* end = line.end;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  const std::uint8_t* digits = p;
+  std::int64_t v = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    v = std::min<std::int64_t>(v * 10 + (*p - '0'), std::int64_t{1} << 40);
   }
-  if (negative) value = -value;
+  line.p = p;
+  if (p == digits || (p < end && !is_blank(*p) && !is_eol(*p))) return false;
+  value = negative ? -v : v;
   return true;
 }
 
@@ -82,30 +93,38 @@ bool within(std::int64_t v, std::int64_t low, std::int64_t high) {
   return v >= low && v <= high;
 }
 
-// Where the line starting at `at` ends, and where the next one starts: lines end at LF, CR LF or
-// a lone CR, as every BDF reader splits them.
-std::size_t line_end(const std::uint8_t* base, std::size_t size, std::size_t at,
-                     std::size_t& next) {
-  std::size_t e = at;
-  while (e < size && base[e] != '\n' && base[e] != '\r') ++e;
-  next = e;
-  if (next < size && base[next] == '\r') ++next;
-  if (next < size && base[next] == '\n') ++next;
-  return e;
-}
-
+// The text's lines one after another, the current one in `line`.
 struct Reader {
   std::span<const std::uint8_t> text;
-  std::size_t next = 0;  // offset of the next line
-  std::uint64_t number = 0;
+  std::uint64_t number = 0;  // the current line's
   Line line;
+  std::size_t next = 0;  // where the next line starts, once the current one is finished
+  bool open = false;     // the current line's end is still to be found
 
-  bool more() const { return next < text.size(); }
+  void finish() {
+    if (!open) return;
+    const std::uint8_t* p = line.p;
+    const std::uint8_t* end = line.end;
+    while (p < end && !is_eol(*p)) ++p;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+    next = static_cast<std::size_t>(p - text.data());
+    open = false;
+  }
+  bool more() {
+    finish();
+    return next < text.size();
+  }
   void advance() {
-    const std::uint8_t* base = text.data();
-    const std::size_t at = next;
-    const std::size_t e = line_end(base, text.size(), at, next);
-    line = {base + at, base + e};
+    finish();
+    line = {text.data() + next, text.data() + text.size()};
+    open = true;
+    ++number;
+  }
+  // The current line taken whole up to `at`, where the next one starts.
+  void took_line(std::size_t at) {
+    next = at;
+    open = false;
     ++number;
   }
 };
@@ -122,15 +141,222 @@ std::size_t row_digits(std::int32_t width, std::int32_t depth) {
 enum class Hex { row, end, not_a_row };
 
 // A bitmap row: its hex digits, then only blanks. digits is how many lead the line.
-Hex scan_row(const Line& line, std::size_t& digits) {
-  const std::uint8_t* p = line.p;
-  while (p < line.end && kNibble[*p] != 0xFF) ++p;
-  digits = static_cast<std::size_t>(p - line.p);
-  while (p < line.end && is_blank(*p)) ++p;
-  if (p == line.end) return Hex::row;
-  Line rest = line;
-  const std::string_view w = rest.word();
-  return w == "ENDCHAR" ? Hex::end : Hex::not_a_row;
+Hex scan_row(Line line, std::size_t& digits) {
+  const std::uint8_t* start = line.p;
+  while (line.p < line.end && kNibble[*line.p] != 0xFF) ++line.p;
+  digits = static_cast<std::size_t>(line.p - start);
+  if (line.at_end()) return Hex::row;
+  line.p = start;
+  return line.word() == "ENDCHAR" ? Hex::end : Hex::not_a_row;
+}
+
+// One row's pixels from its digits (at least row_digits of them) into stride bytes; a pixel of
+// a gray font is ink where its value is at least half, its top bit set.
+void decode_row(const std::uint8_t* row, std::int32_t width, std::int32_t depth,
+                std::uint8_t* dst) {
+  const std::size_t stride = static_cast<std::size_t>((width + 7) / 8);
+  if (depth == 1) {
+    for (std::size_t b = 0; b < stride; ++b) {
+      dst[b] = static_cast<std::uint8_t>(kNibble[row[2 * b]] << 4 | kNibble[row[2 * b + 1]]);
+    }
+  } else {
+    std::memset(dst, 0, stride);
+    const auto d = static_cast<std::size_t>(depth);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(width); ++k) {
+      const std::size_t bit = k * d;
+      if ((kNibble[row[bit / 4]] >> (3 - bit % 4) & 1) != 0) {
+        dst[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
+      }
+    }
+  }
+  // The bits past the width are no ink, whatever the digits say.
+  dst[stride - 1] &= static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1));
+}
+
+// The keywords of a glyph's lines, told apart by length first.
+enum class Key {
+  other,
+  blank,
+  comment,
+  startchar,
+  encoding,
+  swidth,
+  dwidth,
+  bbx,
+  bitmap,
+  endchar,
+  endfont
+};
+
+Key classify(std::string_view w) {
+  switch (w.size()) {
+    case 0:
+      return Key::blank;
+    case 3:
+      return w == "BBX" ? Key::bbx : Key::other;
+    case 6:
+      if (w == "SWIDTH") return Key::swidth;
+      if (w == "DWIDTH") return Key::dwidth;
+      return w == "BITMAP" ? Key::bitmap : Key::other;
+    case 7:
+      if (w == "ENDCHAR") return Key::endchar;
+      if (w == "ENDFONT") return Key::endfont;
+      return w == "COMMENT" ? Key::comment : Key::other;
+    case 8:
+      return w == "ENCODING" ? Key::encoding : Key::other;
+    case 9:
+      return w == "STARTCHAR" ? Key::startchar : Key::other;
+    default:
+      return Key::other;
+  }
+}
+
+// The rows of a BITMAP, up to its ENDCHAR, checked and decoded onto the end of bits.
+BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
+                    fon::Buffer<std::uint8_t>& bits) {
+  const std::size_t need = row_digits(g.width, depth);
+  const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
+  const std::uint8_t* base = r.text.data();
+  const std::size_t size = r.text.size();
+  const auto last_mask =
+      g.width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((g.width - 1) % 8) + 1)) : 0;
+  std::int64_t rows = 0;
+  // Kept in locals while rows are decoded: a store through a byte pointer could alias them.
+  r.finish();
+  std::size_t at = r.next;
+  std::uint64_t line = r.number;
+  std::size_t len = bits.len;
+  std::size_t cap = bits.cap;
+  std::uint8_t* ptr = bits.ptr;
+  for (;;) {
+    if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    const std::uint8_t* row = base + at;
+    if (len + stride > cap) {
+      bits.len = len;
+      if (!bits.reserve(len + stride)) return error_at(BdfError::no_memory, line);
+      cap = bits.cap;
+      ptr = bits.ptr;
+    }
+    std::uint8_t* dst = ptr + len;
+    // Most rows are their digits and the line's end: checked and decoded in one pass over them.
+    if (depth == 1 && stride > 0 && size - at > need) {
+      unsigned seen = 0;
+      for (std::size_t b = 0; b < stride; ++b) {
+        const unsigned high = kNibble[row[2 * b]];
+        const unsigned low = kNibble[row[2 * b + 1]];
+        seen |= high | low;
+        dst[b] = static_cast<std::uint8_t>(high << 4 | low);
+      }
+      if ((seen & 0xF0) == 0 && is_eol(row[need])) {
+        at += need;
+        if (base[at] == '\r') ++at;
+        if (at < size && base[at] == '\n') ++at;
+        ++line;
+        if (++rows > g.rows) return error_at(BdfError::many_rows, line);
+        dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
+        len += stride;
+        continue;
+      }
+    }
+    r.next = at;
+    r.number = line;
+    r.advance();
+    std::size_t digits = 0;
+    const Hex kind = scan_row(r.line, digits);
+    r.finish();
+    at = r.next;
+    line = r.number;
+    if (kind == Hex::end) break;
+    if (kind == Hex::not_a_row) {
+      Line again = r.line;
+      const std::string_view w = again.word();
+      return error_at(w == "STARTCHAR" || w == "ENDFONT" ? BdfError::no_endchar : BdfError::bad_row,
+                      line);
+    }
+    if (digits < need) return error_at(BdfError::short_row, line);
+    if (++rows > g.rows) return error_at(BdfError::many_rows, line);
+    if (stride == 0) continue;
+    decode_row(row, g.width, depth, dst);
+    len += stride;
+  }
+  bits.len = len;
+  // A box without columns has nothing to give in its rows.
+  if (rows < g.rows && g.width > 0) return error_at(BdfError::few_rows, r.number);
+  return {};
+}
+
+// One glyph, from the line after its STARTCHAR to its ENDCHAR; encoded is false for one
+// without a code.
+BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
+  bool have_encoding = false, have_box = false, have_width = false;
+  encoded = false;
+  g.bitmap = out.bits.size();
+  for (;;) {
+    if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
+    r.advance();
+    Line& line = r.line;
+    const Key k = classify(line.word());
+    switch (k) {
+      case Key::blank:
+      case Key::comment:
+      case Key::other:
+        continue;
+      case Key::startchar:
+      case Key::endfont:
+        return error_at(BdfError::no_endchar, r.number);
+      case Key::encoding: {
+        std::int64_t code = 0;
+        if (!number(line, code)) return error_at(BdfError::bad_number, r.number);
+        if (code > kMaxEncoding) return error_at(BdfError::out_of_range, r.number);
+        // Negative is unencoded, whatever number follows: that one is no character.
+        have_encoding = true;
+        encoded = code >= 0;
+        g.code = encoded ? static_cast<std::uint32_t>(code) : 0;
+        continue;
+      }
+      default:
+        break;
+    }
+    if (!have_encoding) return error_at(BdfError::no_encoding, r.number);
+    if (k == Key::dwidth) {
+      std::int64_t v = 0;
+      if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
+      if (!within(v, 0, kMaxSourceSide)) return error_at(BdfError::out_of_range, r.number);
+      g.advance = static_cast<std::int32_t>(v);
+      have_width = true;
+    } else if (k == Key::bbx) {
+      std::int64_t v[4];
+      for (std::int64_t& x : v) {
+        if (!number(line, x)) return error_at(BdfError::bad_number, r.number);
+      }
+      if (v[0] < 0 || v[1] < 0 || !within(v[2], -kMaxOffset, kMaxOffset) ||
+          !within(v[3], -kMaxOffset, kMaxOffset)) {
+        return error_at(BdfError::out_of_range, r.number);
+      }
+      if (v[0] > kMaxSourceSide || v[1] > kMaxSourceSide) {
+        return error_at(BdfError::glyph_too_large, r.number);
+      }
+      g.width = static_cast<std::int32_t>(v[0]);
+      g.rows = static_cast<std::int32_t>(v[1]);
+      g.left = static_cast<std::int32_t>(v[2]);
+      g.top = static_cast<std::int32_t>(v[1] + v[3]);
+      have_box = true;
+    } else if (k == Key::bitmap || k == Key::endchar) {
+      if (!have_box) return error_at(BdfError::no_bbx, r.number);
+      if (k == Key::bitmap) {
+        // The rows run to the glyph's ENDCHAR.
+        if (BdfResult rows = read_rows(r, g, out.bits_per_pixel, out.bits);
+            rows.error != BdfError::none) {
+          return rows;
+        }
+      } else if (g.width > 0 && g.rows > 0) {
+        return error_at(BdfError::no_bitmap, r.number);
+      }
+      if (!have_width) g.advance = g.width;
+      return {};
+    }
+    // SWIDTH, the scalable width, is not used.
+  }
 }
 
 }  // namespace
@@ -150,6 +376,12 @@ bool is_bdf(std::span<const std::uint8_t> bytes) {
 BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
   out = {};
   out.text = text;
+  // Reserved, not touched: a row of n bytes takes at least 2n digits of the text, and a glyph at
+  // least 40 bytes of it, so the arrays never move as they grow.
+  if (!out.bits.reserve_exact(text.size() / 2 + 1) ||
+      !out.glyphs.reserve_exact(text.size() / 40 + 1)) {
+    return error_at(BdfError::no_memory, 0);
+  }
   Reader r;
   r.text = text;
 
@@ -231,99 +463,17 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
         return error_at(BdfError::wrong_count, r.number);
       }
       ++out.count;
-      // One glyph, up to its ENDCHAR.
       BdfGlyph g;
-      bool encoded = false, have_encoding = false, have_box_line = false, have_width = false;
-      bool have_bitmap = false, closed = false;
-      while (!closed) {
-        if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
-        r.advance();
-        const std::string_view k = line.word();
-        if (k.empty() || k == "COMMENT") continue;
-        if (k == "STARTCHAR" || k == "ENDFONT") return error_at(BdfError::no_endchar, r.number);
-        if (k == "ENCODING") {
-          std::int64_t code = 0;
-          if (!number(line, code)) return error_at(BdfError::bad_number, r.number);
-          if (code > kMaxEncoding) return error_at(BdfError::out_of_range, r.number);
-          // Negative is unencoded, whatever number follows: that one is no character.
-          have_encoding = true;
-          encoded = code >= 0;
-          g.code = encoded ? static_cast<std::uint32_t>(code) : 0;
-          continue;
-        }
-        const bool metric = k == "SWIDTH" || k == "DWIDTH" || k == "BBX" || k == "BITMAP";
-        if ((metric || k == "ENDCHAR") && !have_encoding) {
-          return error_at(BdfError::no_encoding, r.number);
-        }
-        if (k == "DWIDTH") {
-          std::int64_t v = 0;
-          if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
-          if (!within(v, 0, kMaxSourceSide)) return error_at(BdfError::out_of_range, r.number);
-          g.advance = static_cast<std::int32_t>(v);
-          have_width = true;
-        } else if (k == "BBX") {
-          std::int64_t v[4];
-          for (std::int64_t& x : v) {
-            if (!number(line, x)) return error_at(BdfError::bad_number, r.number);
-          }
-          if (v[0] < 0 || v[1] < 0 || !within(v[2], -kMaxOffset, kMaxOffset) ||
-              !within(v[3], -kMaxOffset, kMaxOffset)) {
-            return error_at(BdfError::out_of_range, r.number);
-          }
-          if (v[0] > kMaxSourceSide || v[1] > kMaxSourceSide) {
-            return error_at(BdfError::glyph_too_large, r.number);
-          }
-          g.width = static_cast<std::int32_t>(v[0]);
-          g.rows = static_cast<std::int32_t>(v[1]);
-          g.left = static_cast<std::int32_t>(v[2]);
-          g.top = static_cast<std::int32_t>(v[1] + v[3]);
-          have_box_line = true;
-        } else if (k == "BITMAP") {
-          if (!have_box_line) return error_at(BdfError::no_bbx, r.number);
-          have_bitmap = true;
-          g.bitmap = r.next;
-          const std::size_t need = row_digits(g.width, out.bits_per_pixel);
-          std::int64_t rows = 0;
-          for (;;) {
-            if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
-            r.advance();
-            std::size_t digits = 0;
-            const Hex kind = scan_row(line, digits);
-            if (kind == Hex::end) break;
-            if (kind == Hex::not_a_row) {
-              Line again = line;
-              const std::string_view w = again.word();
-              return error_at(
-                  w == "STARTCHAR" || w == "ENDFONT" ? BdfError::no_endchar : BdfError::bad_row,
-                  r.number);
-            }
-            if (digits < need) return error_at(BdfError::short_row, r.number);
-            if (++rows > g.rows) return error_at(BdfError::many_rows, r.number);
-          }
-          // A box without columns has nothing to give in its rows.
-          if (rows < g.rows && g.width > 0) return error_at(BdfError::few_rows, r.number);
-          closed = true;
-        } else if (k == "ENDCHAR") {
-          closed = true;
-        } else if (k == "SWIDTH") {
-          // The scalable width is not used.
-        }
-        if (closed) {
-          if (!have_box_line) return error_at(BdfError::no_bbx, r.number);
-          if (!have_bitmap && g.width > 0 && g.rows > 0) {
-            return error_at(BdfError::no_bitmap, r.number);
-          }
-        }
+      bool encoded = false;
+      if (BdfResult glyph = read_glyph(r, out, g, encoded); glyph.error != BdfError::none) {
+        return glyph;
       }
-      if (!have_width) g.advance = g.width;
-      if (encoded) {
-        if (!out.glyphs.reserve(out.glyphs.size() + 1))
-          return error_at(BdfError::no_memory, r.number);
-        if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) {
-          sorted = false;
-        }
-        out.glyphs.ptr[out.glyphs.len++] = g;
+      if (!encoded) {
+        out.bits.len = g.bitmap;
+        continue;
       }
+      if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
+      if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
     } else if (key == "ENCODING" || key == "SWIDTH" || key == "DWIDTH" || key == "BBX" ||
                key == "BITMAP" || key == "ENDCHAR") {
       return error_at(BdfError::outside_glyph, r.number);
@@ -378,35 +528,10 @@ void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& ou
   out.left = glyph.left;
   out.top = glyph.top;
   out.advance = glyph.advance;
-  const std::size_t stride = static_cast<std::size_t>((glyph.width + 7) / 8);
-  out.bits.assign(stride * static_cast<std::size_t>(glyph.rows), 0);
-  if (stride == 0) return;
-  const std::int32_t depth = font.bits_per_pixel;
-  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((glyph.width - 1) % 8) + 1));
-  const std::uint8_t* base = font.text.data();
-  const std::size_t size = font.text.size();
-  std::size_t at = glyph.bitmap;
-  std::uint8_t* dst = out.bits.data();
-  // The reader has seen every row: each line holds at least its digits.
-  for (std::int32_t r = 0; r < glyph.rows && at < size; ++r, dst += stride) {
-    const std::uint8_t* row = base + at;
-    if (depth == 1) {
-      for (std::size_t b = 0; b < stride; ++b) {
-        dst[b] = static_cast<std::uint8_t>(kNibble[row[2 * b]] << 4 | kNibble[row[2 * b + 1]]);
-      }
-    } else {
-      // A pixel is ink where its value is at least half: its top bit is set.
-      const auto d = static_cast<std::size_t>(depth);
-      for (std::size_t k = 0; k < static_cast<std::size_t>(glyph.width); ++k) {
-        const std::size_t bit = k * d;
-        const std::uint8_t nibble = kNibble[row[bit / 4]];
-        if ((nibble >> (3 - bit % 4) & 1) != 0)
-          dst[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
-      }
-    }
-    dst[stride - 1] &= last_mask;
-    line_end(base, size, at, at);
-  }
+  const std::size_t size =
+      static_cast<std::size_t>((glyph.width + 7) / 8) * static_cast<std::size_t>(glyph.rows);
+  const std::uint8_t* bits = font.bits.data() + glyph.bitmap;
+  out.bits.assign(bits, bits + size);
 }
 
 }  // namespace kit

@@ -1,7 +1,6 @@
 // BDF fonts read by a reader of our own: one pass over the text in memory (the mapped file),
-// line by line, checking every line and keeping for each glyph its metrics and where its rows
-// stand in the text. A glyph's bitmap is decoded from those rows when it is asked for, so no copy
-// of the file is made and the glyph count has no limit below the format's own.
+// line by line, checking every line and decoding each glyph's rows from the text where they
+// stand, so no copy of the file is made and the glyph count has no limit below the format's own.
 #pragma once
 
 #include <cstddef>
@@ -21,16 +20,18 @@ struct BdfGlyph {
   std::int32_t left = 0;
   std::int32_t top = 0;      // rows from the baseline up to the box's top edge
   std::int32_t advance = 0;  // DWIDTH, or the box's width without one
-  std::uint64_t bitmap = 0;  // offset in the text of its first row's line
+  std::uint64_t bitmap = 0;  // offset of its rows in the font's bits
 };
 
 struct BdfFont {
   std::span<const std::uint8_t> text;  // the file; it must outlive the font
   fon::Buffer<BdfGlyph> glyphs;        // the encoded glyphs, by code, the first of each code
-  std::uint64_t count = 0;             // every glyph, unencoded ones too
-  std::int32_t bits_per_pixel = 1;     // SIZE's fourth number: 1, 2, 4 or 8
-  std::int32_t pixel_size = 0;         // ascent plus descent
-  SourceMetrics metrics;               // FONT_ASCENT and FONT_DESCENT, else FONTBOUNDINGBOX's
+  // Their rows, decoded: (width + 7) / 8 bytes each, leftmost pixel in the top bit.
+  fon::Buffer<std::uint8_t> bits;
+  std::uint64_t count = 0;          // every glyph, unencoded ones too
+  std::int32_t bits_per_pixel = 1;  // SIZE's fourth number: 1, 2, 4 or 8
+  std::int32_t pixel_size = 0;      // ascent plus descent
+  SourceMetrics metrics;            // FONT_ASCENT and FONT_DESCENT, else FONTBOUNDINGBOX's
   // CHARSET_REGISTRY and CHARSET_ENCODING, unquoted; empty when not given.
   std::string_view registry;
   std::string_view encoding;
@@ -76,8 +77,7 @@ bool is_bdf(std::span<const std::uint8_t> bytes);
 const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code);
 const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code, std::size_t& hint);
 
-// The glyph as a source glyph, its rows decoded from the text (a pixel of a gray font is ink
-// where its value is at least half).
+// The glyph as a source glyph (a pixel of a gray font is ink where its value is at least half).
 void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& out);
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace kit {
@@ -79,18 +80,44 @@ bool number(Line& line, std::int64_t& value) {
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
   const std::uint8_t* digits = p;
-  std::int64_t v = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    v = std::min<std::int64_t>(v * 10 + (*p - '0'), std::int64_t{1} << 40);
-  }
+  // Unsigned, so that a long run of digits wraps harmlessly before it is saturated below.
+  std::uint64_t v = 0;
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) v = v * 10 + (*p - '0');
   line.p = p;
   if (p == digits || (p < end && !is_blank(*p) && !is_eol(*p))) return false;
-  value = negative ? -v : v;
+  const auto magnitude = p - digits > 12 ? std::int64_t{1} << 40 : static_cast<std::int64_t>(v);
+  value = negative ? -magnitude : magnitude;
   return true;
 }
 
 bool within(std::int64_t v, std::int64_t low, std::int64_t high) {
   return v >= low && v <= high;
+}
+
+// Eight bytes from p, the first in the low byte whatever the machine's order.
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The first CR or LF from p on, or end; eight bytes at a time, since the rest of many lines is
+// skipped unread (a glyph's name, its SWIDTH).
+const std::uint8_t* skip_to_eol(const std::uint8_t* p, const std::uint8_t* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  while (end - p >= 8) {
+    const std::uint64_t v = load8(p);
+    const std::uint64_t lf = v ^ (ones * '\n');
+    const std::uint64_t cr = v ^ (ones * '\r');
+    // A byte of lf or cr is 0 where v has that byte; the lowest such byte is exact.
+    const std::uint64_t found = ((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs);
+    if (found != 0) return p + std::countr_zero(found) / 8;
+    p += 8;
+  }
+  while (p < end && !is_eol(*p)) ++p;
+  return p;
 }
 
 // The text's lines one after another, the current one in `line`.
@@ -103,9 +130,8 @@ struct Reader {
 
   void finish() {
     if (!open) return;
-    const std::uint8_t* p = line.p;
     const std::uint8_t* end = line.end;
-    while (p < end && !is_eol(*p)) ++p;
+    const std::uint8_t* p = skip_to_eol(line.p, end);
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
     next = static_cast<std::size_t>(p - text.data());
@@ -188,27 +214,76 @@ enum class Key {
   endfont
 };
 
-Key classify(std::string_view w) {
-  switch (w.size()) {
-    case 0:
-      return Key::blank;
-    case 3:
-      return w == "BBX" ? Key::bbx : Key::other;
-    case 6:
-      if (w == "SWIDTH") return Key::swidth;
-      if (w == "DWIDTH") return Key::dwidth;
-      return w == "BITMAP" ? Key::bitmap : Key::other;
-    case 7:
-      if (w == "ENDCHAR") return Key::endchar;
-      if (w == "ENDFONT") return Key::endfont;
-      return w == "COMMENT" ? Key::comment : Key::other;
-    case 8:
-      return w == "ENCODING" ? Key::encoding : Key::other;
-    case 9:
-      return w == "STARTCHAR" ? Key::startchar : Key::other;
+// The bytes of a keyword as load8 reads them, and the mask of its length.
+constexpr std::uint64_t packed(std::string_view k) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < k.size() && i < 8; ++i)
+    v |= std::uint64_t{std::uint8_t(k[i])} << (8 * i);
+  return v;
+}
+constexpr std::uint64_t mask_of(std::size_t n) {
+  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// A keyword with its first eight bytes as load8 reads them.
+struct Word {
+  std::string_view text;
+  std::uint64_t bytes;
+  std::uint64_t mask;
+};
+constexpr Word word_of(std::string_view k) {
+  return {k, packed(k), mask_of(k.size())};
+}
+constexpr Word kBbx = word_of("BBX"), kBitmap = word_of("BITMAP"), kComment = word_of("COMMENT"),
+               kDwidth = word_of("DWIDTH"), kEncoding = word_of("ENCODING"),
+               kEndchar = word_of("ENDCHAR"), kEndfont = word_of("ENDFONT"),
+               kSwidth = word_of("SWIDTH"), kStartchar = word_of("STARTCHAR");
+
+// The keyword a line starts with, the line taken past it: told by its first letter, then
+// compared eight bytes at once where the text has them.
+Key keyword(Line& line) {
+  line.skip_blanks();
+  const std::uint8_t* p = line.p;
+  const auto left = static_cast<std::size_t>(line.end - p);
+  if (left == 0 || is_eol(*p)) return Key::blank;
+  const std::uint64_t head = left >= 9 ? load8(p) : 0;
+  const auto is = [&](const Word& w) {
+    const std::string_view k = w.text;
+    if (left < k.size()) return false;
+    if (left >= 9) {
+      if ((head & w.mask) != w.bytes) return false;
+      if (k.size() > 8 && std::memcmp(p + 8, k.data() + 8, k.size() - 8) != 0) return false;
+    } else if (std::memcmp(p, k.data(), k.size()) != 0) {
+      return false;
+    }
+    if (left > k.size() && !is_blank(p[k.size()]) && !is_eol(p[k.size()])) return false;
+    line.p = p + k.size();
+    return true;
+  };
+  switch (*p) {
+    case 'B':
+      if (is(kBbx)) return Key::bbx;
+      if (is(kBitmap)) return Key::bitmap;
+      break;
+    case 'C':
+      if (is(kComment)) return Key::comment;
+      break;
+    case 'D':
+      if (is(kDwidth)) return Key::dwidth;
+      break;
+    case 'E':
+      if (is(kEncoding)) return Key::encoding;
+      if (is(kEndchar)) return Key::endchar;
+      if (is(kEndfont)) return Key::endfont;
+      break;
+    case 'S':
+      if (is(kSwidth)) return Key::swidth;
+      if (is(kStartchar)) return Key::startchar;
+      break;
     default:
-      return Key::other;
+      break;
   }
+  return Key::other;
 }
 
 // The rows of a BITMAP, up to its ENDCHAR, checked and decoded onto the end of bits.
@@ -230,6 +305,35 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
   std::uint8_t* ptr = bits.ptr;
   for (;;) {
     if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    // Most rows are their digits and the line's end: checked and decoded in one pass over
+    // them, the glyph's rows at once where the reserved bits hold them all (they always do
+    // where the text holds the rows).
+    if (depth == 1 && stride > 0 &&
+        len + (static_cast<std::size_t>(g.rows) - static_cast<std::size_t>(rows)) * stride <= cap) {
+      const auto last = static_cast<std::size_t>(g.rows);
+      auto done = static_cast<std::size_t>(rows);
+      while (done < last && size - at > need) {
+        const std::uint8_t* row = base + at;
+        std::uint8_t* dst = ptr + len;
+        unsigned seen = 0;
+        for (std::size_t b = 0; b < stride; ++b) {
+          const unsigned high = kNibble[row[2 * b]];
+          const unsigned low = kNibble[row[2 * b + 1]];
+          seen |= high | low;
+          dst[b] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        if ((seen & 0xF0) != 0 || !is_eol(row[need])) break;
+        at += need;
+        if (base[at] == '\r') ++at;
+        if (at < size && base[at] == '\n') ++at;
+        dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
+        len += stride;
+        ++done;
+      }
+      line += done - static_cast<std::size_t>(rows);
+      rows = static_cast<std::int64_t>(done);
+      if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    }
     const std::uint8_t* row = base + at;
     if (len + stride > cap) {
       bits.len = len;
@@ -238,26 +342,6 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
       ptr = bits.ptr;
     }
     std::uint8_t* dst = ptr + len;
-    // Most rows are their digits and the line's end: checked and decoded in one pass over them.
-    if (depth == 1 && stride > 0 && size - at > need) {
-      unsigned seen = 0;
-      for (std::size_t b = 0; b < stride; ++b) {
-        const unsigned high = kNibble[row[2 * b]];
-        const unsigned low = kNibble[row[2 * b + 1]];
-        seen |= high | low;
-        dst[b] = static_cast<std::uint8_t>(high << 4 | low);
-      }
-      if ((seen & 0xF0) == 0 && is_eol(row[need])) {
-        at += need;
-        if (base[at] == '\r') ++at;
-        if (at < size && base[at] == '\n') ++at;
-        ++line;
-        if (++rows > g.rows) return error_at(BdfError::many_rows, line);
-        dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
-        len += stride;
-        continue;
-      }
-    }
     r.next = at;
     r.number = line;
     r.advance();
@@ -295,7 +379,7 @@ BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
     if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
     r.advance();
     Line& line = r.line;
-    const Key k = classify(line.word());
+    const Key k = keyword(line);
     switch (k) {
       case Key::blank:
       case Key::comment:
@@ -395,9 +479,38 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
   bool ended = false;
   bool sorted = true;
 
+  // A glyph, from the line after its STARTCHAR.
+  const auto start_glyph = [&]() -> BdfResult {
+    if (chars < 0) return error_at(BdfError::no_chars, r.number);
+    if (out.count == static_cast<std::uint64_t>(chars)) {
+      return error_at(BdfError::wrong_count, r.number);
+    }
+    ++out.count;
+    BdfGlyph g;
+    bool encoded = false;
+    if (BdfResult glyph = read_glyph(r, out, g, encoded); glyph.error != BdfError::none) {
+      return glyph;
+    }
+    if (!encoded) {
+      out.bits.len = g.bitmap;
+      return {};
+    }
+    if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
+    if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
+    return {};
+  };
   while (r.more() && !ended) {
     r.advance();
     Line& line = r.line;
+    // Most lines of a font are its glyphs'.
+    if (started) {
+      const std::uint8_t* at = line.p;
+      if (keyword(line) == Key::startchar) {
+        if (BdfResult e = start_glyph(); e.error != BdfError::none) return e;
+        continue;
+      }
+      line.p = at;
+    }
     const std::string_view key = line.word();
     if (key.empty() || key == "COMMENT") continue;
     if (!started) {
@@ -457,23 +570,6 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
       if (chars >= 0 && out.count != static_cast<std::uint64_t>(chars)) {
         return error_at(BdfError::wrong_count, r.number);
       }
-    } else if (key == "STARTCHAR") {
-      if (chars < 0) return error_at(BdfError::no_chars, r.number);
-      if (out.count == static_cast<std::uint64_t>(chars)) {
-        return error_at(BdfError::wrong_count, r.number);
-      }
-      ++out.count;
-      BdfGlyph g;
-      bool encoded = false;
-      if (BdfResult glyph = read_glyph(r, out, g, encoded); glyph.error != BdfError::none) {
-        return glyph;
-      }
-      if (!encoded) {
-        out.bits.len = g.bitmap;
-        continue;
-      }
-      if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
-      if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
     } else if (key == "ENCODING" || key == "SWIDTH" || key == "DWIDTH" || key == "BBX" ||
                key == "BITMAP" || key == "ENDCHAR") {
       return error_at(BdfError::outside_glyph, r.number);

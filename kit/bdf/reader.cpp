@@ -406,7 +406,7 @@ BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
       std::int64_t v = 0;
       if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
       if (!within(v, 0, kMaxSourceSide)) return error_at(BdfError::out_of_range, r.number);
-      g.advance = static_cast<std::int32_t>(v);
+      g.advance = static_cast<std::int16_t>(v);
       have_width = true;
     } else if (k == Key::bbx) {
       std::int64_t v[4];
@@ -420,9 +420,9 @@ BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
       if (v[0] > kMaxSourceSide || v[1] > kMaxSourceSide) {
         return error_at(BdfError::glyph_too_large, r.number);
       }
-      g.width = static_cast<std::int32_t>(v[0]);
-      g.rows = static_cast<std::int32_t>(v[1]);
-      g.left = static_cast<std::int32_t>(v[2]);
+      g.width = static_cast<std::int16_t>(v[0]);
+      g.rows = static_cast<std::int16_t>(v[1]);
+      g.left = static_cast<std::int16_t>(v[2]);
       g.top = static_cast<std::int32_t>(v[1] + v[3]);
       have_box = true;
     } else if (k == Key::bitmap || k == Key::endchar) {

@@ -13,14 +13,15 @@
 
 namespace kit {
 
+// 24 bytes: a million glyphs take 24 MB besides their rows.
 struct BdfGlyph {
-  std::uint32_t code = 0;  // its ENCODING
-  std::int32_t width = 0;  // BBX
-  std::int32_t rows = 0;
-  std::int32_t left = 0;
+  std::uint32_t code = 0;    // its ENCODING
   std::int32_t top = 0;      // rows from the baseline up to the box's top edge
-  std::int32_t advance = 0;  // DWIDTH, or the box's width without one
   std::uint64_t bitmap = 0;  // offset of its rows in the font's bits
+  std::int16_t width = 0;    // BBX, each within kMaxSourceSide or a 16-bit offset
+  std::int16_t rows = 0;
+  std::int16_t left = 0;
+  std::int16_t advance = 0;  // DWIDTH, or the box's width without one
 };
 
 struct BdfFont {

@@ -145,13 +145,19 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
   out.offset = arena.size();
   const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
   // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
-  // program wrote) is copied as it is: whole bytes, every row on its own row, nothing to cut.
+  // program wrote) is copied as it is: every row on its own row, nothing to cut, only the bits
+  // past the width cleared.
   if (mode == WidthMode::advance && glyph.left == 0 && glyph.top == baseline + 1 &&
-      glyph.rows == height && glyph.advance == glyph.width && glyph.width % 8 == 0 &&
-      glyph.width <= kMaxSourceSide &&
+      glyph.rows == height && glyph.advance == glyph.width && glyph.width <= kMaxSourceSide &&
       glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
     out.width = glyph.width;
     arena.insert(arena.end(), glyph.bits.begin(), glyph.bits.end());
+    if (glyph.width % 8 != 0) {
+      const auto mask = static_cast<std::uint8_t>(0xFF00u >> (glyph.width % 8));
+      for (std::size_t at = out.offset + src_stride - 1; at < arena.size(); at += src_stride) {
+        arena[at] = static_cast<std::uint8_t>(arena[at] & mask);
+      }
+    }
     return out;
   }
   const std::size_t src_rows = src_stride == 0

@@ -215,12 +215,13 @@ TEST(PlaceGlyph, AgreesWithPlacingEachPixelByItself) {
     const std::int32_t height = pick(1, 20);
     const std::int32_t baseline = pick(0, height - 1);
     if (n % 8 == 0) {
-      // A glyph that is its slot already, as a .hex glyph in a font of its height.
-      g.width = g.advance = 8 * pick(0, 4);
+      // A glyph that is its slot already, as a .hex glyph in a font of its height or a BDF glyph
+      // to-bdf wrote; of any width, its padding bits set too.
+      g.width = g.advance = n % 16 == 0 ? 8 * pick(0, 4) : pick(1, 33);
       g.left = 0;
       g.rows = height;
       g.top = baseline + 1;
-      g.bits.assign(static_cast<std::size_t>(g.width / 8 * height), 0);
+      g.bits.assign(static_cast<std::size_t>((g.width + 7) / 8 * height), 0);
       for (std::uint8_t& b : g.bits) b = static_cast<std::uint8_t>(pick(0, 255));
     }
     const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);

@@ -496,6 +496,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
       return {};
     }
     if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
+    out.widest = std::max({out.widest, std::int32_t{g.width}, std::int32_t{g.advance}});
     if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
     return {};
   };

@@ -32,6 +32,7 @@ struct BdfFont {
   std::uint64_t count = 0;          // every glyph, unencoded ones too
   std::int32_t bits_per_pixel = 1;  // SIZE's fourth number: 1, 2, 4 or 8
   std::int32_t pixel_size = 0;      // ascent plus descent
+  std::int32_t widest = 0;          // the largest width or advance of an encoded glyph
   SourceMetrics metrics;            // FONT_ASCENT and FONT_DESCENT, else FONTBOUNDINGBOX's
   // CHARSET_REGISTRY and CHARSET_ENCODING, unquoted; empty when not given.
   std::string_view registry;

@@ -380,7 +380,8 @@ int run_import(const Options& options) {
 
   // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
   // added up first, so the font is refused before memory is spent on them.
-  if (slots_may_pass_block(font, targets.size())) {
+  if (slots_may_pass_block(font, targets.size(),
+                           source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
     std::int64_t total = 0;
     if (!measure_slots(
             font, targets, has_option(options, "only-missing"), mode,

@@ -112,8 +112,8 @@ std::int64_t drawn_size(const fon::Font& font) {
 
 }  // namespace
 
-bool slots_may_pass_block(const fon::Font& font, std::size_t targets) {
-  const std::int64_t widest = fon::row_size(kMaxSourceSide) * font.header.height;
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets, std::int32_t widest_slot) {
+  const std::int64_t widest = fon::row_size(widest_slot) * font.header.height;
   return static_cast<double>(drawn_size(font)) +
              static_cast<double>(widest) * static_cast<double>(targets) >
          static_cast<double>(fon::kMaxBlockSize);

@@ -54,9 +54,11 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
 // slots can be added up before any is placed.
 std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
 
-// Whether slots for `targets` glyphs, each as wide as a source glyph may be, could pass the 2 GiB
-// of a block together with the font's glyphs: only then is measure_slots needed.
-bool slots_may_pass_block(const fon::Font& font, std::size_t targets);
+// Whether slots for `targets` glyphs, each as wide as a source glyph may be (or `widest`, where
+// the source knows its widest glyph), could pass the 2 GiB of a block together with the font's
+// glyphs: only then is measure_slots needed.
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets,
+                          std::int32_t widest = kMaxSourceSide);
 
 // The block size the font would have once the glyphs `find` gives for targets were placed (with
 // only_missing, only into slots of width 0). find returns 1 with the glyph, 0 when the source has

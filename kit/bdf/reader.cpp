@@ -199,7 +199,7 @@ void decode_row(const std::uint8_t* row, std::int32_t width, std::int32_t depth,
   dst[stride - 1] &= static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1));
 }
 
-// The keywords of a glyph's lines, told apart by length first.
+// The keywords of a glyph's lines.
 enum class Key {
   other,
   blank,

@@ -51,7 +51,8 @@ std::string draw(const kit::SourceGlyph& g) {
   const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
   for (std::int32_t r = 0; r < g.rows; ++r) {
     for (std::int32_t c = 0; c < g.width; ++c) {
-      const std::uint8_t byte = g.bits[static_cast<std::size_t>(r) * stride + c / 8];
+      const std::uint8_t byte =
+          g.bits[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(c / 8)];
       out += (byte >> (7 - c % 8) & 1) != 0 ? '#' : '.';
     }
     out += '\n';
@@ -311,9 +312,13 @@ TEST(BdfOracle, EveryBdfOfTheTestsAndTheCorpusReadsAsFreetypeReadsIt) {
   expect_as_freetype_reads(
       "no properties", "STARTFONT 2.1\nFONT t\nSIZE 6 72 72\nFONTBOUNDINGBOX 5 6 0 -2\nCHARS 1\n" +
                            kA + "ENDFONT\n");
-  expect_as_freetype_reads("in cp1251", with(font(kA, 1), "STARTPROPERTIES 2\n",
-                                             "STARTPROPERTIES 2\nCHARSET_REGISTRY \"microsoft\"\n"
-                                             "CHARSET_ENCODING \"cp1251\"\n"));
+  for (const auto& [registry, encoding] : std::vector<std::pair<std::string, std::string>>{
+           {"microsoft", "cp1251"}, {"ISO8859", "1"}, {"ISO8859", "5"}, {"KOI8", "R"}}) {
+    expect_as_freetype_reads(registry + "-" + encoding,
+                             with(font(kA, 1), "STARTPROPERTIES 2\n",
+                                  "STARTPROPERTIES 2\nCHARSET_REGISTRY \"" + registry +
+                                      "\"\nCHARSET_ENCODING \"" + encoding + "\"\n"));
+  }
   expect_as_freetype_reads(
       "gray, 4 bits", font(with(kA, "40\nA0\nE0\n", "0F00\n8F70\nFFF0\n"), 1, "SIZE 4 72 72 4"));
   expect_as_freetype_reads("vesper8",

@@ -72,8 +72,9 @@ struct Line {
   }
 };
 
-// A whole decimal number as the next word, saturated well past any field's range.
-bool number(Line& line, std::int64_t& value) {
+// A whole decimal number as the next word, saturated well past any field's range. Inlined, as
+// keyword() is: a glyph's lines call each several times.
+[[gnu::always_inline]] inline bool number(Line& line, std::int64_t& value) {
   line.skip_blanks();
   const std::uint8_t* p = line.p;
   const std::uint8_t* end = line.end;
@@ -241,7 +242,7 @@ constexpr Word kBbx = word_of("BBX"), kBitmap = word_of("BITMAP"), kComment = wo
 
 // The keyword a line starts with, the line taken past it: told by its first letter, then
 // compared eight bytes at once where the text has them.
-Key keyword(Line& line) {
+[[gnu::always_inline]] inline Key keyword(Line& line) {
   line.skip_blanks();
   const std::uint8_t* p = line.p;
   const auto left = static_cast<std::size_t>(line.end - p);

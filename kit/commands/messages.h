@@ -298,7 +298,7 @@ inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
 inline constexpr std::string_view kBdfLine = "%s:%s: %s";
 inline constexpr std::string_view kTooManyForFreetype =
-    "%s: holds %s glyphs, more than FreeType numbers rightly (65,536)";
+    "%s: its glyphs are numbered up to %s, past the 65,535 FreeType keeps";
 inline constexpr std::string_view kNoStrike = "%s: a bitmap font without a strike";
 inline constexpr std::string_view kGlyphFailed = "%s: %s: %s";
 inline constexpr std::string_view kGlyphTooLarge = "the glyph is larger than 4096 pixels";

@@ -249,7 +249,7 @@ FreetypeResult open_font(std::vector<std::uint8_t> bytes, std::int32_t height, s
   // Past that, the drivers of bitmap formats hand out glyph indices cut to 16 bits: a wrong
   // glyph, not a missing one. Index 0 is the missing glyph's.
   if (st.face->num_glyphs > kMaxGlyphIndex + 1) {
-    return {FreetypeError::too_many_glyphs, std::to_string(st.face->num_glyphs)};
+    return {FreetypeError::too_many_glyphs, std::to_string(st.face->num_glyphs - 1)};
   }
   out.unicode = FT_Select_Charmap(st.face, FT_ENCODING_UNICODE) == 0;
   if (!out.unicode && st.face->num_charmaps > 0) {

@@ -39,7 +39,7 @@ enum class FreetypeError {
   no_strike,     // a bitmap font without a strike
   no_memory,
   bdf_text,         // BDF, which is read by our own reader
-  too_many_glyphs,  // more glyphs than FreeType indexes rightly; detail holds the count
+  too_many_glyphs,  // glyphs numbered past kMaxGlyphIndex; detail holds the last number
 };
 
 // The largest glyph index FreeType's bitmap drivers keep whole.

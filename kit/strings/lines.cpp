@@ -106,16 +106,9 @@ bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std:
 void line_matches(const Exclusion& e, std::string_view line,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   spans.clear();
-  if (!e.pattern) return;
-  const auto range = static_cast<unsigned>(e.first_high - e.first_low);
-  bool may_match = false;
-  for (const char ch : line) {
-    if (static_cast<unsigned>(static_cast<unsigned char>(ch) - e.first_low) <= range) {
-      may_match = true;
-      break;
-    }
+  if (e.pattern && next_candidate(e, line, 0) != std::string_view::npos) {
+    find_matches(e, line, spans);
   }
-  if (may_match) find_matches(e, line, spans);
 }
 
 }  // namespace kit

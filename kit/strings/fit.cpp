@@ -63,7 +63,7 @@ void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, Cha
   t.fitter = make_fitter(rules, spacing);
   t.breaks.tokens = &rules.breaks;
   t.table = &table;
-  t.known_width.assign(0x10000, -1);
+  t.fast_width.assign(0x10000, 0);
   for (const std::u32string& token : rules.breaks) {
     if (token.empty()) continue;
     if (token.front() < 0x80) {

@@ -412,9 +412,9 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
       kit::text_char(t, c, at, excluded, lacking);
     }
   };
-  const auto on_plain = [&](std::uint64_t line_no, std::u32string_view chars,
+  const auto on_plain = [&](std::uint64_t line_no, std::string_view line,
                             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-    return kit::text_plain_line(t, line_no, chars, spans, lacking);
+    return kit::text_plain_line(t, line_no, line, spans, lacking);
   };
   const auto by_char = [&](char32_t c, const TextPlace& at) { kit::filter_put(e, c, at, on_char); };
   bool ok = true;

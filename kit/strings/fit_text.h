@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct FitText {
   std::vector<std::uint32_t> fast_width;
   std::array<bool, 0x80> ascii_break_first{};
   bool other_break_first = false;
+  // The line loop's reports of characters the font lacks, made once the line is known to be
+  // plain: (character, place, state).
+  std::vector<std::tuple<char32_t, TextPlace, CharInfo>> lacking;
 };
 
 // Ready for the rules' break tokens and the table.
@@ -133,102 +137,136 @@ inline void restore_loop(FitText& t, const LoopState& s) {
 
 }  // namespace fit_text_detail
 
-// A line (no line feed) as feed_lines hands it on, its markup in spans (by byte) as
-// line_matches gives them: the same as text_char of each of its characters. Returns how many
-// characters it has, or kNotPlain, having changed nothing, when it is not well-formed UTF-8 or
-// holds a CR. The bytes are checked as they are decoded; before a character goes to text_char,
-// whose effects cannot be undone, the rest of the line is checked first.
-template <typename OnLacking>
-std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
-                              const std::vector<std::pair<std::size_t, std::size_t>>& spans,
-                              OnLacking& on_lacking) {
-  const bool keep = t.fitter.rules->keep_wrapped;
-  // The wrapped text kept cannot be undone: checked whole first.
-  bool checked = keep;
-  if (keep && !is_plain(bytes)) return kNotPlain;
-  const fit_text_detail::LoopState saved = fit_text_detail::save_loop(t);
+namespace fit_text_detail {
+
+// text_plain_line's loop, for the wrapped text kept or not and, when not, a word's widths summed
+// and set at once or not.
+template <bool Keep, bool ByWords, typename OnLacking>
+std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                         OnLacking& on_lacking) {
+  // Checked whole first when the line holds a break token's start from the line before (whose
+  // changes to what is held could not be undone) or the wrapped text is kept (the same).
+  const bool held_before = !t.breaks.held.empty();
+  if ((Keep || held_before) && !is_plain(bytes)) return kNotPlain;
+  const LoopState saved = save_loop(t);
   const std::uint32_t* const fast_width = t.fast_width.data();
-  // The spans still ahead, the first byte of the next, and whether a break token's start is
-  // held: kept in locals, as only text_char changes the last.
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  // The spans still ahead and where the next begins, and whether a break token's start is held:
+  // kept in locals, as only text_char changes the last.
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
-  std::size_t next_span = span != spans_end ? span->first : SIZE_MAX;
-  bool held = !t.breaks.held.empty();
+  const unsigned char* next_span = span != spans_end ? begin + span->first : end;
+  bool held = held_before;
   // The characters of a word so far and their widths + 1, set at once when the word is done
   // (fit_put_word).
-  const bool by_words = !keep && t.fitter.spacing >= 0;
   std::int64_t word_sum = 0;
   std::int64_t word_chars = 0;
   const auto set_word = [&] {
-    if (word_chars == 0) return;
+    if (!ByWords || word_chars == 0) return;
     fit_put_word(t.fitter, word_sum - word_chars, word_chars);
     word_sum = 0;
     word_chars = 0;
   };
-  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = begin + bytes.size();
+  // Reports wait for the line's end: one that turns out not plain makes none.
+  auto defer = [&t](char32_t c, const TextPlace& at, const CharInfo& info) {
+    t.lacking.emplace_back(c, at, info);
+  };
   const auto* p = begin;
   std::uint64_t column = 0;
+  std::size_t shown = t.shown_chars;
   while (p != end) {
-    const auto i = static_cast<std::size_t>(p - begin);
+    const unsigned char* const at = p;
     char32_t c = *p;
+    // The character and whether the loop may take it alone (by the table, below).
+    bool alone = true;
     if (c < 0x80) {
       if (c == U'\r') break;
       ++p;
-    } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0u) == 0x80) {
-      // Two bytes, the most common sequence past ASCII: any continuation byte follows.
+    } else if (c < 0xE0) {
+      if (c < 0xC2 || end - p < 2 || (p[1] & 0xC0u) != 0x80) break;
       c = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
       p += 2;
+    } else if (c < 0xF0) {
+      if (end - p < 3 || (p[1] & 0xC0u) != 0x80 || (p[2] & 0xC0u) != 0x80) break;
+      c = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      // Over-long forms and surrogates.
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+      p += 3;
     } else {
       const std::size_t n = lines_detail::sequence_length(p, static_cast<std::size_t>(end - p));
       if (n == 0) break;
       static_cast<void>(lines_detail::decode_at(p, c));
       p += n;
+      alone = false;
     }
     ++column;
     bool excluded = false;
-    if (i >= next_span) {
+    if (at >= next_span) {
+      const auto i = static_cast<std::size_t>(at - begin);
       while (span != spans_end && span->second <= i) ++span;
-      next_span = span != spans_end ? span->first : SIZE_MAX;
-      excluded = i >= next_span;
+      next_span = span != spans_end ? begin + span->first : end;
+      excluded = at >= next_span;
     }
-    if (!held) {
-      const std::uint32_t w = excluded || c >= 0x10000 ? 0 : fast_width[c];
-      if (excluded || w != 0) {
-        // What measure does for markup, or for a character measured before.
-        if (!t.open) {
-          t.open = true;
-          t.line = line_no;
-        }
-        if (t.shown_chars <= kShownChars) t.shown[t.shown_chars++] = c;
-        if (keep) {
-          fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
-        } else if (excluded) {
-          // Markup changes nothing else, not even the word it stands in.
-        } else if (by_words && c != U' ') {
-          word_sum += w;
-          ++word_chars;
-        } else {
-          set_word();
-          fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));
-        }
-        continue;
+    const std::uint32_t w = alone && !excluded ? fast_width[c] : 0;
+    if (!held && (excluded || w != 0)) {
+      // What measure does for markup, or for a character measured before.
+      if (!t.open) {
+        t.open = true;
+        t.line = line_no;
       }
-    }
-    if (!checked) {
-      if (!is_plain({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)})) break;
-      checked = true;
+      if (shown <= kShownChars) t.shown[shown++] = c;
+      if (Keep) {
+        fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
+      } else if (excluded) {
+        // Markup changes nothing else, not even the word it stands in.
+      } else if (ByWords && c != U' ') {
+        word_sum += w;
+        ++word_chars;
+      } else {
+        set_word();
+        fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));
+      }
+      continue;
     }
     set_word();
-    fit_text_detail::slow_char(t, c, line_no, column, excluded, on_lacking);
+    t.shown_chars = shown;
+    slow_char(t, c, line_no, column, excluded, defer);
+    shown = t.shown_chars;
     held = !t.breaks.held.empty();
   }
   if (p != end) {
-    fit_text_detail::restore_loop(t, saved);
+    restore_loop(t, saved);
+    // Nothing was held when the line began.
+    t.breaks.held.clear();
+    t.breaks.held_text.clear();
+    t.lacking.clear();
     return kNotPlain;
   }
   set_word();
+  t.shown_chars = shown;
+  for (const auto& [c, place, info] : t.lacking) on_lacking(c, place, info);
+  t.lacking.clear();
   return column;
+}
+
+}  // namespace fit_text_detail
+
+// A line (no line feed) as feed_lines hands it on, its markup in spans (by byte) as
+// line_matches gives them: the same as text_char of each of its characters. Returns how many
+// characters it has, or kNotPlain, having changed nothing that shows, when it is not well-formed
+// UTF-8 or holds a CR. The bytes are checked as they are decoded.
+template <typename OnLacking>
+std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                              OnLacking& on_lacking) {
+  using fit_text_detail::plain_line;
+  if (t.fitter.rules->keep_wrapped) {
+    return plain_line<true, false>(t, line_no, bytes, spans, on_lacking);
+  }
+  return t.fitter.spacing >= 0 ? plain_line<false, true>(t, line_no, bytes, spans, on_lacking)
+                               : plain_line<false, false>(t, line_no, bytes, spans, on_lacking);
 }
 
 }  // namespace kit

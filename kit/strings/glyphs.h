@@ -65,6 +65,15 @@ inline CharInfo classify(const CharTable& t, char32_t c) {
   return t.view != nullptr ? classify(*t.view, *t.map, c) : classify(*t.font, *t.map, c);
 }
 
+// Whether lookup has met the character before.
+inline bool looked_up(const CharTable& t, char32_t c) {
+  if (c < 0x10000) {
+    const std::vector<CharInfo>& page = t.pages[c >> 8];
+    return !page.empty() && page[c & 0xFF].known;
+  }
+  return t.rest.find(c) != t.rest.end();
+}
+
 inline const CharInfo& lookup(CharTable& t, char32_t c) {
   if (c < 0x10000) {
     std::vector<CharInfo>& page = t.pages[c >> 8];

@@ -175,12 +175,17 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   };
   const auto* p = begin;
   std::uint64_t column = 0;
-  std::size_t shown = t.shown_chars;
+  // The string's state in locals, written back around text_char.
+  bool open = t.open;
+  char32_t* shown = t.shown.data() + t.shown_chars;
+  char32_t* const shown_end = t.shown.data() + t.shown.size();
+  // Up to here a character that is neither markup nor held may be taken alone.
+  const unsigned char* plain_to = held ? begin : next_span;
   while (p != end) {
     const unsigned char* const at = p;
     char32_t c = *p;
-    // The character and whether the loop may take it alone (by the table, below).
-    bool alone = true;
+    // The character, and whether the table may take it (it covers the BMP).
+    bool in_table = true;
     if (c < 0x80) {
       if (c == U'\r') break;
       ++p;
@@ -199,24 +204,28 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       if (n == 0) break;
       static_cast<void>(lines_detail::decode_at(p, c));
       p += n;
-      alone = false;
+      in_table = false;
     }
     ++column;
     bool excluded = false;
-    if (at >= next_span) {
+    std::uint32_t w = 0;
+    if (at < plain_to && in_table) {
+      w = fast_width[c];
+    } else if (at >= next_span) {
       const auto i = static_cast<std::size_t>(at - begin);
       while (span != spans_end && span->second <= i) ++span;
       next_span = span != spans_end ? begin + span->first : end;
       excluded = at >= next_span;
+      if (!excluded && !held && in_table) w = fast_width[c];
+      plain_to = held ? begin : next_span;
     }
-    const std::uint32_t w = alone && !excluded ? fast_width[c] : 0;
     if (!held && (excluded || w != 0)) {
       // What measure does for markup, or for a character measured before.
-      if (!t.open) {
-        t.open = true;
+      if (!open) {
+        open = true;
         t.line = line_no;
       }
-      if (shown <= kShownChars) t.shown[shown++] = c;
+      if (shown != shown_end) *shown++ = c;
       if (Keep) {
         fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
       } else if (excluded) {
@@ -231,10 +240,13 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       continue;
     }
     set_word();
-    t.shown_chars = shown;
+    t.open = open;
+    t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
     slow_char(t, c, line_no, column, excluded, defer);
-    shown = t.shown_chars;
+    open = t.open;
+    shown = t.shown.data() + t.shown_chars;
     held = !t.breaks.held.empty();
+    plain_to = held ? begin : next_span;
   }
   if (p != end) {
     restore_loop(t, saved);
@@ -245,7 +257,8 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
     return kNotPlain;
   }
   set_word();
-  t.shown_chars = shown;
+  t.open = open;
+  t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
   for (const auto& [c, place, info] : t.lacking) on_lacking(c, place, info);
   t.lacking.clear();
   return column;

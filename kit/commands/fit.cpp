@@ -80,6 +80,8 @@ std::string shown_text(const FitRun& run) {
     const char32_t c = run.str.shown[i];
     if (run.po || c == U'\t') {
       append_escaped(out, c);
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
     } else {
       append_utf8(out, c);
     }

@@ -18,7 +18,7 @@ void end_word(Fitter& f) {
   } else {
     f.fit.widest = std::max(f.fit.widest, f.line.extent);
     ++f.fit.lines;
-    f.line = f.alone;
+    f.line = f.trial = f.alone;
     if (r.keep_wrapped) {
       f.out += r.wrap_token;
       // The spaces at the break go; markup between them stays.
@@ -29,10 +29,12 @@ void end_word(Fitter& f) {
     }
   }
   f.line_has_word = true;
-  f.trial = f.line;
   f.alone = Pen{};
-  f.gap.clear();
-  f.word.clear();
+  // Without the wrapped text kept, both stay empty.
+  if (r.keep_wrapped) {
+    f.gap.clear();
+    f.word.clear();
+  }
 }
 
 // The end of a line the text breaks itself.
@@ -40,10 +42,12 @@ void end_part(Fitter& f) {
   if (f.in_word) end_word(f);
   f.fit.widest = std::max(f.fit.widest, f.trial.extent);
   ++f.fit.lines;
-  if (f.rules->keep_wrapped) f.out += f.gap;
   f.line = f.trial = f.alone = Pen{};
   f.line_has_word = false;
-  f.gap.clear();
+  if (f.rules->keep_wrapped) {
+    f.out += f.gap;
+    f.gap.clear();
+  }
 }
 
 }  // namespace fit_detail
@@ -92,18 +96,21 @@ bool is_break_token(const BreakFinder& b) {
 
 StringFit fit_end(Fitter& f) {
   fit_detail::end_part(f);
-  StringFit out = std::move(f.fit);
-  if (f.rules->keep_wrapped) {
-    out.wrapped = std::move(f.out);
-  }
+  StringFit out;
+  out.widest = f.fit.widest;
+  out.lines = f.fit.lines;
   // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  f.fit.widest = 0;
+  f.fit.lines = 0;
   f.line = f.trial = f.alone = Pen{};
   f.line_has_word = false;
   f.in_word = false;
-  f.out.clear();
-  f.gap.clear();
-  f.word.clear();
-  f.fit = StringFit{};
+  if (f.rules->keep_wrapped) {
+    out.wrapped = std::move(f.out);
+    f.out.clear();
+    f.gap.clear();
+    f.word.clear();
+  }
   return out;
 }
 

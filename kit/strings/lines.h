@@ -134,6 +134,10 @@ template <typename OnChar, typename OnPlain>
 bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain&& on_plain) {
   if (r.utf8.failed) return false;
   std::size_t pos = 0;
+  // The next byte of the piece a match can begin with, looked for once for the piece rather than
+  // once a line: a line before it holds no markup.
+  std::size_t candidate = 0;
+  bool candidate_found = false;
   while (pos < piece.size()) {
     const char* from = piece.data() + pos;
     const std::size_t left = piece.size() - pos;
@@ -146,7 +150,15 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
     std::uint64_t columns = kNotPlain;
     if (lf != nullptr && clean) {
       if (r.exclusion != nullptr && excludes(*r.exclusion)) {
-        line_matches(*r.exclusion, line, r.spans);
+        if (!candidate_found || candidate < pos) {
+          candidate = next_candidate(*r.exclusion, piece, pos);
+          candidate_found = true;
+        }
+        if (candidate < pos + line.size()) {
+          line_matches(*r.exclusion, line, r.spans);
+        } else {
+          r.spans.clear();
+        }
       } else {
         r.spans.clear();
       }

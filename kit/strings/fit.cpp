@@ -8,33 +8,28 @@ namespace kit {
 
 namespace fit_detail {
 
-void end_word(Fitter& f) {
+void end_kept_word(Fitter& f) {
   const FitRules& r = *f.rules;
   f.in_word = false;
   const bool fits = f.trial.extent <= r.width;
   if (!r.wrap || fits || !f.line_has_word) {
     f.line = f.trial;
-    if (r.keep_wrapped) f.out.append(f.gap).append(f.word);
+    f.out.append(f.gap).append(f.word);
   } else {
     f.fit.widest = std::max(f.fit.widest, f.line.extent);
     ++f.fit.lines;
     f.line = f.trial = f.alone;
-    if (r.keep_wrapped) {
-      f.out += r.wrap_token;
-      // The spaces at the break go; markup between them stays.
-      for (const char c : f.gap) {
-        if (c != ' ') f.out.push_back(c);
-      }
-      f.out += f.word;
+    f.out += r.wrap_token;
+    // The spaces at the break go; markup between them stays.
+    for (const char c : f.gap) {
+      if (c != ' ') f.out.push_back(c);
     }
+    f.out += f.word;
   }
   f.line_has_word = true;
   f.alone = Pen{};
-  // Without the wrapped text kept, both stay empty.
-  if (r.keep_wrapped) {
-    f.gap.clear();
-    f.word.clear();
-  }
+  f.gap.clear();
+  f.word.clear();
 }
 
 // The end of a line the text breaks itself.

@@ -64,8 +64,9 @@ inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
     const CharInfo& info = lookup(*t.table, c);
     width = info.width;
     if (info.state != GlyphState::ok) on_lacking(c, at, info);
-    if (c < 0x10000 && !may_begin_break(t, c))
+    if (c < 0x10000 && !may_begin_break(t, c)) {
       t.fast_width[c] = static_cast<std::uint32_t>(width) + 1;
+    }
   }
   fit_put(t.fitter, c, width, excluded);
 }
@@ -134,10 +135,6 @@ inline void restore_loop(FitText& t, const LoopState& s) {
   t.line = s.line_no;
   t.shown_chars = s.shown_chars;
 }
-
-}  // namespace fit_text_detail
-
-namespace fit_text_detail {
 
 // text_plain_line's loop, for the wrapped text kept or not and, when not, a word's widths summed
 // and set at once or not.

@@ -1,9 +1,9 @@
 // A text read line by line for fit: the same characters, places and markup marks as the
 // character-at-a-time reader (feed_utf8 through filter_put) hands on, but a whole line that is
 // well-formed UTF-8 without a CR is taken in one loop: decoded without the stream's state, and
-// its markup matched once on the piece's own bytes. Anything
-// else (a line cut by the end of a piece, the first line with its byte-order mark, a CR,
-// malformed bytes) goes through the character reader, which stays the one definition.
+// its markup matched once on the piece's own bytes. Anything else (a line cut by the end of a
+// piece, the first line with its byte-order mark, a CR, malformed bytes) goes through the
+// character reader, which stays the one definition.
 #pragma once
 
 #include <cstdint>

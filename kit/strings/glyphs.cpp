@@ -92,9 +92,6 @@ CharTable table_for(const AnyFont& font, const CharMap& map) {
 bool has_ink(const fon::Font& font, std::uint32_t index) {
   return ink_in(font, index);
 }
-bool has_ink(const fon::FontView& font, std::uint32_t index) {
-  return ink_in(font, index);
-}
 
 std::string describe_char(char32_t c, const std::optional<std::uint32_t>& index) {
   char text[48];

@@ -32,7 +32,6 @@ constexpr bool is_control(char32_t c) {
 
 // True when a glyph of the font shows any pixel.
 bool has_ink(const fon::Font& font, std::uint32_t index);
-bool has_ink(const fon::FontView& font, std::uint32_t index);
 
 struct CharInfo {
   GlyphState state = GlyphState::unmapped;

@@ -34,6 +34,23 @@ bool read_font(const std::string& path, fon::Font& font, std::string& error) {
   return !load_failed(fon::load_font(src, font), path, error);
 }
 
+bool read_font_view(const std::string& path, FontBytes& keep, fon::FontView& font,
+                    std::string& error) {
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    error = common::fill_message(kCannotOpen, path);
+    return false;
+  }
+  keep.map = platform::map_file(file.f);
+  if (keep.map) return !load_failed(fon::load_font(keep.map.bytes(), font), path, error);
+  fon::ByteSource src = platform::file_source(file.f);
+  if (load_failed(fon::load_font(src, keep.read), path, error)) return false;
+  keep.table.resize(keep.read.glyphs.len * fon::kGlyphInfoSize);
+  fon::encode_glyphs(keep.read.glyphs.span(), keep.table.data());
+  font = {keep.read.header, keep.table, keep.read.block.span()};
+  return true;
+}
+
 bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& name, fon::Font& font,
                      std::string& error) {
   fon::MemoryReader reader{bytes};

@@ -49,8 +49,8 @@ std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMa
     out.insert(out.end(), {c, at.line, at.column});
   };
   const auto end_string = [&] {
-    if (!t.open) return;
     kit::text_end(t, lacking);
+    if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
     out.insert(out.end(), {t.line, static_cast<std::uint64_t>(fit.widest),

@@ -109,12 +109,13 @@ void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
 
 void end_string(FitRun& run) {
   Totals& t = *run.totals;
+  // What a line ends holding (the start of a break token) is its text, and opens it.
+  NoteLacking note{&run};
+  text_end(run.str, note);
   if (!run.str.open) {
     if (run.print_wrapped && !run.po) t.wrapped += "\n";
     return;
   }
-  NoteLacking note{&run};
-  text_end(run.str, note);
   run.str.open = false;
   const StringFit fit = fit_end(run.str.fitter);
   ++t.strings;

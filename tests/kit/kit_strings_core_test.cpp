@@ -395,8 +395,8 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
     out.push_back("lacking " + entry(c, at));
   };
   const auto end_string = [&] {
-    if (!t.open) return;
     kit::text_end(t, lacking);
+    if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
     std::string shown;

@@ -328,6 +328,11 @@ TEST(Fit, Cases) {
            ":2: 8 px, box 4 px (4 over): AB<br>A B\n"
            "2 strings, 2 do not fit, 2 characters not ok\n",
        ""},
+      {"a line holding only a token's start is a string of its own",
+       {"fit", "--width", "100", "--break", "AA", f.font, f.file("aa.txt", "A\nA\nB\n")},
+       0,
+       "3 strings, 0 do not fit, 0 characters not ok\n",
+       ""},
       {"--exclude: markup is not measured",
        {"fit", "--width", "4", "--exclude", "<[^>]*>", f.font, f.file("tags.txt", "<b>AB</b>\n")},
        0,

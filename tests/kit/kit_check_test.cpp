@@ -371,6 +371,21 @@ TEST(CheckFont, EachLossAtItsOffset) {
       {"an empty glyph's offset", fon_bytes(3, 1, 0, {{8, 0}, {0, 0}, {8, 1}}, {1, 2}),
        "a.fon: offset 0x00000020: warning: glyph 1: an empty glyph at offset 0: the round trip "
        "gives it offset 1\n"},
+      // The bitmaps of a chained start are only recorded once the chain breaks: each later
+      // glyph must still find the ones of that start, and the gap after them.
+      {"a chain broken after its start",
+       fon_bytes(6, 1, 0, {{8, 0}, {8, 1}, {8, 2}, {8, 1}, {16, 0}, {8, 4}}, {1, 2, 3, 4, 5}),
+       "a.fon: offset 0x00000030: warning: glyph 3: shares its bitmap with glyph 1: the round "
+       "trip gives each its own copy\n"
+       "a.fon: offset 0x00000038: warning: glyph 4: its bitmap overlaps the one of glyph 0: the "
+       "round trip gives each its own\n"
+       "a.fon: offset 0x00000047: warning: the round trip drops the 1 byte of the block here that "
+       "no glyph uses\n"},
+      {"a chain ending before the block", fon_bytes(2, 1, 0, {{8, 0}, {0, 5}}, {1, 2, 3, 4, 5}),
+       "a.fon: offset 0x00000020: warning: glyph 1: an empty glyph at offset 5: the round trip "
+       "gives it offset 1\n"
+       "a.fon: offset 0x00000025: warning: the round trip drops the 4 bytes of the block here "
+       "that no glyph uses\n"},
       {"bits beyond the width", fon_bytes(1, 2, 0, {{3, 0}}, {0xA0, 0x41}),
        "a.fon: offset 0x0000001D: warning: glyph 0: row 2 has bits set beyond the width: the "
        "round trip clears them\n"},

@@ -198,8 +198,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     }
     reached = std::max(reached, end);
   }
-  const std::uint64_t used =
-      fon::kHeaderSize + font.table.size() + font.block.size();
+  const std::uint64_t used = fon::kHeaderSize + font.table.size() + font.block.size();
   if (bytes.size() > used) {
     warn(used, std::nullopt,
          common::fill_message(

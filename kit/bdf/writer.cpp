@@ -106,19 +106,22 @@ std::int64_t bdf_swidth(std::int32_t width, std::int32_t height) {
   return (std::int64_t{width} * 72000 + scale / 2) / scale;
 }
 
-bool write_bdf(const fon::Font& font, const BdfInfo& info, fon::ByteSink& sink) {
+namespace {
+
+template <class Font>
+bool write_font(const Font& font, const BdfInfo& info, fon::ByteSink& sink) {
   const std::int32_t h = font.header.height;
   const std::int64_t ascent = std::int64_t{info.baseline} + 1;
   const std::int64_t descent = h - ascent;
-  const std::size_t count = font.glyphs.size();
+  const std::size_t count = fon::glyph_count(font);
 
   // The bounding box of all glyphs as a reader computes it: every drawn glyph spans the height
   // from the pen; glyphs of width 0 have an empty box at the pen.
   std::int64_t max_width = 0;
   std::int64_t widths = 0;
   bool any_drawn = false;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    const std::int64_t w = std::max(g.width, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t w = std::max(fon::glyph_at(font, i).width, 0);
     max_width = std::max(max_width, w);
     widths += w;
     any_drawn = any_drawn || w > 0;
@@ -195,7 +198,7 @@ bool write_bdf(const fon::Font& font, const BdfInfo& info, fon::ByteSink& sink) 
   };
 
   for (std::size_t i = 0; i < count; ++i) {
-    const fon::GlyphInfo g = font.glyphs[i];
+    const fon::GlyphInfo g = fon::glyph_at(font, i);
     const std::int64_t code = i < info.encodings.size() ? info.encodings[i] : -1;
     const std::int32_t w = std::max(g.width, 0);
     out.reserve(Out::kHeadRoom);
@@ -260,6 +263,16 @@ bool write_bdf(const fon::Font& font, const BdfInfo& info, fon::ByteSink& sink) 
   out << "ENDFONT\n";
   out.flush();
   return out.ok;
+}
+
+}  // namespace
+
+bool write_bdf(const fon::Font& font, const BdfInfo& info, fon::ByteSink& sink) {
+  return write_font(font, info, sink);
+}
+
+bool write_bdf(const fon::FontView& font, const BdfInfo& info, fon::ByteSink& sink) {
+  return write_font(font, info, sink);
 }
 
 }  // namespace kit

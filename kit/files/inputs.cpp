@@ -34,6 +34,12 @@ bool read_font(const std::string& path, fon::Font& font, std::string& error) {
   return !load_failed(fon::load_font(src, font), path, error);
 }
 
+bool read_font_view(const std::string& path, platform::WholeFile& file, fon::FontView& font,
+                    std::string& error) {
+  if (!read_whole_text(path, file, error)) return false;
+  return !load_failed(fon::load_font(file.bytes, font), path, error);
+}
+
 bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& name, fon::Font& font,
                      std::string& error) {
   fon::MemoryReader reader{bytes};

@@ -20,6 +20,11 @@ namespace kit {
 // "PATH: " and what is wrong with it.
 [[nodiscard]] bool read_font(const std::string& path, fon::Font& font, std::string& error);
 
+// The same with nothing copied: the file mapped where it can be, the font's table and block
+// where they stand in it. The view lives as long as `file`.
+[[nodiscard]] bool read_font_view(const std::string& path, platform::WholeFile& file,
+                                  fon::FontView& font, std::string& error);
+
 // The same, keeping the file's bytes as well, for writing it back with a few of them changed.
 [[nodiscard]] bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes,
                                    fon::Font& font, std::string& error);

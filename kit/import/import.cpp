@@ -18,7 +18,8 @@ constexpr std::array<std::uint8_t, 256> kBitCount = [] {
 }();
 
 // The last row of a drawn glyph with ink, or -1.
-std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
+template <class Font>
+std::int32_t last_ink_row(const Font& font, const fon::GlyphInfo& g) {
   const std::int32_t h = font.header.height;
   if (!fon::is_drawn(g, h)) return -1;
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(g.width));
@@ -34,20 +35,18 @@ std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> font_baseline(const fon::Font& font,
-                                          std::optional<std::uint32_t> h_index) {
-  const std::size_t count = font.glyphs.size();
+template <class Font>
+std::optional<std::int32_t> baseline_of(const Font& font, std::optional<std::uint32_t> h_index) {
+  const std::size_t count = fon::glyph_count(font);
   if (h_index && *h_index < count) {
-    const std::int32_t row = last_ink_row(font, font.glyphs[*h_index]);
+    const std::int32_t row = last_ink_row(font, fon::glyph_at(font, *h_index));
     if (row >= 0) return row;
   }
   // The rows glyphs end on, one entry per inked glyph: sized by the glyphs the file holds, never
   // by the height it claims.
   std::vector<std::int32_t> ends;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    const std::int32_t row = last_ink_row(font, g);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t row = last_ink_row(font, fon::glyph_at(font, i));
     if (row >= 0) ends.push_back(row);
   }
   std::sort(ends.begin(), ends.end());
@@ -64,6 +63,18 @@ std::optional<std::int32_t> font_baseline(const fon::Font& font,
     i = j;
   }
   return best;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index) {
+  return baseline_of(font, h_index);
+}
+
+std::optional<std::int32_t> font_baseline(const fon::FontView& font,
+                                          std::optional<std::uint32_t> h_index) {
+  return baseline_of(font, h_index);
 }
 
 std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {

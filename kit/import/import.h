@@ -18,6 +18,8 @@ namespace kit {
 // row on a tie. nullopt when the font has no ink at all.
 std::optional<std::int32_t> font_baseline(const fon::Font& font,
                                           std::optional<std::uint32_t> h_index);
+std::optional<std::int32_t> font_baseline(const fon::FontView& font,
+                                          std::optional<std::uint32_t> h_index);
 
 // For a font without ink: the source's ascent fills the rows down to the baseline, and what is
 // left of the height beyond ascent plus descent is shared above and below.

@@ -27,6 +27,7 @@
 #include "kit/text/ranges.h"
 #include "listing/text_encoding.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace kit {
 namespace {
@@ -75,6 +76,7 @@ struct Source {
   std::string path;
   bool is_hex = false;
   HexFont hex;
+  platform::MappedFile hex_file;  // the .hex text the glyphs point into, where it is mapped
   std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
   FreetypeFont ft;
   CharMap codepage;  // the code page a font without a Unicode map names
@@ -117,16 +119,27 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.is_hex = true;
     platform::File file = platform::open_for_reading(path);
     if (!file) return fail(kCannotOpen, path);
-    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark.
-    listing::DecodingSource decoding;
-    listing::start_decoding(decoding, platform::file_source(file.f));
-    fon::ByteSource src{&decoding,
-                        [](void* ctx, std::uint8_t* dst, std::size_t n) {
-                          return listing::read_decoded(*static_cast<listing::DecodingSource*>(ctx),
-                                                       dst, n);
-                        },
-                        fon::kUnknownSize};
-    const HexResult r = read_hex_font(src, out.hex);
+    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark. A mapped
+    // file is read where it stands; a pipe or device, or UTF-16, as a stream.
+    out.hex_file = platform::map_file(file.f);
+    const std::span<const std::uint8_t> bytes = out.hex_file.bytes();
+    const listing::TextEncoding encoding = listing::detect_encoding(bytes);
+    HexResult r;
+    if (out.hex_file &&
+        (encoding == listing::TextEncoding::plain || encoding == listing::TextEncoding::utf8_bom)) {
+      r = read_hex_font(as_text(bytes.subspan(listing::bom_size(encoding))), out.hex);
+    } else {
+      out.hex_file.unmap();
+      listing::DecodingSource decoding;
+      listing::start_decoding(decoding, platform::file_source(file.f));
+      fon::ByteSource src{&decoding,
+                          [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                            return listing::read_decoded(
+                                *static_cast<listing::DecodingSource*>(ctx), dst, n);
+                          },
+                          fon::kUnknownSize};
+      r = read_hex_font(src, out.hex);
+    }
     if (r.error == HexError::no_memory) return fail(kNoMemory);
     if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
     if (r.error != HexError::none) {
@@ -174,7 +187,7 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   if (source.is_hex) {
     const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
     if (g == nullptr) return 0;
-    to_source_glyph(*g, out);
+    to_source_glyph(source.hex, *g, out);
     return 1;
   }
   // A font in a code page is looked up by the byte the code page has for c; in an unknown

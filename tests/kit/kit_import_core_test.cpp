@@ -23,9 +23,23 @@ fon::Font load(const Bytes& bytes) {
   return font;
 }
 
-kit::HexResult read_hex(std::string_view text, kit::HexFont& font) {
-  fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}};
-  fon::ByteSource src = fon::memory_source(reader);
+// The two ways a .hex text is read: in place, as a mapped file is, from a buffer of its exact
+// size so that a read past its last line is caught by the sanitizer (the glyphs point into
+// `held`); and as a stream (a pipe), a few bytes a read so that lines cross the reads.
+enum class HexWay { in_place, streamed };
+constexpr HexWay kHexWays[] = {HexWay::in_place, HexWay::streamed};
+
+kit::HexResult read_hex(std::string_view text, kit::HexFont& font, std::vector<char>& held,
+                        HexWay way = HexWay::in_place) {
+  held.assign(text.begin(), text.end());
+  if (way == HexWay::in_place) return kit::read_hex_font(held, font);
+  fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(held.data()), held.size()}};
+  fon::ByteSource src{&reader,
+                      [](void* ctx, std::uint8_t* dst, std::size_t n) -> std::ptrdiff_t {
+                        return fon::memory_source(*static_cast<fon::MemoryReader*>(ctx))
+                            .read(ctx, dst, std::min<std::size_t>(n, 7));
+                      },
+                      fon::kUnknownSize};
   return kit::read_hex_font(src, font);
 }
 
@@ -51,38 +65,48 @@ const std::string kA8 = "0000000018242442427E424242420000";         // 16 rows o
 const std::string k16 = std::string(60, '0') + "FFFF";              // last row of 16 filled
 
 TEST(HexFont, ReadsGlyphsOfEveryWidthAndSkipsWhatIsNoGlyph) {
-  kit::HexFont font;
   const std::string text = "# a comment line of any length " + std::string(500, 'x') + "\n\n" +
                            "0041:" + kA8 + "\r\n" + "  4e00:" + k16 + "  \n" +
                            "10FFFF:" + std::string(96, 'f') + "\n" + "20:" + std::string(128, '0');
-  const kit::HexResult r = read_hex(text, font);
-  ASSERT_EQ(r.error, kit::HexError::none) << r.line;
-  ASSERT_EQ(font.glyphs.size(), 4u);
-  // Sorted by code point, whatever the order of the lines.
-  EXPECT_EQ(font.glyphs[0].code, 0x20u);
-  EXPECT_EQ(font.glyphs[0].width, 32);
-  const kit::HexGlyph* a = kit::find_hex_glyph(font, U'A');
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->width, 8);
-  EXPECT_EQ(a->bits[4], 0x18);
-  EXPECT_EQ(a->bits[9], 0x7E);
-  const kit::HexGlyph* wide = kit::find_hex_glyph(font, 0x4E00);
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(wide->width, 16);
-  EXPECT_EQ(wide->bits[30], 0xFF);
-  EXPECT_EQ(wide->bits[29], 0x00);
-  EXPECT_EQ(kit::find_hex_glyph(font, 0x10FFFF)->width, 24);
-  EXPECT_EQ(kit::find_hex_glyph(font, U'B'), nullptr);
+  for (const HexWay way : kHexWays) {
+    SCOPED_TRACE(way == HexWay::in_place ? "in place" : "streamed");
+    kit::HexFont font;
+    std::vector<char> held;
+    const kit::HexResult r = read_hex(text, font, held, way);
+    ASSERT_EQ(r.error, kit::HexError::none) << r.line;
+    ASSERT_EQ(font.glyphs.size(), 4u);
+    // Sorted by code point, whatever the order of the lines.
+    EXPECT_EQ(font.glyphs[0].code, 0x20u);
+    EXPECT_EQ(font.glyphs[0].width, 32);
+    const kit::HexGlyph* a = kit::find_hex_glyph(font, U'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 8);
+    const kit::HexGlyph* wide = kit::find_hex_glyph(font, 0x4E00);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 16);
+    EXPECT_EQ(kit::find_hex_glyph(font, 0x10FFFF)->width, 24);
+    EXPECT_EQ(kit::find_hex_glyph(font, U'B'), nullptr);
 
-  kit::SourceGlyph g;
-  kit::to_source_glyph(*a, g);
-  EXPECT_EQ(g.width, 8);
-  EXPECT_EQ(g.rows, 16);
-  EXPECT_EQ(g.advance, 8);
-  EXPECT_EQ(g.top, 14);
-  EXPECT_EQ(g.left, 0);
-  ASSERT_EQ(g.bits.size(), 16u);
-  EXPECT_EQ(g.bits[9], 0x7E);
+    kit::SourceGlyph g;
+    kit::to_source_glyph(font, *a, g);
+    EXPECT_EQ(g.width, 8);
+    EXPECT_EQ(g.rows, 16);
+    EXPECT_EQ(g.advance, 8);
+    EXPECT_EQ(g.top, 14);
+    EXPECT_EQ(g.left, 0);
+    ASSERT_EQ(g.bits.size(), 16u);
+    EXPECT_EQ(g.bits[4], 0x18);
+    EXPECT_EQ(g.bits[9], 0x7E);
+    kit::to_source_glyph(font, *wide, g);
+    ASSERT_EQ(g.bits.size(), 32u);
+    EXPECT_EQ(g.bits[30], 0xFF);
+    EXPECT_EQ(g.bits[29], 0x00);
+    kit::to_source_glyph(font, *kit::find_hex_glyph(font, 0x10FFFF), g);
+    EXPECT_EQ(g.bits, std::vector<std::uint8_t>(48, 0xFF));
+    // The last line, with no line feed after it, ends at the text's last byte.
+    kit::to_source_glyph(font, font.glyphs[0], g);
+    EXPECT_EQ(g.bits, std::vector<std::uint8_t>(64, 0));
+  }
 }
 
 TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
@@ -91,7 +115,8 @@ TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
     text += std::string(code) + ":" + kA8 + "\n";
   }
   kit::HexFont font;
-  ASSERT_EQ(read_hex(text, font).error, kit::HexError::none);
+  std::vector<char> held;
+  ASSERT_EQ(read_hex(text, font, held).error, kit::HexError::none);
   // Rising, with gaps and misses; then falling; then a jump back to the start.
   std::vector<char32_t> codes;
   for (char32_t c = 0; c < 0x30; ++c) codes.push_back(c);
@@ -123,14 +148,18 @@ TEST(HexFont, RefusesBadLinesNamingTheLine) {
       {"0041:" + kA8 + "\n0041:" + std::string(200, '0') + "\n", kit::HexError::line_too_long, 2},
       {"0042:" + kA8 + "\n0041:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
   };
-  for (const Case& c : cases) {
+  std::vector<char> held;
+  for (const HexWay way : kHexWays) {
+    SCOPED_TRACE(way == HexWay::in_place ? "in place" : "streamed");
+    for (const Case& c : cases) {
+      kit::HexFont font;
+      const kit::HexResult r = read_hex(c.text, font, held, way);
+      EXPECT_EQ(r.error, c.error) << c.text;
+      EXPECT_EQ(r.line, c.line) << c.text;
+    }
     kit::HexFont font;
-    const kit::HexResult r = read_hex(c.text, font);
-    EXPECT_EQ(r.error, c.error) << c.text;
-    EXPECT_EQ(r.line, c.line) << c.text;
+    EXPECT_EQ(read_hex("0042:" + kA8 + "\n0042:" + kA8, font, held, way).code, 0x42u);
   }
-  kit::HexFont font;
-  EXPECT_EQ(read_hex("0042:" + kA8 + "\n0042:" + kA8, font).code, 0x42u);
 }
 
 // --- Placing a glyph ---------------------------------------------------------------------------

@@ -32,6 +32,22 @@ bool is_blank(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
+// Whether the 8 bytes at p are all hex digits, tested side by side in one word. Each byte is
+// tested alone, so the host's byte order does not matter.
+bool hex_digits8(const std::uint8_t* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  // Below 0x80 in every byte, the sums below never carry into the next byte; the top bit of a
+  // byte of x + (0x80 - lo) says x >= lo.
+  if ((x & kHigh) != 0) return false;
+  const std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x7F - '9'));
+  const std::uint64_t lower = x | kOnes * 0x20;  // 'A'-'F' as 'a'-'f'
+  const std::uint64_t letter = (lower + kOnes * (0x80 - 'a')) & ~(lower + kOnes * (0x7F - 'f'));
+  return ((digit | letter) & kHigh) == kHigh;
+}
+
 // The shortest glyph line, "0:" and 32 digits, and its LF: what bounds the glyphs a text holds.
 constexpr std::size_t kMinGlyphLine = 2 + 32 + 1;
 
@@ -55,13 +71,15 @@ HexError parse_line(const char* line, std::size_t n, HexGlyph& out, const char*&
   if (i == n || p[i] != ':') return HexError::no_colon;
   ++i;
   const std::size_t length = n - i;
-  // Every digit's value or'ed together: negative when any byte is no digit.
-  int all = 0;
-  for (std::size_t k = i; k < n; ++k) all |= hex_digit(p[k]);
   if (length != 32 && length != 64 && length != 96 && length != 128) {
-    return all < 0 ? HexError::bad_bitmap : HexError::bad_length;
+    for (std::size_t k = i; k < n; ++k) {
+      if (hex_digit(p[k]) < 0) return HexError::bad_bitmap;
+    }
+    return HexError::bad_length;
   }
-  if (all < 0) return HexError::bad_bitmap;
+  for (std::size_t k = i; k < n; k += 8) {
+    if (!hex_digits8(p + k)) return HexError::bad_bitmap;
+  }
   out.code = code;
   out.width = static_cast<std::int32_t>(length / kHexRows * 4);
   digits = line + i;
@@ -247,9 +265,12 @@ void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& ou
   const std::size_t size = digit_count(glyph) / 2;
   out.bits.resize(size);
   const auto* digits = reinterpret_cast<const std::uint8_t*>(font.digits + glyph.at);
+  // The digits were checked when read: a letter's low bits are its value less 9, and only
+  // letters have bit 6 set. Without a table lookup the loop runs a row or more at a time.
+  const auto value = [](unsigned c) { return (c & 0xFu) + 9u * (c >> 6); };
+  std::uint8_t* bits = out.bits.data();
   for (std::size_t k = 0; k < size; ++k) {
-    out.bits[k] =
-        static_cast<std::uint8_t>(hex_digit(digits[2 * k]) << 4 | hex_digit(digits[2 * k + 1]));
+    bits[k] = static_cast<std::uint8_t>(value(digits[2 * k]) << 4 | value(digits[2 * k + 1]));
   }
 }
 

@@ -162,6 +162,25 @@ TEST(HexFont, RefusesBadLinesNamingTheLine) {
   }
 }
 
+// The digits are checked several at a time: every byte value, at each place of a word, must be
+// taken or refused as it is alone.
+TEST(HexFont, EveryByteIsADigitOrRefusedWhereverItStands) {
+  std::vector<char> held;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n') continue;
+    const char c = static_cast<char>(b);
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    for (std::size_t at = 0; at < 31; ++at) {
+      std::string line = "0041:" + std::string(32, '0');
+      line[5 + at] = c;
+      kit::HexFont font;
+      EXPECT_EQ(read_hex(line, font, held).error,
+                digit ? kit::HexError::none : kit::HexError::bad_bitmap)
+          << "byte " << b << " at " << at;
+    }
+  }
+}
+
 // --- Placing a glyph ---------------------------------------------------------------------------
 
 // A 3 x 4 source glyph: ink in a frame, with the pen and baseline given.

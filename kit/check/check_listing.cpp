@@ -1263,7 +1263,294 @@ bool is_partial(std::string_view v) {
   return false;
 }
 
+// ---- The proof streamed: the file read twice in pieces, holding the font and no more.
+
+// What glyphpack's reader made of the text, its steps kept as distances from the step before
+// (12 bytes a glyph), so a proof of a listing of any length holds about the font's size.
+struct ProofRun {
+  ReadError error = ReadError::none;
+  std::uint64_t key_end[3] = {};
+  fon::Font font;
+  std::vector<std::uint32_t> steps;  // each glyph's marker, width and pixels steps in turn
+  bool broken = false;               // a step out of turn, or farther than 32 bits from the last
+  std::uint64_t last = 0;
+  listing::TextInput* in = nullptr;
+  std::uint64_t text_size = 0;
+};
+
+void observe_proof(void* ctx, listing::SectionStep step) {
+  auto& r = *static_cast<ProofRun*>(ctx);
+  const std::uint64_t pos = listing::text_position(*r.in);
+  const std::size_t turn = r.steps.size() % 3;
+  const std::size_t want = step == listing::SectionStep::marker  ? 0
+                           : step == listing::SectionStep::width ? 1
+                                                                 : 2;
+  if (turn != want || pos < r.last || pos - r.last > UINT32_MAX) {
+    r.broken = true;
+    return;
+  }
+  r.steps.push_back(static_cast<std::uint32_t>(pos - r.last));
+  r.last = pos;
+}
+
+listing::FontPlace reserve_proof(void* ctx, const fon::FonHeader& h) {
+  auto& r = *static_cast<ProofRun*>(ctx);
+  r.steps.reserve(3 * static_cast<std::size_t>(std::min<std::uint64_t>(
+                          static_cast<std::uint64_t>(h.count), r.text_size / 16)));
+  return listing::FontPlace::memory;
+}
+
+// A stretch of the text held in memory, read on as it is asked for: bytes before the stretch
+// asked for last are let go, so only the longest line is ever held whole.
+struct Window {
+  fon::ByteSource src;
+  std::vector<char> buf = std::vector<char>(std::size_t{1} << 18);
+  std::uint64_t base = 0;  // the text position of buf[0]
+  std::size_t len = 0;
+  bool failed = false;
+
+  std::uint64_t end() const { return base + len; }
+  const char* at(std::uint64_t pos) const { return buf.data() + (pos - base); }
+  // Holds [pos, pos + n); false when the text ends first. pos is never before the last pos.
+  bool have(std::uint64_t pos, std::size_t n) {
+    if (pos + n <= end()) return true;
+    return fill(pos, n);
+  }
+  bool read_some(std::size_t room) {
+    const std::ptrdiff_t got =
+        src.read(src.ctx, reinterpret_cast<std::uint8_t*>(buf.data() + len), room);
+    if (got <= 0) {
+      failed = got < 0;
+      return false;
+    }
+    len += static_cast<std::size_t>(got);
+    return true;
+  }
+  bool fill(std::uint64_t pos, std::size_t n) {
+    if (pos < end()) {
+      const auto keep = static_cast<std::size_t>(end() - pos);
+      std::memmove(buf.data(), at(pos), keep);
+      base = pos;
+      len = keep;
+    } else {
+      // Read past what lies before pos.
+      while (end() < pos) {
+        base = end();
+        len = 0;
+        if (!read_some(static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), pos - base)))) {
+          return false;
+        }
+      }
+      base = pos;
+      len = 0;
+    }
+    if (n > buf.size()) buf.resize(std::max(n, buf.size() * 2));
+    while (len < n) {
+      if (!read_some(buf.size() - len)) return false;
+    }
+    return true;
+  }
+  // The line at pos, without its line feed (has_lf false for a last line without one); false at
+  // the end of the text.
+  bool line(std::uint64_t pos, std::string_view& out, bool& has_lf) {
+    std::size_t searched = 0;
+    while (true) {
+      if (!have(pos, searched + 1)) {
+        if (failed || pos >= end()) return false;
+        out = {at(pos), static_cast<std::size_t>(end() - pos)};
+        has_lf = false;
+        return true;
+      }
+      const auto held = static_cast<std::size_t>(end() - pos);
+      if (const void* lf = std::memchr(at(pos) + searched, '\n', held - searched)) {
+        out = {at(pos), static_cast<std::size_t>(static_cast<const char*>(lf) - at(pos))};
+        has_lf = true;
+        return true;
+      }
+      searched = held;
+    }
+  }
+  bool match(std::uint64_t& pos, std::string_view text) {
+    if (!have(pos, text.size()) || std::memcmp(at(pos), text.data(), text.size()) != 0) {
+      return false;
+    }
+    pos += text.size();
+    return true;
+  }
+};
+
+bool plain_bytes(std::string_view s) {
+  return listing::find_ctrl_z_or_cr(s.data(), s.data() + s.size()) == s.data() + s.size();
+}
+
+// canonical_as_is on the text as it streams past: the same checks in the same order.
+bool canonical_streamed(Window& w, const ProofRun& r) {
+  if (r.error != ReadError::none || r.broken || r.steps.size() % 3 != 0) return false;
+  const fon::FonHeader& h = r.font.header;
+  const std::uint64_t count_end = r.key_end[0];
+  // The banner: the lines that end before the count line, nothing in them that reads as a key
+  // or a section, and neither a Ctrl-Z nor a carriage return.
+  std::uint64_t line_start = 0;
+  std::string_view line;
+  bool has_lf = false;
+  while (count_end >= 2 && w.line(line_start, line, has_lf) && has_lf &&
+         line_start + line.size() <= count_end - 2) {
+    const Kind k = classify(line).kind;
+    if (k == Kind::marker || k == Kind::key || !plain_bytes(line)) return false;
+    line_start += line.size() + 1;
+  }
+  if (w.failed) return false;
+  char buf[256];
+  char* q = buf;
+  const std::int32_t values[] = {h.count, h.height, h.spacing};
+  std::uint64_t ends[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    q = listing::put_key_value(q, kReaderKeys[k], values[k]);
+    *q++ = '\n';
+    ends[k] = line_start + static_cast<std::uint64_t>(q - buf);
+  }
+  *q++ = '\n';
+  std::uint64_t c = line_start;
+  if (!w.match(c, {buf, static_cast<std::size_t>(q - buf)})) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (r.key_end[k] != ends[k]) return false;
+  }
+
+  const std::int32_t height = h.height;
+  // The label, then no pixel up to the line's end.
+  const auto label_line = [&](std::string_view label) {
+    if (!w.match(c, label)) return false;
+    while (true) {
+      if (!w.have(c, 1)) return false;
+      const std::string_view held(w.at(c), static_cast<std::size_t>(w.end() - c));
+      const std::size_t e = first_lf_or_pixel(held, 0);
+      if (e == npos) {
+        c += held.size();
+        continue;
+      }
+      if (held[e] != '\n') return false;
+      c += e + 1;
+      return true;
+    }
+  };
+  SectionHead head;
+  const std::size_t glyphs = r.steps.size() / 3;
+  std::uint64_t step = 0;
+  char last_char = '\n';
+  for (std::size_t i = 0; i < glyphs; ++i) {
+    const fon::GlyphInfo g = r.font.glyphs[i];
+    const std::uint64_t marker = step += r.steps[3 * i];
+    const std::uint64_t width = step += r.steps[3 * i + 1];
+    const std::uint64_t pixels = step += r.steps[3 * i + 2];
+    if (i == 0) {
+      head.set(0, g.width);
+    } else {
+      head.next(g.width);
+    }
+    const std::uint64_t head_at = c;
+    if (!w.match(c, {head.text, head.len}) || marker != head_at + head.marker_len || width != c ||
+        !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel)) {
+      return false;
+    }
+    if (!w.match(c, "\n")) return false;
+    const bool last = i + 1 == glyphs;
+    if (g.width == 0) {
+      if (!w.match(c, "Empty\n") || pixels != width) return false;
+      last_char = '\n';
+    } else {
+      // As in canonical(): rows of their canonical length with the line feeds where the
+      // canonical rows end hold exactly the pixels read.
+      const auto wd = static_cast<std::uint64_t>(g.width);
+      const std::uint64_t n = (wd + 1) * static_cast<std::uint64_t>(height) - 1;
+      if (pixels != c + n) return false;
+      for (std::uint64_t at = c + wd; at < c + n; at += wd + 1) {
+        if (!w.have(at, 1) || *w.at(at) != '\n') return false;
+      }
+      if (!w.have(c + n - 1, 1)) return false;
+      last_char = *w.at(c + n - 1);
+      c += n;
+      if (!last && !w.match(c, "\n")) return false;
+    }
+    if (!last && !w.match(c, "\n\n")) return false;
+  }
+  // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
+  // section or a row; and from there on neither a Ctrl-Z nor a carriage return.
+  std::uint64_t p = c;
+  if (last_char != '\n') {
+    if (w.line(p, line, has_lf)) {
+      if (!trim(line).empty() || !plain_bytes(line)) return false;
+      p += line.size() + (has_lf ? 1 : 0);
+    }
+  }
+  while (w.line(p, line, has_lf)) {
+    const Kind k = classify(line).kind;
+    if (k == Kind::marker || k == Kind::key || k == Kind::row || !plain_bytes(line)) return false;
+    p += line.size() + (has_lf ? 1 : 0);
+  }
+  return !w.failed;
+}
+
 }  // namespace
+
+bool listing_proved_clean(const RereadSource& file) {
+  // First the start of the text: how it is encoded, and whether it is a partial listing.
+  fon::ByteSource src;
+  if (!file.from_start(file.ctx, src)) return false;
+  Window w{src};
+  if (!w.have(0, 4) && w.failed) return false;
+  const std::span<const std::uint8_t> head{reinterpret_cast<const std::uint8_t*>(w.at(0)),
+                                           std::min<std::size_t>(w.len, 64)};
+  const listing::TextEncoding encoding = listing::detect_encoding(head);
+  // UTF-16 is decoded whole, as before.
+  if (encoding != listing::TextEncoding::plain && encoding != listing::TextEncoding::utf8_bom) {
+    return false;
+  }
+  const std::size_t bom = listing::bom_size(encoding);
+  if (listing::utf16_without_bom(head.subspan(std::min(bom, head.size())))) return false;
+  {
+    // The text after the mark, its positions from 0 as the reader counts them.
+    Window text{w.src};
+    text.buf = std::move(w.buf);
+    text.len = w.len - std::min(bom, w.len);
+    std::memmove(text.buf.data(), text.buf.data() + (w.len - text.len), text.len);
+    std::string_view line;
+    bool has_lf = false;
+    for (std::uint64_t p = 0; text.line(p, line, has_lf); p += line.size() + 1) {
+      if (const std::string_view l = trim(line); !l.empty()) {
+        if (starts_ci(l, "partial listing")) return false;
+        break;
+      }
+      if (!has_lf) break;
+    }
+    if (text.failed) return false;
+  }
+
+  // Then glyphpack's reader over the text, keeping its steps.
+  if (!file.from_start(file.ctx, src)) return false;
+  std::uint8_t mark[3];
+  if (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom)) return false;
+  ProofRun r;
+  r.text_size = file.size;
+  {
+    listing::TextInput in;
+    if (!listing::open_text_input(in, src)) return false;
+    r.in = &in;
+    const listing::SectionObserver observer{&r, observe_proof};
+    listing::PackSink sink;
+    sink.ctx = &r;
+    sink.open = reserve_proof;
+    const listing::PackResult pr = listing::pack_listing(in, r.font, sink, &observer);
+    r.error = pr.error;
+    if (pr.keys != 3) return false;
+    for (std::size_t k = 0; k < 3; ++k) r.key_end[k] = pr.key_end[k];
+  }
+
+  // Then the text once more, set against the canonical listing of what was read.
+  if (!file.from_start(file.ctx, src)) return false;
+  if (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom)) return false;
+  Window text{src};
+  return canonical_streamed(text, r);
+}
 
 CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {
   CheckResult result;

@@ -50,6 +50,32 @@ int run_check(const Options& options) {
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
 
+  // A listing glyphpeek wrote is proved clean reading the file twice in pieces, so the memory
+  // it takes is about the font's, whatever the listing's length; the whole text is read only
+  // when that proof fails, to say what is wrong.
+  if (!ends_with_ci(path, ".fon")) {
+    RereadFile file;
+    fon::ByteSource src;
+    if (open_reread(path, file) && reread_from_start(file, src)) {
+      std::uint8_t head[4096];
+      std::size_t n = 0;
+      for (std::ptrdiff_t got = 1; got > 0 && n < sizeof head; n += static_cast<std::size_t>(got)) {
+        got = src.read(src.ctx, head + n, sizeof head - n);
+        if (got < 0) break;
+      }
+      const RereadSource reread{&file,
+                                [](void* ctx, fon::ByteSource& from_start) {
+                                  return reread_from_start(*static_cast<RereadFile*>(ctx),
+                                                           from_start);
+                                },
+                                file.size};
+      if (!is_font(path, {head, n}) && listing_proved_clean(reread)) {
+        print(format_count(path, 0));
+        return 0;
+      }
+    }
+  }
+
   platform::WholeFile whole;
   switch (read_whole_file(path, whole)) {
     case WholeError::none:

@@ -1300,84 +1300,66 @@ listing::FontPlace reserve_proof(void* ctx, const fon::FonHeader& h) {
   return listing::FontPlace::memory;
 }
 
-// A stretch of the text held in memory, read on as it is asked for: bytes before the stretch
-// asked for last are let go, so only the longest line is ever held whole.
-struct Window {
-  fon::ByteSource src;
-  std::vector<char> buf = std::vector<char>(std::size_t{1} << 18);
-  std::uint64_t base = 0;  // the text position of buf[0]
-  std::size_t len = 0;
-  bool failed = false;
+// The pages of the mapped file let go behind the reading, 8 MiB at a time, so that the memory a
+// proof takes does not grow with the listing.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
-  std::uint64_t end() const { return base + len; }
-  const char* at(std::uint64_t pos) const { return buf.data() + (pos - base); }
-  // Holds [pos, pos + n); false when the text ends first. pos is never before the last pos.
-  bool have(std::uint64_t pos, std::size_t n) {
-    if (pos + n <= end()) return true;
-    return fill(pos, n);
+struct Releaser {
+  const MappedListing* file = nullptr;
+  std::size_t offset = 0;    // of the text in the file
+  std::size_t released = 0;  // text positions before this were let go
+
+  void before(std::uint64_t pos) {
+    if (file->release == nullptr || pos < released + kReleaseStep) return;
+    const auto to = static_cast<std::size_t>(pos);
+    file->release(file->ctx, offset + released, to - released);
+    released = to;
   }
-  bool read_some(std::size_t room) {
-    const std::ptrdiff_t got =
-        src.read(src.ctx, reinterpret_cast<std::uint8_t*>(buf.data() + len), room);
-    if (got <= 0) {
-      failed = got < 0;
-      return false;
-    }
-    len += static_cast<std::size_t>(got);
-    return true;
-  }
-  bool fill(std::uint64_t pos, std::size_t n) {
-    if (pos < end()) {
-      const auto keep = static_cast<std::size_t>(end() - pos);
-      std::memmove(buf.data(), at(pos), keep);
-      base = pos;
-      len = keep;
-    } else {
-      // Read past what lies before pos.
-      while (end() < pos) {
-        base = end();
-        len = 0;
-        if (!read_some(static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), pos - base)))) {
-          return false;
-        }
-      }
-      base = pos;
-      len = 0;
-    }
-    if (n > buf.size()) buf.resize(std::max(n, buf.size() * 2));
-    while (len < n) {
-      if (!read_some(buf.size() - len)) return false;
-    }
-    return true;
+};
+
+// The text, read on in order.
+struct Window {
+  std::string_view text;
+  Releaser releaser;
+  bool failed = false;  // a mapped text never fails to read
+
+  std::uint64_t end() const { return text.size(); }
+  const char* at(std::uint64_t pos) const { return text.data() + pos; }
+  bool have(std::uint64_t pos, std::uint64_t n) const {
+    return pos <= text.size() && n <= text.size() - pos;
   }
   // The line at pos, without its line feed (has_lf false for a last line without one); false at
   // the end of the text.
   bool line(std::uint64_t pos, std::string_view& out, bool& has_lf) {
-    std::size_t searched = 0;
-    while (true) {
-      if (!have(pos, searched + 1)) {
-        if (failed || pos >= end()) return false;
-        out = {at(pos), static_cast<std::size_t>(end() - pos)};
-        has_lf = false;
-        return true;
-      }
-      const auto held = static_cast<std::size_t>(end() - pos);
-      if (const void* lf = std::memchr(at(pos) + searched, '\n', held - searched)) {
-        out = {at(pos), static_cast<std::size_t>(static_cast<const char*>(lf) - at(pos))};
-        has_lf = true;
-        return true;
-      }
-      searched = held;
-    }
+    if (pos >= text.size()) return false;
+    releaser.before(pos);
+    const std::size_t e = text.find('\n', static_cast<std::size_t>(pos));
+    has_lf = e != npos;
+    out = text.substr(static_cast<std::size_t>(pos), (has_lf ? e : text.size()) - pos);
+    return true;
   }
-  bool match(std::uint64_t& pos, std::string_view text) {
-    if (!have(pos, text.size()) || std::memcmp(at(pos), text.data(), text.size()) != 0) {
-      return false;
-    }
-    pos += text.size();
+  bool match(std::uint64_t& pos, std::string_view t) {
+    if (!have(pos, t.size()) || std::memcmp(at(pos), t.data(), t.size()) != 0) return false;
+    pos += t.size();
     return true;
   }
 };
+
+// A memory source over the text that lets go of what the reader has taken.
+struct ReleasingReader {
+  std::string_view text;
+  std::size_t pos = 0;
+  Releaser releaser;
+};
+
+std::ptrdiff_t read_releasing(void* ctx, std::uint8_t* dst, std::size_t n) {
+  auto& r = *static_cast<ReleasingReader*>(ctx);
+  n = std::min(n, r.text.size() - r.pos);
+  std::memcpy(dst, r.text.data() + r.pos, n);
+  r.pos += n;
+  r.releaser.before(r.pos);
+  return static_cast<std::ptrdiff_t>(n);
+}
 
 bool plain_bytes(std::string_view s) {
   return listing::find_ctrl_z_or_cr(s.data(), s.data() + s.size()) == s.data() + s.size();
@@ -1420,18 +1402,10 @@ bool canonical_streamed(Window& w, const ProofRun& r) {
   // The label, then no pixel up to the line's end.
   const auto label_line = [&](std::string_view label) {
     if (!w.match(c, label)) return false;
-    while (true) {
-      if (!w.have(c, 1)) return false;
-      const std::string_view held(w.at(c), static_cast<std::size_t>(w.end() - c));
-      const std::size_t e = first_lf_or_pixel(held, 0);
-      if (e == npos) {
-        c += held.size();
-        continue;
-      }
-      if (held[e] != '\n') return false;
-      c += e + 1;
-      return true;
-    }
+    const std::size_t e = first_lf_or_pixel(w.text, static_cast<std::size_t>(c));
+    if (e == npos || w.text[e] != '\n') return false;
+    c = e + 1;
+    return true;
   };
   SectionHead head;
   const std::size_t glyphs = r.steps.size() / 3;
@@ -1448,6 +1422,7 @@ bool canonical_streamed(Window& w, const ProofRun& r) {
       head.next(g.width);
     }
     const std::uint64_t head_at = c;
+    w.releaser.before(head_at);
     if (!w.match(c, {head.text, head.len}) || marker != head_at + head.marker_len || width != c ||
         !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel)) {
       return false;
@@ -1492,46 +1467,35 @@ bool canonical_streamed(Window& w, const ProofRun& r) {
 
 }  // namespace
 
-bool listing_proved_clean(const RereadSource& file) {
-  // First the start of the text: how it is encoded, and whether it is a partial listing.
-  fon::ByteSource src;
-  if (!file.from_start(file.ctx, src)) return false;
-  Window w{src};
-  if (!w.have(0, 4) && w.failed) return false;
-  const std::span<const std::uint8_t> head{reinterpret_cast<const std::uint8_t*>(w.at(0)),
-                                           std::min<std::size_t>(w.len, 64)};
+bool listing_proved_clean(const MappedListing& file) {
+  const std::span<const std::uint8_t> head =
+      file.bytes.first(std::min<std::size_t>(file.bytes.size(), 64));
   const listing::TextEncoding encoding = listing::detect_encoding(head);
   // UTF-16 is decoded whole, as before.
   if (encoding != listing::TextEncoding::plain && encoding != listing::TextEncoding::utf8_bom) {
     return false;
   }
-  const std::size_t bom = listing::bom_size(encoding);
-  if (listing::utf16_without_bom(head.subspan(std::min(bom, head.size())))) return false;
-  {
-    // The text after the mark, its positions from 0 as the reader counts them.
-    Window text{w.src};
-    text.buf = std::move(w.buf);
-    text.len = w.len - std::min(bom, w.len);
-    std::memmove(text.buf.data(), text.buf.data() + (w.len - text.len), text.len);
-    std::string_view line;
-    bool has_lf = false;
-    for (std::uint64_t p = 0; text.line(p, line, has_lf); p += line.size() + 1) {
-      if (const std::string_view l = trim(line); !l.empty()) {
-        if (starts_ci(l, "partial listing")) return false;
-        break;
-      }
-      if (!has_lf) break;
-    }
-    if (text.failed) return false;
+  const std::size_t bom = std::min(listing::bom_size(encoding), file.bytes.size());
+  const std::span<const std::uint8_t> bytes = file.bytes.subspan(bom);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (listing::utf16_without_bom(bytes.first(std::min<std::size_t>(bytes.size(), 64))) ||
+      is_partial(text)) {
+    return false;
   }
 
-  // Then glyphpack's reader over the text, keeping its steps.
-  if (!file.from_start(file.ctx, src)) return false;
-  std::uint8_t mark[3];
-  if (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom)) return false;
+  // glyphpack's reader over the text, keeping its steps.
   ProofRun r;
-  r.text_size = file.size;
+  r.text_size = text.size();
   {
+    ReleasingReader reader{text, 0, {&file, bom}};
+    fon::ByteSource src{&reader, read_releasing, text.size()};
+    if (file.stream != nullptr) {
+      std::uint8_t mark[3];
+      if (!file.stream(file.ctx, src) ||
+          (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom))) {
+        return false;
+      }
+    }
     listing::TextInput in;
     if (!listing::open_text_input(in, src)) return false;
     r.in = &in;
@@ -1544,12 +1508,9 @@ bool listing_proved_clean(const RereadSource& file) {
     if (pr.keys != 3) return false;
     for (std::size_t k = 0; k < 3; ++k) r.key_end[k] = pr.key_end[k];
   }
-
   // Then the text once more, set against the canonical listing of what was read.
-  if (!file.from_start(file.ctx, src)) return false;
-  if (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom)) return false;
-  Window text{src};
-  return canonical_streamed(text, r);
+  Window w{text, {&file, bom}};
+  return canonical_streamed(w, r);
 }
 
 CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {

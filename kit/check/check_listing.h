@@ -15,19 +15,22 @@ namespace kit {
 // skipped and every line is looked at; the warnings are the same either way.
 CheckResult check_listing(std::span<const std::uint8_t> bytes, bool thorough = false);
 
-// A file that can be read from its start again, in pieces: from_start hands a source at its first
-// byte (false when it cannot). size is the file's size.
-struct RereadSource {
+// A listing mapped from its file, and a way to let go of the pages behind what was read (null
+// when there is none).
+struct MappedListing {
+  std::span<const std::uint8_t> bytes;
   void* ctx = nullptr;
-  bool (*from_start)(void* ctx, fon::ByteSource& src) = nullptr;
-  std::uint64_t size = 0;
+  void (*release)(void* ctx, std::size_t offset, std::size_t n) = nullptr;
+  // A source reading the same file from its start, which spares mapping its pages twice; null
+  // to read the mapping.
+  bool (*stream)(void* ctx, fon::ByteSource& src) = nullptr;
 };
 
-// The quick proof of check_listing without holding the text: the file is read through twice in
-// pieces (glyphpack's reader, then the text set against the canonical listing of what it read),
-// holding the font and 12 bytes a glyph. True when the listing is proved clean, which
+// The quick proof of check_listing without holding the text: glyphpack's reader, then the text
+// set against the canonical listing of what it read, each letting go of the pages behind it, so
+// only the font and 12 bytes a glyph are held. True when the listing is proved clean, which
 // check_listing would find it; false when it is not proved so (or is UTF-16, or a partial
 // listing), and check_listing on the whole text then says what is wrong.
-[[nodiscard]] bool listing_proved_clean(const RereadSource& file);
+[[nodiscard]] bool listing_proved_clean(const MappedListing& file);
 
 }  // namespace kit

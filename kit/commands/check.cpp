@@ -14,6 +14,8 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/text/charmap.h"
+#include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace kit {
 
@@ -50,32 +52,6 @@ int run_check(const Options& options) {
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
 
-  // A listing glyphpeek wrote is proved clean reading the file twice in pieces, so the memory
-  // it takes is about the font's, whatever the listing's length; the whole text is read only
-  // when that proof fails, to say what is wrong.
-  if (!ends_with_ci(path, ".fon")) {
-    RereadFile file;
-    fon::ByteSource src;
-    if (open_reread(path, file) && reread_from_start(file, src)) {
-      std::uint8_t head[4096];
-      std::size_t n = 0;
-      for (std::ptrdiff_t got = 1; got > 0 && n < sizeof head; n += static_cast<std::size_t>(got)) {
-        got = src.read(src.ctx, head + n, sizeof head - n);
-        if (got < 0) break;
-      }
-      const RereadSource reread{&file,
-                                [](void* ctx, fon::ByteSource& from_start) {
-                                  return reread_from_start(*static_cast<RereadFile*>(ctx),
-                                                           from_start);
-                                },
-                                file.size};
-      if (!is_font(path, {head, n}) && listing_proved_clean(reread)) {
-        print(format_count(path, 0));
-        return 0;
-      }
-    }
-  }
-
   platform::WholeFile whole;
   switch (read_whole_file(path, whole)) {
     case WholeError::none:
@@ -88,6 +64,29 @@ int run_check(const Options& options) {
   }
   const std::span<const std::uint8_t> bytes = whole.bytes;
   const bool font = is_font(path, bytes);
+  // A mapped listing as glyphpeek wrote it is proved clean letting go of its pages behind the
+  // reading, so the memory the check takes is about the font's, whatever the listing's length;
+  // the whole text is held only when that proof fails, to say what is wrong.
+  if (!font && whole.map) {
+    struct Listing {
+      platform::MappedFile& map;
+      platform::File file;
+    } listing{whole.map, platform::open_for_reading(path)};
+    const MappedListing mapped{bytes, &listing,
+                               [](void* ctx, std::size_t offset, std::size_t n) {
+                                 platform::release(static_cast<Listing*>(ctx)->map, offset, n);
+                               },
+                               [](void* ctx, fon::ByteSource& src) {
+                                 platform::File& f = static_cast<Listing*>(ctx)->file;
+                                 if (!f) return false;
+                                 src = platform::file_source(f.f);
+                                 return true;
+                               }};
+    if (listing_proved_clean(mapped)) {
+      print(format_count(path, 0));
+      return 0;
+    }
+  }
   const CheckResult result = font ? check_fon(bytes) : check_listing(bytes);
   std::string text;
   for (const Warning& w : result.warnings) {

@@ -61,19 +61,6 @@ WholeError read_whole_file(const std::string& path, platform::WholeFile& out, st
   return WholeError::cannot_read;
 }
 
-bool open_reread(const std::string& path, RereadFile& out) {
-  out.file = platform::open_for_reading(path);
-  if (!out.file) return false;
-  out.size = platform::regular_file_size(out.file.f);
-  return out.size != fon::kUnknownSize;
-}
-
-bool reread_from_start(RereadFile& f, fon::ByteSource& src) {
-  if (!platform::seek_to(f.file.f, 0)) return false;
-  src = platform::file_source(f.file.f);
-  return true;
-}
-
 bool read_whole_text(const std::string& path, platform::WholeFile& out, std::string& error) {
   switch (read_whole_file(path, out)) {
     case WholeError::none:

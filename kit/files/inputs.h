@@ -12,7 +12,6 @@
 
 #include "fonfile/fon.h"
 #include "kit/text/charmap.h"
-#include "platform/files.h"
 #include "platform/whole_file.h"
 
 namespace kit {
@@ -35,17 +34,6 @@ namespace kit {
 enum class WholeError { none, cannot_open, cannot_read, too_large };
 [[nodiscard]] WholeError read_whole_file(const std::string& path, platform::WholeFile& out,
                                          std::uint64_t limit = UINT64_MAX);
-
-// A regular file read from its start as often as asked, in pieces: for going through a long
-// text twice without holding it. False when it cannot be opened or is no regular file (a pipe, a
-// device), which is read whole instead.
-struct RereadFile {
-  platform::File file;
-  std::uint64_t size = 0;
-};
-[[nodiscard]] bool open_reread(const std::string& path, RereadFile& out);
-// A source at the file's first byte; false when the file cannot be read from there.
-[[nodiscard]] bool reread_from_start(RereadFile& f, fon::ByteSource& src);
 
 // The same for texts read in memory (partial listings), with the line to print in error:
 // "cannot open PATH" or "PATH: cannot be read".

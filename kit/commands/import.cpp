@@ -364,6 +364,12 @@ int run_import(const Options& options) {
   std::vector<SlotReplacement> replacements;
   replacements.reserve(targets.size());
   std::vector<std::uint8_t> arena;
+  // A .hex glyph's slot is at most 32 pixels wide: the arena taken once, from what the source
+  // holds, rather than grown and copied.
+  if (source.is_hex && height <= kHexRows) {
+    arena.reserve(std::min(targets.size(), source.hex.glyphs.size()) * 4 *
+                  static_cast<std::size_t>(height));
+  }
   std::string missing;
   std::vector<std::uint32_t> missing_slots;
   std::uint64_t missing_count = 0;

@@ -275,7 +275,8 @@ BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> 
     if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
     if (total > fon::kMaxBlockSize) return BuildError::too_large;
   }
-  if (!out.block.resize_zeroed(static_cast<std::size_t>(total))) return BuildError::no_memory;
+  // Every drawn glyph's bytes are written below, so the block is not cleared first.
+  if (!out.block.grow_for_overwrite(static_cast<std::size_t>(total))) return BuildError::no_memory;
 
   next = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -286,7 +287,9 @@ BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> 
     const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
     if (replaced) {
       const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
-      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, std::min(size, have));
+      const std::size_t n = std::min(size, have);
+      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, n);
+      std::memset(out.block.data() + g.offset + n, 0, size - n);
     } else {
       std::memcpy(out.block.data() + g.offset, font.block.data() + font.glyphs[i].offset, size);
     }

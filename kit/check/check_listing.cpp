@@ -1300,7 +1300,7 @@ listing::FontPlace reserve_proof(void* ctx, const fon::FonHeader& h) {
   return listing::FontPlace::memory;
 }
 
-// The pages of the mapped file let go behind the reading, 8 MiB at a time, so that the memory a
+// The pages of the mapped file let go behind the reading, 1 MiB at a time, so that the memory a
 // proof takes does not grow with the listing.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 

@@ -1263,45 +1263,10 @@ bool is_partial(std::string_view v) {
   return false;
 }
 
-// ---- The proof streamed: the file read twice in pieces, holding the font and no more.
+// ---- The proof made as the reader goes, holding the font and little more.
 
-// What glyphpack's reader made of the text, its steps kept as distances from the step before
-// (12 bytes a glyph), so a proof of a listing of any length holds about the font's size.
-struct ProofRun {
-  ReadError error = ReadError::none;
-  std::uint64_t key_end[3] = {};
-  fon::Font font;
-  std::vector<std::uint32_t> steps;  // each glyph's marker, width and pixels steps in turn
-  bool broken = false;               // a step out of turn, or farther than 32 bits from the last
-  std::uint64_t last = 0;
-  listing::TextInput* in = nullptr;
-  std::uint64_t text_size = 0;
-};
-
-void observe_proof(void* ctx, listing::SectionStep step) {
-  auto& r = *static_cast<ProofRun*>(ctx);
-  const std::uint64_t pos = listing::text_position(*r.in);
-  const std::size_t turn = r.steps.size() % 3;
-  const std::size_t want = step == listing::SectionStep::marker  ? 0
-                           : step == listing::SectionStep::width ? 1
-                                                                 : 2;
-  if (turn != want || pos < r.last || pos - r.last > UINT32_MAX) {
-    r.broken = true;
-    return;
-  }
-  r.steps.push_back(static_cast<std::uint32_t>(pos - r.last));
-  r.last = pos;
-}
-
-listing::FontPlace reserve_proof(void* ctx, const fon::FonHeader& h) {
-  auto& r = *static_cast<ProofRun*>(ctx);
-  r.steps.reserve(3 * static_cast<std::size_t>(std::min<std::uint64_t>(
-                          static_cast<std::uint64_t>(h.count), r.text_size / 16)));
-  return listing::FontPlace::memory;
-}
-
-// The pages of the mapped file let go behind the reading, 1 MiB at a time, so that the memory a
-// proof takes does not grow with the listing.
+// The pages of the mapped file let go behind the proof, 1 MiB at a time, so that the memory it
+// takes does not grow with the listing.
 constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
 struct Releaser {
@@ -1317,13 +1282,11 @@ struct Releaser {
   }
 };
 
-// The text, read on in order.
+// The mapped text. A page let go is read in again if touched, so going back is only slower.
 struct Window {
   std::string_view text;
   Releaser releaser;
-  bool failed = false;  // a mapped text never fails to read
 
-  std::uint64_t end() const { return text.size(); }
   const char* at(std::uint64_t pos) const { return text.data() + pos; }
   bool have(std::uint64_t pos, std::uint64_t n) const {
     return pos <= text.size() && n <= text.size() - pos;
@@ -1338,131 +1301,153 @@ struct Window {
     out = text.substr(static_cast<std::size_t>(pos), (has_lf ? e : text.size()) - pos);
     return true;
   }
-  bool match(std::uint64_t& pos, std::string_view t) {
+  bool match(std::uint64_t& pos, std::string_view t) const {
     if (!have(pos, t.size()) || std::memcmp(at(pos), t.data(), t.size()) != 0) return false;
     pos += t.size();
     return true;
   }
 };
 
-// A memory source over the text that lets go of what the reader has taken.
-struct ReleasingReader {
-  std::string_view text;
-  std::size_t pos = 0;
-  Releaser releaser;
-};
-
-std::ptrdiff_t read_releasing(void* ctx, std::uint8_t* dst, std::size_t n) {
-  auto& r = *static_cast<ReleasingReader*>(ctx);
-  n = std::min(n, r.text.size() - r.pos);
-  std::memcpy(dst, r.text.data() + r.pos, n);
-  r.pos += n;
-  r.releaser.before(r.pos);
-  return static_cast<std::ptrdiff_t>(n);
-}
-
 bool plain_bytes(std::string_view s) {
   return listing::find_ctrl_z_or_cr(s.data(), s.data() + s.size()) == s.data() + s.size();
 }
 
-// canonical_as_is on the text as it streams past: the same checks in the same order.
-bool canonical_streamed(Window& w, const ProofRun& r) {
-  if (r.error != ReadError::none || r.broken || r.steps.size() % 3 != 0) return false;
-  const fon::FonHeader& h = r.font.header;
-  const std::uint64_t count_end = r.key_end[0];
-  // The banner: the lines that end before the count line, nothing in them that reads as a key
-  // or a section, and neither a Ctrl-Z nor a carriage return.
-  std::uint64_t line_start = 0;
-  std::string_view line;
-  bool has_lf = false;
-  while (count_end >= 2 && w.line(line_start, line, has_lf) && has_lf &&
-         line_start + line.size() <= count_end - 2) {
-    const Kind k = classify(line).kind;
-    if (k == Kind::marker || k == Kind::key || !plain_bytes(line)) return false;
-    line_start += line.size() + 1;
-  }
-  if (w.failed) return false;
-  char buf[256];
-  char* q = buf;
-  const std::int32_t values[] = {h.count, h.height, h.spacing};
-  std::uint64_t ends[3];
-  for (std::size_t k = 0; k < 3; ++k) {
-    q = listing::put_key_value(q, kReaderKeys[k], values[k]);
-    *q++ = '\n';
-    ends[k] = line_start + static_cast<std::uint64_t>(q - buf);
-  }
-  *q++ = '\n';
-  std::uint64_t c = line_start;
-  if (!w.match(c, {buf, static_cast<std::size_t>(q - buf)})) return false;
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (r.key_end[k] != ends[k]) return false;
-  }
+// canonical_as_is, made as glyphpack's reader goes: each glyph's section is set against its
+// canonical text as soon as the reader has passed its pixels, and the pages behind it are let go;
+// the banner, the header and what follows the last glyph are looked at once the reader is done.
+struct Proof {
+  Window w;
+  const fon::Font* font = nullptr;
+  listing::TextInput* in = nullptr;
+  bool ok = true;
+  std::size_t turn = 0;  // the step expected next: marker, width, pixels
+  std::uint64_t marker = 0;
+  std::uint64_t width = 0;
+  std::size_t glyphs = 0;   // glyphs proved
+  std::uint64_t first = 0;  // where glyph 0's section begins
+  std::uint64_t c = 0;      // where the text after the last glyph proved stands
+  bool drawn = false;       // the last glyph proved has rows
+  SectionHead head;
 
-  const std::int32_t height = h.height;
   // The label, then no pixel up to the line's end.
-  const auto label_line = [&](std::string_view label) {
+  bool label_line(std::string_view label) {
     if (!w.match(c, label)) return false;
     const std::size_t e = first_lf_or_pixel(w.text, static_cast<std::size_t>(c));
     if (e == npos || w.text[e] != '\n') return false;
     c = e + 1;
     return true;
-  };
-  SectionHead head;
-  const std::size_t glyphs = r.steps.size() / 3;
-  std::uint64_t step = 0;
-  char last_char = '\n';
-  for (std::size_t i = 0; i < glyphs; ++i) {
-    const fon::GlyphInfo g = r.font.glyphs[i];
-    const std::uint64_t marker = step += r.steps[3 * i];
-    const std::uint64_t width = step += r.steps[3 * i + 1];
-    const std::uint64_t pixels = step += r.steps[3 * i + 2];
-    if (i == 0) {
+  }
+
+  bool glyph(std::uint64_t pixels) {
+    if (glyphs >= font->glyphs.size()) return false;
+    const fon::GlyphInfo g = font->glyphs[glyphs];
+    if (glyphs == 0) {
       head.set(0, g.width);
+      // Where the header ends is known once the reader is done: this is checked then.
+      if (marker < head.marker_len) return false;
+      first = c = marker - head.marker_len;
     } else {
+      // After the glyph before: a blank line, and the line feed ending its last row.
+      if (drawn && !w.match(c, "\n")) return false;
+      if (!w.match(c, "\n\n")) return false;
       head.next(g.width);
     }
     const std::uint64_t head_at = c;
     w.releaser.before(head_at);
     if (!w.match(c, {head.text, head.len}) || marker != head_at + head.marker_len || width != c ||
-        !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel)) {
+        !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel) ||
+        !w.match(c, "\n")) {
       return false;
     }
-    if (!w.match(c, "\n")) return false;
-    const bool last = i + 1 == glyphs;
-    if (g.width == 0) {
+    drawn = g.width != 0;
+    if (!drawn) {
       if (!w.match(c, "Empty\n") || pixels != width) return false;
-      last_char = '\n';
     } else {
       // As in canonical(): rows of their canonical length with the line feeds where the
       // canonical rows end hold exactly the pixels read.
       const auto wd = static_cast<std::uint64_t>(g.width);
-      const std::uint64_t n = (wd + 1) * static_cast<std::uint64_t>(height) - 1;
-      if (pixels != c + n) return false;
+      const std::uint64_t n = (wd + 1) * static_cast<std::uint64_t>(font->header.height) - 1;
+      if (pixels != c + n || !w.have(c, n)) return false;
       for (std::uint64_t at = c + wd; at < c + n; at += wd + 1) {
-        if (!w.have(at, 1) || *w.at(at) != '\n') return false;
+        if (*w.at(at) != '\n') return false;
       }
-      if (!w.have(c + n - 1, 1)) return false;
-      last_char = *w.at(c + n - 1);
       c += n;
-      if (!last && !w.match(c, "\n")) return false;
     }
-    if (!last && !w.match(c, "\n\n")) return false;
+    ++glyphs;
+    return true;
   }
-  // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
-  // section or a row; and from there on neither a Ctrl-Z nor a carriage return.
-  std::uint64_t p = c;
-  if (last_char != '\n') {
-    if (w.line(p, line, has_lf)) {
+
+  // Once the reader is done: the banner and header before glyph 0, and what follows the last.
+  bool rest(const std::uint64_t (&key_end)[3]) {
+    const fon::FonHeader& h = font->header;
+    const std::uint64_t count_end = key_end[0];
+    // The banner: the lines that end before the count line, nothing in them that reads as a key
+    // or a section, and neither a Ctrl-Z nor a carriage return.
+    std::uint64_t line_start = 0;
+    std::string_view line;
+    bool has_lf = false;
+    while (count_end >= 2 && w.line(line_start, line, has_lf) && has_lf &&
+           line_start + line.size() <= count_end - 2) {
+      const Kind k = classify(line).kind;
+      if (k == Kind::marker || k == Kind::key || !plain_bytes(line)) return false;
+      line_start += line.size() + 1;
+    }
+    char buf[256];
+    char* q = buf;
+    const std::int32_t values[] = {h.count, h.height, h.spacing};
+    std::uint64_t ends[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      q = listing::put_key_value(q, kReaderKeys[k], values[k]);
+      *q++ = '\n';
+      ends[k] = line_start + static_cast<std::uint64_t>(q - buf);
+    }
+    *q++ = '\n';
+    std::uint64_t p = line_start;
+    if (!w.match(p, {buf, static_cast<std::size_t>(q - buf)}) || p != first) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (key_end[k] != ends[k]) return false;
+    }
+    // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
+    // section or a row; and from there on neither a Ctrl-Z nor a carriage return.
+    p = c;
+    if (drawn && w.line(p, line, has_lf)) {
       if (!trim(line).empty() || !plain_bytes(line)) return false;
       p += line.size() + (has_lf ? 1 : 0);
     }
+    while (w.line(p, line, has_lf)) {
+      const Kind k = classify(line).kind;
+      if (k == Kind::marker || k == Kind::key || k == Kind::row || !plain_bytes(line)) {
+        return false;
+      }
+      p += line.size() + (has_lf ? 1 : 0);
+    }
+    return true;
   }
-  while (w.line(p, line, has_lf)) {
-    const Kind k = classify(line).kind;
-    if (k == Kind::marker || k == Kind::key || k == Kind::row || !plain_bytes(line)) return false;
-    p += line.size() + (has_lf ? 1 : 0);
+};
+
+void observe_proof(void* ctx, listing::SectionStep step) {
+  auto& p = *static_cast<Proof*>(ctx);
+  if (!p.ok) return;
+  const std::uint64_t pos = listing::text_position(*p.in);
+  const std::size_t turn = step == listing::SectionStep::marker  ? 0
+                           : step == listing::SectionStep::width ? 1
+                                                                 : 2;
+  if (turn != p.turn) {
+    p.ok = false;
+    return;
   }
-  return !w.failed;
+  p.turn = (turn + 1) % 3;
+  if (turn == 0) {
+    p.marker = pos;
+  } else if (turn == 1) {
+    p.width = pos;
+  } else {
+    p.ok = p.glyph(pos);
+  }
+}
+
+listing::FontPlace hold_font(void*, const fon::FonHeader&) {
+  return listing::FontPlace::memory;
 }
 
 }  // namespace
@@ -1482,35 +1467,24 @@ bool listing_proved_clean(const MappedListing& file) {
       is_partial(text)) {
     return false;
   }
-
-  // glyphpack's reader over the text, keeping its steps.
-  ProofRun r;
-  r.text_size = text.size();
-  {
-    ReleasingReader reader{text, 0, {&file, bom}};
-    fon::ByteSource src{&reader, read_releasing, text.size()};
-    if (file.stream != nullptr) {
-      std::uint8_t mark[3];
-      if (!file.stream(file.ctx, src) ||
-          (bom > 0 && src.read(src.ctx, mark, bom) != static_cast<std::ptrdiff_t>(bom))) {
-        return false;
-      }
-    }
-    listing::TextInput in;
-    if (!listing::open_text_input(in, src)) return false;
-    r.in = &in;
-    const listing::SectionObserver observer{&r, observe_proof};
-    listing::PackSink sink;
-    sink.ctx = &r;
-    sink.open = reserve_proof;
-    const listing::PackResult pr = listing::pack_listing(in, r.font, sink, &observer);
-    r.error = pr.error;
-    if (pr.keys != 3) return false;
-    for (std::size_t k = 0; k < 3; ++k) r.key_end[k] = pr.key_end[k];
+  fon::Font font;
+  Proof proof;
+  proof.w = {text, {&file, bom}};
+  proof.font = &font;
+  fon::MemoryReader reader{bytes};
+  listing::TextInput in;
+  if (!listing::open_text_input(in, fon::memory_source(reader))) return false;
+  proof.in = &in;
+  const listing::SectionObserver observer{&proof, observe_proof};
+  listing::PackSink sink;
+  sink.open = hold_font;
+  const listing::PackResult r = listing::pack_listing(in, font, sink, &observer);
+  if (r.error != ReadError::none || r.keys != 3 || !proof.ok || proof.turn != 0 ||
+      proof.glyphs == 0) {
+    return false;
   }
-  // Then the text once more, set against the canonical listing of what was read.
-  Window w{text, {&file, bom}};
-  return canonical_streamed(w, r);
+  const std::uint64_t key_end[3] = {r.key_end[0], r.key_end[1], r.key_end[2]};
+  return proof.rest(key_end);
 }
 
 CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 
-#include "fonfile/byte_source.h"
 #include "kit/check/check.h"
 
 namespace kit {
@@ -21,14 +20,11 @@ struct MappedListing {
   std::span<const std::uint8_t> bytes;
   void* ctx = nullptr;
   void (*release)(void* ctx, std::size_t offset, std::size_t n) = nullptr;
-  // A source reading the same file from its start, which spares mapping its pages twice; null
-  // to read the mapping.
-  bool (*stream)(void* ctx, fon::ByteSource& src) = nullptr;
 };
 
-// The quick proof of check_listing without holding the text: glyphpack's reader, then the text
-// set against the canonical listing of what it read, each letting go of the pages behind it, so
-// only the font and 12 bytes a glyph are held. True when the listing is proved clean, which
+// The quick proof of check_listing without holding the text: glyphpack's reader reads the
+// mapped text, and each glyph's section is set against its canonical text right behind it, the
+// pages behind let go, so only the font is held. True when the listing is proved clean, which
 // check_listing would find it; false when it is not proved so (or is UTF-16, or a partial
 // listing), and check_listing on the whole text then says what is wrong.
 [[nodiscard]] bool listing_proved_clean(const MappedListing& file);

@@ -14,7 +14,6 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/text/charmap.h"
-#include "platform/files.h"
 #include "platform/mapped_file.h"
 
 namespace kit {
@@ -68,19 +67,9 @@ int run_check(const Options& options) {
   // reading, so the memory the check takes is about the font's, whatever the listing's length;
   // the whole text is held only when that proof fails, to say what is wrong.
   if (!font && whole.map) {
-    struct Listing {
-      platform::MappedFile& map;
-      platform::File file;
-    } listing{whole.map, platform::open_for_reading(path)};
-    const MappedListing mapped{bytes, &listing,
-                               [](void* ctx, std::size_t offset, std::size_t n) {
-                                 platform::release(static_cast<Listing*>(ctx)->map, offset, n);
-                               },
-                               [](void* ctx, fon::ByteSource& src) {
-                                 platform::File& f = static_cast<Listing*>(ctx)->file;
-                                 if (!f) return false;
-                                 src = platform::file_source(f.f);
-                                 return true;
+    const MappedListing mapped{bytes, &whole.map, [](void* ctx, std::size_t offset, std::size_t n) {
+                                 platform::release(*static_cast<platform::MappedFile*>(ctx), offset,
+                                                   n);
                                }};
     if (listing_proved_clean(mapped)) {
       print(format_count(path, 0));

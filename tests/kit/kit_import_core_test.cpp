@@ -454,6 +454,51 @@ TEST(BdfWriter, WritesEveryGlyphWithTheFontsBoxAndMetrics) {
             "ENDFONT\n");
 }
 
+// The writer's buffer holds 64 KiB: a bitmap whose text is longer is written row by row, in
+// pieces where a row does not fit what is left. Every glyph's rows must come out whole and in
+// order, with the bits past the width cleared, whichever way.
+TEST(BdfWriter, BitmapsLongerThanTheBufferComeOutWhole) {
+  const std::int32_t h = 64;
+  const std::int32_t widths[] = {4095, 4089, 9, 4096};
+  std::vector<testing_support::Glyph> glyphs;
+  Bytes block;
+  for (const std::int32_t w : widths) {
+    glyphs.push_back({w, static_cast<std::int32_t>(block.size())});
+    for (std::int64_t b = 0; b < fon::row_size(w) * h; ++b) {
+      block.push_back(static_cast<std::uint8_t>(b * 7 + w));
+    }
+  }
+  const fon::Font font = load(fon_bytes(4, h, 0, glyphs, block));
+  const std::int64_t codes[] = {0x41, 0x42, 0x43, 0x44};
+  fon::MemoryWriter writer;
+  fon::ByteSink sink = fon::memory_sink(writer);
+  ASSERT_TRUE(kit::write_bdf(font, {"wide", h - 1, codes}, sink));
+  const std::string text(writer.bytes.begin(), writer.bytes.end());
+  static const char digits[] = "0123456789ABCDEF";
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    std::string rows = "BITMAP\n";
+    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    for (std::int32_t j = 0; j < h; ++j) {
+      for (std::size_t b = 0; b < stride; ++b) {
+        std::uint8_t v = font.block[fon::pixel_byte(g, j, 0) + b];
+        if (b + 1 == stride && g.width % 8 != 0)
+          v &= static_cast<std::uint8_t>(0xFF << (8 - g.width % 8));
+        rows += digits[v >> 4];
+        rows += digits[v & 0xF];
+      }
+      rows += '\n';
+    }
+    rows += "ENDCHAR\n";
+    at = text.find("BITMAP\n", at);
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_EQ(text.substr(at, rows.size()), rows) << "glyph " << i;
+    at += rows.size();
+  }
+  EXPECT_EQ(text.substr(at), "ENDFONT\n");
+}
+
 TEST(BdfWriter, SwidthRoundsLikeAReaderComputesIt) {
   EXPECT_EQ(kit::bdf_swidth(8, 16), 500);
   EXPECT_EQ(kit::bdf_swidth(1, 3), 333);

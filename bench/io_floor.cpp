@@ -1,7 +1,7 @@
 // The floor of a command's own work: read every input through, and write an output of the bytes
-// it would write (copied in pieces from a file the command made before) through the same replace
-// as every command, the flush to disk included. A command's time over this is what its parsing,
-// placing and formatting cost.
+// it would write (taken from a file the command made before) through the same replace as every
+// command, the flush to disk included. A command's time over this is what its parsing, placing
+// and formatting cost.
 //
 //   io_floor OUTPUT BYTES-FILE INPUT...     (OUTPUT "-" writes the bytes to standard output)
 #include <cstdio>
@@ -23,18 +23,13 @@ bool read_through(const char* path, std::vector<unsigned char>& buffer) {
   return ok;
 }
 
-// Copies the bytes of path to the output in pieces of the buffer's size, so the floor pays no
-// more for them than the command's own writes do: no growing copy of the whole file.
-bool copy_through(const char* path, std::vector<unsigned char>& buffer, std::FILE* out) {
+bool read_whole(const char* path, std::vector<unsigned char>& out) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
-  bool ok = true;
+  unsigned char chunk[1 << 16];
   std::size_t n = 0;
-  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-    ok = out != nullptr ? platform::write_all(out, buffer.data(), n)
-                        : platform::write_stdout(buffer.data(), n);
-  }
-  ok = ok && std::ferror(f) == 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+  const bool ok = std::ferror(f) == 0;
   std::fclose(f);
   return ok;
 }
@@ -46,6 +41,12 @@ int main(int argc, char** argv) {
     std::fputs("usage: io_floor OUTPUT BYTES-FILE INPUT...\n", stderr);
     return 2;
   }
+  // The output's bytes are loaded first and are not part of what is measured as reading.
+  std::vector<unsigned char> bytes;
+  if (!read_whole(argv[2], bytes)) {
+    std::fprintf(stderr, "io_floor: cannot read %s\n", argv[2]);
+    return 1;
+  }
   std::vector<unsigned char> buffer(1 << 17);
   for (int i = 3; i < argc; ++i) {
     if (!read_through(argv[i], buffer)) {
@@ -54,11 +55,12 @@ int main(int argc, char** argv) {
     }
   }
   if (std::string(argv[1]) == "-") {
-    return copy_through(argv[2], buffer, nullptr) ? 0 : 1;
+    return platform::write_stdout(bytes.data(), bytes.size()) ? 0 : 1;
   }
   platform::AtomicFile out;
   if (platform::open_output(argv[1], {}, out) != platform::ReplaceError::none ||
-      !copy_through(argv[2], buffer, out.file.f) || !platform::commit_atomic(out)) {
+      !platform::write_all(out.file.f, bytes.data(), bytes.size()) ||
+      !platform::commit_atomic(out)) {
     std::fprintf(stderr, "io_floor: cannot write %s\n", argv[1]);
     return 1;
   }

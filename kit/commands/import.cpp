@@ -417,13 +417,14 @@ int run_import(const Options& options) {
     }
     replacements.push_back({index, slot});
   }
-  fon::Font result;
-  if (BuildError e = rebuild_font(font, replacements, arena, result); e != BuildError::none) {
+  if (BuildError e = rebuilt_size(font, replacements); e != BuildError::none) {
     return build_failed(e, out_path);
   }
-  // Over the font imported into if asked, never over the source or the map file.
-  if (const WriteError e =
-          write_font(out_path, {source_path, map_file(option_value(options, "map"))}, result);
+  // Over the font imported into if asked, never over the source or the map file; written as it
+  // is rebuilt, so the new block is not held beside the arena.
+  if (const WriteError e = write_output(
+          out_path, {source_path, map_file(option_value(options, "map"))},
+          [&](fon::ByteSink& sink) { return write_rebuilt(font, replacements, arena, sink); });
       e != WriteError::none) {
     return fail_write(e, out_path);
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "fonfile/save.h"
+
 namespace kit {
 namespace {
 
@@ -295,6 +297,123 @@ BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> 
     }
   }
   return BuildError::none;
+}
+
+BuildError rebuilt_size(const fon::Font& font, std::span<const SlotReplacement> replacements) {
+  const std::int32_t h = font.header.height;
+  std::int64_t total = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    std::int32_t width = font.glyphs[i].width;
+    if (next < replacements.size() && replacements[next].index == i) {
+      width = replacements[next++].slot.width;
+    }
+    if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    if (total > fon::kMaxBlockSize) return BuildError::too_large;
+  }
+  return BuildError::none;
+}
+
+namespace {
+
+// Pieces of the output gathered into runs: a piece that follows the one before in memory
+// lengthens the run, so a block that lies whole in the arena goes out in one write; short runs
+// are copied into a buffer first, so the sink is not called once a glyph.
+struct RunWriter {
+  fon::ByteSink& sink;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(std::size_t{1} << 16);
+  std::size_t held = 0;
+  const std::uint8_t* run = nullptr;
+  std::size_t run_len = 0;
+  bool ok = true;
+
+  bool flush_buffer() {
+    if (ok && held > 0) ok = sink.write(sink.ctx, buffer.data(), held);
+    held = 0;
+    return ok;
+  }
+  bool flush_run() {
+    if (run_len >= buffer.size()) {
+      ok = flush_buffer() && sink.write(sink.ctx, run, run_len);
+    } else if (run_len > 0) {
+      if (held + run_len > buffer.size()) flush_buffer();
+      std::memcpy(buffer.data() + held, run, run_len);
+      held += run_len;
+    }
+    run_len = 0;
+    return ok;
+  }
+  void add(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return;
+    if (run_len > 0 && run + run_len == p) {
+      run_len += n;
+      return;
+    }
+    flush_run();
+    run = p;
+    run_len = n;
+  }
+  void zeros(std::size_t n) {
+    static const std::uint8_t kZeros[4096] = {};
+    while (n > 0) {
+      const std::size_t k = std::min(n, sizeof kZeros);
+      flush_run();
+      add(kZeros, k);
+      flush_run();
+      n -= k;
+    }
+  }
+  bool finish() { return flush_run() && flush_buffer(); }
+};
+
+}  // namespace
+
+bool write_rebuilt(const fon::Font& font, std::span<const SlotReplacement> replacements,
+                   std::span<const std::uint8_t> arena, fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  if (!fon::save_header(sink, font.header)) return false;
+  // The table in pieces, each entry as rebuild_font makes it.
+  {
+    std::vector<fon::GlyphInfo> entries(std::min<std::size_t>(count, 8192));
+    std::vector<std::uint8_t> bytes(entries.size() * fon::kGlyphInfoSize);
+    std::int64_t total = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t n = std::min(entries.size(), count - i);
+      for (std::size_t k = 0; k < n; ++k, ++i) {
+        std::int32_t width = font.glyphs[i].width;
+        if (next < replacements.size() && replacements[next].index == i) {
+          width = replacements[next++].slot.width;
+        }
+        entries[k] = {width, static_cast<std::int32_t>(total)};
+        if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+      }
+      fon::encode_glyphs({entries.data(), n}, bytes.data());
+      if (!sink.write(sink.ctx, bytes.data(), n * fon::kGlyphInfoSize)) return false;
+    }
+  }
+  // The block: each drawn glyph's bitmap from the arena or from the font, in glyph order.
+  RunWriter out{sink};
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool replaced = next < replacements.size() && replacements[next].index == i;
+    const fon::GlyphInfo old = font.glyphs[i];
+    const PlacedSlot slot = replaced ? replacements[next++].slot : PlacedSlot{};
+    const std::int32_t width = replaced ? slot.width : old.width;
+    if (!fon::is_drawn({width, 0}, h)) continue;
+    const std::size_t size = static_cast<std::size_t>(fon::row_size(width) * h);
+    if (replaced) {
+      const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
+      const std::size_t n = std::min(size, have);
+      out.add(arena.data() + slot.offset, n);
+      out.zeros(size - n);
+    } else {
+      out.add(font.block.data() + old.offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
 }
 
 BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "fonfile/save.h"
 #include "kit/bdf/writer.h"
 #include "kit/import/hex_font.h"
 #include "kit/import/import.h"
@@ -372,6 +373,68 @@ TEST(RebuildFont, NewGlyphsTakeTheirSlotsAndOffsetsChainAgain) {
   fon::Font tall;
   ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
   EXPECT_EQ(kit::rebuild_font(tall, huge, out), kit::BuildError::too_large);
+}
+
+// Writing the rebuilt font as it is made gives the bytes of the font rebuilt in memory: slots
+// between kept glyphs, a slot whose rows the arena holds only in part, every glyph replaced (the
+// block one run of the arena), and runs longer than the writer's buffer.
+TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
+  struct Case {
+    const char* name;
+    std::int32_t count;
+    std::int32_t height;
+    std::vector<std::uint32_t> replaced;
+    std::int32_t width;       // of every slot and of every kept glyph
+    std::size_t arena_short;  // bytes missing at the arena's end
+  };
+  const Case cases[] = {
+      {"between kept glyphs", 40, 3, {0, 5, 6, 39}, 12, 0},
+      {"rows held in part", 10, 4, {2, 9}, 9, 3},
+      {"every glyph", 30, 2, {}, 16, 0},
+      {"long runs", 3000, 16, {}, 32, 0},
+      {"nothing replaced", 5, 2, {}, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testing_support::Glyph> glyphs;
+    Bytes block;
+    for (std::int32_t i = 0; i < c.count; ++i) {
+      glyphs.push_back({i % 4 == 3 ? 0 : c.width, static_cast<std::int32_t>(block.size())});
+      for (std::int64_t b = 0; b < fon::row_size(glyphs.back().width) * c.height; ++b) {
+        block.push_back(static_cast<std::uint8_t>(b + i));
+      }
+    }
+    const fon::Font font = load(fon_bytes(c.count, c.height, 1, glyphs, block));
+    std::vector<std::uint32_t> replaced = c.replaced;
+    if (replaced.empty() && std::string_view(c.name) != "nothing replaced") {
+      for (std::int32_t i = 0; i < c.count; ++i) replaced.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::vector<kit::SlotReplacement> slots;
+    std::vector<std::uint8_t> arena;
+    for (const std::uint32_t index : replaced) {
+      const std::int32_t w = static_cast<std::int32_t>(index % 3) + c.width;
+      slots.push_back({index, {w, arena.size(), false}});
+      for (std::int64_t b = 0; b < fon::row_size(w) * c.height; ++b) {
+        arena.push_back(static_cast<std::uint8_t>(0xA5 ^ (b + index)));
+      }
+    }
+    arena.resize(arena.size() - c.arena_short);
+
+    fon::Font rebuilt;
+    ASSERT_EQ(kit::rebuild_font(font, slots, arena, rebuilt), kit::BuildError::none);
+    fon::MemoryWriter whole;
+    fon::ByteSink whole_sink = fon::memory_sink(whole);
+    ASSERT_EQ(fon::save_font(whole_sink, rebuilt), fon::SaveError::none);
+    ASSERT_EQ(kit::rebuilt_size(font, slots), kit::BuildError::none);
+    fon::MemoryWriter streamed;
+    fon::ByteSink streamed_sink = fon::memory_sink(streamed);
+    ASSERT_TRUE(kit::write_rebuilt(font, slots, arena, streamed_sink));
+    EXPECT_EQ(streamed.bytes, whole.bytes);
+  }
+  std::vector<kit::SlotReplacement> huge{{3, {4096, 0, false}}};
+  fon::Font tall;
+  ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
+  EXPECT_EQ(kit::rebuilt_size(tall, huge), kit::BuildError::too_large);
 }
 
 // --- What a BDF may claim ----------------------------------------------------------------------

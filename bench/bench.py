@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Times glyphpeek and glyphpack on generated fonts and the example against `cat` of the listing.
 
-Run through bench/run.sh, which builds the tools first. For every font it makes the listing
-once, checks that glyphpack gives the font back byte for byte, then runs each tool and its
-baseline in turn (A B A B ...), one alternating run each: glyphpeek to /dev/null, glyphpeek into
-a pipe, glyphpack. It prints the median wall time, the median of the per-pair ratios, the
-throughput in MB of listing text per second and the peak resident memory, then each target as
-met or MISSED.
+Run through bench/run.sh, which builds the tools first. The files lie on each file system asked
+for in turn: memory-backed (tmpfs, /dev/shm) and on a disk (ext4 here), where the same `cat` runs
+about twice as fast and the font's flush and replace are real disk work. For every font it makes
+the listing once, checks that glyphpack gives the font back byte for byte, then runs each tool
+and its baseline in turn (A B A B ...), one alternating run each: glyphpeek to /dev/null,
+glyphpeek into a pipe, glyphpack, and glyphpack's floor (bench/io_floor: the listing read
+through, the same font bytes written through the same replace). It prints the median wall time,
+the median of the per-pair ratios, the throughput in MB of listing text per second and the peak
+resident memory, then each target as met or MISSED.
 """
 
 import argparse
@@ -123,6 +126,44 @@ def compare(tool_argv, base_argv, runs, warmup, rss_argv=None):
     }
 
 
+def mount_of(path):
+    """The file system type and mount point that hold path, from /proc/self/mountinfo."""
+    path = os.path.realpath(path)
+    best = ("?", "")
+    try:
+        with open("/proc/self/mountinfo") as f:
+            for line in f:
+                left, _, right = line.partition(" - ")
+                point = left.split()[4].replace("\\040", " ")
+                inside = path == point or path.startswith(point.rstrip("/") + "/")
+                if inside and len(point) >= len(best[1]):
+                    best = (right.split()[0], point)
+    except OSError:
+        pass
+    return best[0]
+
+
+def bench_dirs(wanted, disk_dir):
+    """(label, parent directory) for each file system asked for that this machine has."""
+    out = []
+    for kind in wanted.split(","):
+        if kind == "tmpfs":
+            shm = "/dev/shm"
+            if os.path.isdir(shm) and os.access(shm, os.W_OK) and mount_of(shm) == "tmpfs":
+                out.append(("tmpfs", shm))
+            else:
+                print("no writable tmpfs at /dev/shm: its runs are skipped", file=sys.stderr)
+        elif kind == "disk":
+            fs = mount_of(disk_dir)
+            if fs in ("tmpfs", "ramfs"):
+                print(f"{disk_dir} is on {fs}, not a disk: give --disk-dir", file=sys.stderr)
+            else:
+                out.append((fs, disk_dir))
+        else:
+            sys.exit(f"unknown file system {kind!r}; known: tmpfs, disk")
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--bin", required=True, help="directory holding glyphpeek and glyphpack")
@@ -132,7 +173,12 @@ def main():
     ap.add_argument("--small-runs", type=int, default=31,
                     help="runs on the example font, whose runs last about a millisecond")
     ap.add_argument("--warmup", type=int, default=1)
-    ap.add_argument("--keep", help="make the fonts in this directory and keep them")
+    ap.add_argument("--fs", default="tmpfs,disk",
+                    help="where the files lie: tmpfs (/dev/shm), disk (--disk-dir), or both")
+    ap.add_argument("--disk-dir", default="/var/tmp",
+                    help="a directory on a disk file system, for --fs disk (default /var/tmp)")
+    ap.add_argument("--keep", help="make the fonts in this directory and keep them (one file "
+                    "system: the directory's own)")
     ap.add_argument("--no-pin", action="store_true",
                     help="leave the runs to the scheduler instead of holding them to processors")
     args = ap.parse_args()
@@ -142,14 +188,17 @@ def main():
     pack = os.path.join(args.bin, "glyphpack")
     cat = shutil.which("cat")
     kit = os.path.join(args.bin, "kit", "glyphkit")
-    # Memory-backed where the system has it: replacing a file on ext4 starts its writeback at the
-    # rename, a disk cost that would hide the tools' own.
-    shm = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
-    work = args.keep or tempfile.mkdtemp(prefix="glyph-bench-", dir=shm)
-    os.makedirs(work, exist_ok=True)
+    floor = os.path.join(args.bin, "bench", "io_floor")
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+        places = [(mount_of(args.keep), args.keep)]
+    else:
+        places = bench_dirs(args.fs, args.disk_dir)
+    if not places:
+        sys.exit("no file system to run on")
     rows = []
 
-    def measure(name, fon, txt, out, runs):
+    def measure(fs, name, fon, txt, out, runs):
         fon_size, txt_size = os.path.getsize(fon), os.path.getsize(txt)
         cases = (
             ("glyphpeek", [peek, fon], [cat, txt]),
@@ -159,84 +208,99 @@ def main():
         for tool, argv, base in cases:
             rss_argv = argv[0] if isinstance(argv[0], list) else argv
             r = compare(argv, base, runs, args.warmup, rss_argv)
-            r.update(font=name, tool=tool, fon=fon_size, txt=txt_size, base_name="cat")
+            r.update(fs=fs, font=name, tool=tool, fon=fon_size, txt=txt_size, base_name="cat")
             rows.append(r)
+        if os.access(floor, os.X_OK) and name != "example":
+            # What any program that reads this listing and writes this font safely must spend.
+            floor_out = out + ".floor"
+            r = compare([floor, floor_out, fon, txt], [cat, txt], runs, args.warmup)
+            r.update(fs=fs, font=name, tool="glyphpack floor", fon=fon_size, txt=txt_size,
+                     base_name="cat")
+            rows.append(r)
+            os.remove(floor_out)
         if os.access(kit, os.X_OK) and name != "example":
             r = compare([kit, "check", txt], [pack, txt, out], runs, args.warmup)
-            r.update(font=name, tool="glyphkit check", fon=fon_size, txt=txt_size,
+            r.update(fs=fs, font=name, tool="glyphkit check", fon=fon_size, txt=txt_size,
                      base_name="glyphpack")
             rows.append(r)
 
+    works = []
     try:
-        for name in args.fonts.split(","):
-            if name not in make_fonts.FONTS:
-                sys.exit(f"unknown font {name!r}; known: {', '.join(make_fonts.FONTS)}")
-            fon = os.path.join(work, name + ".fon")
-            txt = os.path.join(work, name + ".txt")
-            out = os.path.join(work, name + ".out.fon")
-            make_fonts.write_font(fon, args.seed, name)
+        for fs, parent in places:
+            work = args.keep or tempfile.mkdtemp(prefix="glyph-bench-", dir=parent)
+            works.append(work)
+            for name in args.fonts.split(","):
+                if name not in make_fonts.FONTS:
+                    sys.exit(f"unknown font {name!r}; known: {', '.join(make_fonts.FONTS)}")
+                fon = os.path.join(work, name + ".fon")
+                txt = os.path.join(work, name + ".txt")
+                out = os.path.join(work, name + ".out.fon")
+                make_fonts.write_font(fon, args.seed, name)
+                run_once([peek, fon], txt)
+                run_once([pack, txt, out], os.devnull)
+                with open(fon, "rb") as f1, open(out, "rb") as f2:
+                    if f1.read() != f2.read():
+                        sys.exit(f"{name}: glyphpack did not give the font back byte for byte")
+                print(f"{fs} {name}: FON {os.path.getsize(fon) / MIB:.1f} MiB, "
+                      f"listing {os.path.getsize(txt) / MB:.1f} MB", file=sys.stderr, flush=True)
+                measure(fs, name, fon, txt, out, args.runs)
+                for path in (fon, txt, out):
+                    if not args.keep:
+                        os.remove(path)
+            # The bundled example, listed afresh so that its listing is the viewer's own.
+            fon = os.path.join(EXAMPLE, "vesper8.fon")
+            txt = os.path.join(work, "example.txt")
+            out = os.path.join(work, "example.out.fon")
             run_once([peek, fon], txt)
-            run_once([pack, txt, out], os.devnull)
-            with open(fon, "rb") as f1, open(out, "rb") as f2:
-                if f1.read() != f2.read():
-                    sys.exit(f"{name}: glyphpack did not give the font back byte for byte")
-            print(f"{name}: FON {os.path.getsize(fon) / MIB:.1f} MiB, "
-                  f"listing {os.path.getsize(txt) / MB:.1f} MB", file=sys.stderr, flush=True)
-            measure(name, fon, txt, out, args.runs)
-            for path in (fon, txt, out):
-                if not args.keep:
-                    os.remove(path)
-        # The bundled example, listed afresh so that its listing is the viewer's own.
-        fon = os.path.join(EXAMPLE, "vesper8.fon")
-        txt = os.path.join(work, "example.txt")
-        out = os.path.join(work, "example.out.fon")
-        run_once([peek, fon], txt)
-        measure("example", fon, txt, out, args.small_runs)
+            measure(fs, "example", fon, txt, out, args.small_runs)
     finally:
         if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
+            for work in works:
+                shutil.rmtree(work, ignore_errors=True)
 
     print(f"{args.runs} runs each ({args.small_runs} on the example) after {args.warmup} warm-up, "
-          f"seed {args.seed}, files in {work}; baseline: cat LISTING > /dev/null, or "
+          f"seed {args.seed}, files in {', '.join(works)}; baseline: cat LISTING > /dev/null, or "
           "cat LISTING | cat > /dev/null for glyphpeek pipe, for glyphkit the tool it builds on; "
+          "glyphpack floor: the listing read and the font written through the same replace; "
           "MB/s is listing text per second")
     print()
-    print("| font | tool | median wall | baseline | ratio | MB/s | peak RSS | FON | listing "
+    print("| files | font | tool | median wall | baseline | ratio | MB/s | peak RSS | FON | listing "
           "| RSS - FON |")
-    print("|---|---|--:|--:|--:|--:|--:|--:|--:|--:|")
+    print("|---|---|---|--:|--:|--:|--:|--:|--:|--:|--:|")
     for r in rows:
-        print(f"| {r['font']} | {r['tool']} | {r['wall'] * 1000:.1f} ms "
+        print(f"| {r['fs']} | {r['font']} | {r['tool']} | {r['wall'] * 1000:.1f} ms "
               f"| {r['base_name']} {r['base'] * 1000:.1f} ms | {r['ratio']:.2f}x | {r['txt'] / MB / r['wall']:.0f} "
               f"| {r['rss'] / MIB:.1f} MiB | {r['fon'] / MIB:.1f} MiB | {r['txt'] / MB:.1f} MB "
               f"| {(r['rss'] - r['fon']) / MIB:+.1f} MiB |")
 
-    by = {(r["font"], r["tool"]): r for r in rows}
     notes = []
 
     def note(text, ok):
         notes.append(f"{text} {'met' if ok else 'MISSED'}")
 
-    for font in TARGET_FONTS:
-        for tool, limit in TARGETS.items():
-            r = by.get((font, tool))
+    for fs, _ in places:
+        by = {(r["font"], r["tool"]): r for r in rows if r["fs"] == fs}
+        for font in TARGET_FONTS:
+            for tool, limit in TARGETS.items():
+                r = by.get((font, tool))
+                if r:
+                    note(f"{fs} {font} {tool}: ratio {r['ratio']:.2f}x (target <= {limit:g}x)",
+                         r["ratio"] <= limit)
+        for tool in ("glyphpeek", "glyphpack"):
+            r = by.get(("example", tool))
             if r:
-                note(f"{font} {tool}: ratio {r['ratio']:.2f}x (target <= {limit:g}x)",
+                note(f"{fs} example {tool}: ratio {r['ratio']:.2f}x "
+                     f"(target <= {TARGET_SMALL:g}x)", r["ratio"] <= TARGET_SMALL)
+        for (font, tool), r in by.items():
+            if tool in ("glyphpeek", "glyphpack"):
+                limit = r["fon"] + TARGET_RSS_SLACK
+                note(f"{fs} {font} {tool}: RSS {r['rss'] / MIB:.1f} MiB "
+                     f"(target <= {limit / MIB:.1f})", r["rss"] <= limit)
+        for tool, (base, limit) in KIT_TARGET.items():
+            r = by.get(("a-16px", tool))
+            if r:
+                note(f"{fs} a-16px {tool}: {r['ratio']:.2f}x {base} (target <= {limit:g}x)",
                      r["ratio"] <= limit)
-    for tool in ("glyphpeek", "glyphpack"):
-        r = by.get(("example", tool))
-        if r:
-            note(f"example {tool}: ratio {r['ratio']:.2f}x (target <= {TARGET_SMALL:g}x)",
-                 r["ratio"] <= TARGET_SMALL)
-    for (font, tool), r in by.items():
-        if tool in ("glyphpeek", "glyphpack"):
-            limit = r["fon"] + TARGET_RSS_SLACK
-            note(f"{font} {tool}: RSS {r['rss'] / MIB:.1f} MiB (target <= {limit / MIB:.1f})",
-                 r["rss"] <= limit)
-    for tool, (base, limit) in KIT_TARGET.items():
-        r = by.get(("a-16px", tool))
-        if r:
-            note(f"a-16px {tool}: {r['ratio']:.2f}x {base} (target <= {limit:g}x)",
-                 r["ratio"] <= limit)
     if notes:
         print()
         for n in notes:

@@ -74,19 +74,28 @@ void BM_PutPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_PutPixels)->Arg(8)->Arg(16)->Arg(64)->Arg(128);
 
-// The whole listing after the banner: section heads and bitmaps.
+// The whole listing after the banner: section heads and bitmaps, by each pixel path (on a CPU
+// without AVX2 its run is the SSE2 one).
 void BM_WriteListing(benchmark::State& state) {
+  const listing::PixelPath paths[] = {listing::PixelPath::plain, listing::PixelPath::sse2,
+                                      listing::PixelPath::avx2};
+  const listing::PixelPath path = paths[state.range(0)];
   const fon::Font font = make_font();
   const std::size_t size = listing_text(font).size();
   std::vector<char> storage(1 << 20);
   for (auto _ : state) {
     listing::TextSink sink{storage, 0, true, nullptr, discard};
-    benchmark::DoNotOptimize(listing::write_listing(font, sink));
+    benchmark::DoNotOptimize(listing::write_listing(font, sink, path));
     listing::sink_flush(sink);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_WriteListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteListing)
+    ->ArgName("plain/sse2/avx2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Every glyph section of an in-memory listing read into a table and block. Argument 1 puts a
 // space after every pixel character, as a hand-spaced listing would, so that no eight pixels

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -41,12 +42,20 @@ int main(int argc, char** argv) {
     std::fputs("usage: io_floor OUTPUT BYTES-FILE INPUT...\n", stderr);
     return 2;
   }
-  // The output's bytes are loaded first and are not part of what is measured as reading.
-  std::vector<unsigned char> bytes;
-  if (!read_whole(argv[2], bytes)) {
+  // The output's bytes are mapped (or, from a pipe, loaded) first: not part of what is measured
+  // as reading, and a copy into a growing buffer would cost more than the write it feeds.
+  std::vector<unsigned char> loaded;
+  platform::MappedFile mapped;
+  if (std::FILE* f = std::fopen(argv[2], "rb")) {
+    mapped = platform::map_file(f);
+    std::fclose(f);
+  }
+  if (!mapped && !read_whole(argv[2], loaded)) {
     std::fprintf(stderr, "io_floor: cannot read %s\n", argv[2]);
     return 1;
   }
+  const unsigned char* const data = mapped ? mapped.data : loaded.data();
+  const std::size_t size = mapped ? mapped.size : loaded.size();
   std::vector<unsigned char> buffer(1 << 17);
   for (int i = 3; i < argc; ++i) {
     if (!read_through(argv[i], buffer)) {
@@ -55,12 +64,11 @@ int main(int argc, char** argv) {
     }
   }
   if (std::string(argv[1]) == "-") {
-    return platform::write_stdout(bytes.data(), bytes.size()) ? 0 : 1;
+    return platform::write_stdout(data, size) ? 0 : 1;
   }
   platform::AtomicFile out;
   if (platform::open_output(argv[1], {}, out) != platform::ReplaceError::none ||
-      !platform::write_all(out.file.f, bytes.data(), bytes.size()) ||
-      !platform::commit_atomic(out)) {
+      !platform::write_all(out.file.f, data, size) || !platform::commit_atomic(out)) {
     std::fprintf(stderr, "io_floor: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -1,13 +1,19 @@
 // The floor of the sheet benchmark: what libpng alone does for a picture like a sheet, one
 // process a step so it is timed as glyphkit is.
 //   png_floor raw SHEET.png RAW          the sheet's size, palette and indices, unpacked
-//   png_floor encode RAW OUT.png         those indices encoded as to-png does (8-bit palette,
-//                                        no filter, zlib level 6)
-//   png_floor decode SHEET.png           the sheet decoded to RGBA rows with the
-//                                        transformations from-png asks for, a row at a time
+//   png_floor encode RAW OUT.png [BITS LEVEL]
+//                                        those indices encoded as to-png does: a 4-bit palette,
+//                                        no filter, zlib level 5 (or the bits and level given)
+//   png_floor decode SHEET.png           the sheet decoded as from-png asks libpng to, a row
+//                                        at a time: a palette picture's rows as stored (packed
+//                                        below 8 bits, libpng's index check off: from-png
+//                                        unpacks and checks them itself), others' as RGBA
+//   png_floor decode-bytes SHEET.png     a palette picture unpacked by libpng to a byte a
+//                                        pixel, with its index check, as from-png once asked
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +40,8 @@ bool read_indices(const char* path, Picture& pic) {
   int n = 0;
   png_get_PLTE(png, info, &colours, &n);
   pic.palette.assign(colours, colours + n);
+  png_set_packing(png);  // a byte an index, whatever the depth
+  png_read_update_info(png, info);
   pic.indices.resize(std::size_t{pic.width} * pic.height);
   for (png_uint_32 y = 0; y < pic.height; ++y) {
     png_read_row(png, &pic.indices[std::size_t{y} * pic.width], nullptr);
@@ -73,7 +81,7 @@ bool read_raw(const char* path, Picture& pic) {
   return ok;
 }
 
-bool encode(const Picture& pic, const char* path) {
+bool encode(const Picture& pic, const char* path, int bits, int level) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -81,12 +89,13 @@ bool encode(const Picture& pic, const char* path) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
   png_set_user_limits(png, pic.width, pic.height);
-  png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, pic.width, pic.height, bits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, pic.palette.data(), static_cast<int>(pic.palette.size()));
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, level);
   png_write_info(png, info);
+  if (bits < 8) png_set_packing(png);
   for (png_uint_32 y = 0; y < pic.height; ++y) {
     png_write_row(png, &pic.indices[std::size_t{y} * pic.width]);
   }
@@ -95,7 +104,7 @@ bool encode(const Picture& pic, const char* path) {
   return std::fclose(f) == 0;
 }
 
-bool decode(const char* path) {
+bool decode(const char* path, bool bytes) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -104,10 +113,19 @@ bool decode(const char* path) {
   png_init_io(png, f);
   png_set_user_limits(png, 1u << 24, 1u << 24);
   png_read_info(png, info);
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+    if (bytes) {
+      png_set_packing(png);
+      png_set_check_for_invalid_index(png, 1);
+    } else {
+      png_set_check_for_invalid_index(png, 0);
+    }
+  } else {
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
   png_read_update_info(png, info);
   std::vector<png_byte> row(png_get_rowbytes(png, info));
   const png_uint_32 height = png_get_image_height(png, info);
@@ -126,11 +144,16 @@ int main(int argc, char** argv) {
     Picture pic;
     return read_indices(argv[2], pic) && write_raw(pic, argv[3]) ? 0 : 2;
   }
-  if (step == "encode" && argc == 4) {
+  if (step == "encode" && (argc == 4 || argc == 6)) {
+    const int bits = argc == 6 ? std::atoi(argv[4]) : 4;
+    const int level = argc == 6 ? std::atoi(argv[5]) : 5;
     Picture pic;
-    return read_raw(argv[2], pic) && encode(pic, argv[3]) ? 0 : 2;
+    return read_raw(argv[2], pic) && encode(pic, argv[3], bits, level) ? 0 : 2;
   }
-  if (step == "decode" && argc == 3) return decode(argv[2]) ? 0 : 2;
-  std::fprintf(stderr, "usage: png_floor encode SHEET.png OUT.png | decode SHEET.png\n");
+  if (step == "decode" && argc == 3) return decode(argv[2], false) ? 0 : 2;
+  if (step == "decode-bytes" && argc == 3) return decode(argv[2], true) ? 0 : 2;
+  std::fprintf(stderr,
+               "usage: png_floor raw SHEET.png RAW | encode RAW OUT.png [BITS LEVEL] | "
+               "decode SHEET.png | decode-bytes SHEET.png\n");
   return 1;
 }

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release preset, makes the fonts from a seed in a temporary
-# directory, times both tools against cat of the same listing and prints the table, times
+# directory on tmpfs and one on a disk, times both tools against cat of the same listing on each
+# and prints the table, times
 # glyphkit's subcommands against the tools they build on, its PNG sheets against libpng alone
 # (bench/sheets.py), then runs the one-long-line case and the inner-loop benchmark.
 #
 #   bench/run.sh                      all four fonts, 5 runs each
 #   bench/run.sh --fonts a-16px,d-200mb --runs 9
 #   bench/run.sh --smoke              smallest font, one run, short inner loops (what CI runs)
+#   bench/run.sh --fs disk --disk-dir /srv/tmp   only on a disk, in that directory
 #
-# Other options go to bench/bench.py (--seed N, --warmup N, --keep DIR, --no-pin).
+# --fs and --disk-dir go to bench/bench.py alone; other options go to it and the other scripts
+# (--seed N, --warmup N, --keep DIR, --no-pin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 smoke=0
 args=()
-for a in "$@"; do
-  if [ "$a" = --smoke ]; then smoke=1; else args+=("$a"); fi
+fs_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --smoke) smoke=1 ;;
+    --fs | --disk-dir) fs_args+=("$1" "${2:?$1 needs a value}"); shift ;;
+    *) args+=("$1") ;;
+  esac
+  shift
 done
 if [ $smoke -eq 1 ]; then args=(--fonts b-wide --runs 1 --small-runs 3 --warmup 0 "${args[@]}"); fi
 
@@ -38,7 +47,7 @@ fi
 cmake --preset release -DGLYPH_BENCHMARKS=ON >/dev/null
 cmake --build --preset release
 
-python3 bench/bench.py --bin build/release "${args[@]}"
+python3 bench/bench.py --bin build/release "${fs_args[@]}" "${args[@]}"
 echo
 python3 bench/kit_bench.py --bin build/release "${args[@]}"
 

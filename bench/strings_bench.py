@@ -9,12 +9,12 @@ Run through bench/run.sh, or alone after a release build:
              characters) against the 65,536-glyph font a-16px, against `wc -m` of the same
              text in a UTF-8 locale; the target is a ratio of at most 2.
   fit        100,000 strings of 1 to 8 words (about 30 characters), --wrap --lines 3 --break '\\n' and
-             --exclude of tags, against `glyphpeek` of the font to /dev/null; target 2.
+             --exclude of tags, against `glyphpeek` of the font; target 2.
   one line   coverage and fit of one line of 10 MB and of 100 MB: the second should take
              about ten times the first (linear), and the peak memory should not grow with it.
 
-Each pair is run in turn (A B A B ...); the table shows the medians, the median of the per-pair
-ratios and the peak memory of glyphkit.
+Each pair is run in turn (A B A B ...), each program's output read through a pipe; the table
+shows the medians, the median of the per-pair ratios and the peak memory of glyphkit.
 """
 
 import argparse
@@ -83,10 +83,15 @@ def write_line(path, rng, size):
 
 
 def run_tolerant(argv, env=None):
-    """Wall seconds and peak memory of one run; exit status 1 (something not ok) is a success."""
-    with open(os.devnull, "wb") as out:
-        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, env=env)
-        _, status, usage = os.wait4(proc.pid, 0)
+    """CPU seconds and peak memory of one run; exit status 1 (something not ok) is a success.
+
+    The output is read through a pipe and thrown away, as a reader of it would take it: written
+    to /dev/null, glyphpeek's 23 MB listing would cost it nothing to deliver."""
+    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    while proc.stdout.read(1 << 16):
+        pass
+    proc.stdout.close()
+    _, status, usage = os.wait4(proc.pid, 0)
     code = os.waitstatus_to_exitcode(status)
     if code not in (0, 1):
         sys.exit(f"{' '.join(argv)} exited with {code}")

@@ -2,7 +2,7 @@
 #
 # Linux: programs in bin/, man pages in share/man/man1/, the README and the example font in
 # share/doc/glyphpeek/. Windows users unpack the zip anywhere, so everything sits at its top: the
-# three programs, the README and the example font beside them.
+# three programs (and glyphkit edit's server), the README and the example font beside them.
 include(GNUInstallDirs)
 
 set(GLYPH_PACKAGE_CONTACT "glyphpeek maintainers <glyphpeek@example.org>"
@@ -22,9 +22,13 @@ if(GLYPH_KIT)
 endif()
 install(TARGETS ${glyph_programs} RUNTIME DESTINATION ${glyph_bin_dir})
 # glyphkit edit's server is no command of its own: glyphkit finds it in libexec/glyphkit/ (or
-# beside itself, as in the build tree).
+# beside itself, as in the build tree and the Windows zip).
 if(TARGET glyphkit-edit)
-  install(TARGETS glyphkit-edit RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glyphkit)
+  if(WIN32)
+    install(TARGETS glyphkit-edit RUNTIME DESTINATION ${glyph_bin_dir})
+  else()
+    install(TARGETS glyphkit-edit RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glyphkit)
+  endif()
 endif()
 if(NOT WIN32)
   install(FILES README.md examples/vesper8.fon examples/vesper8.txt DESTINATION ${glyph_doc_dir})

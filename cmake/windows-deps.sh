@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds libpng, FreeType and RE2 for the Windows cross-build: static mingw-w64 libraries from Debian's
 # own source packages (the upstream releases the Linux build links, with Debian's patches, security
-# fixes among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev). Installs them into a
-# prefix inside the build tree, where cmake/mingw64.cmake finds them.
+# fixes among them), against Debian's mingw-w64 zlib (libz-mingw-w64-dev); and takes cpp-httplib's
+# header, which needs no build, from its source package the same way. Installs them into a prefix
+# inside the build tree, where cmake/mingw64.cmake finds them.
 #
 #   bash cmake/windows-deps.sh [PREFIX]      (default: build/winprefix)
 #
@@ -21,7 +22,8 @@ stamp="$prefix/share/windows-deps.stamp"
 
 # Each source package and the Linux -dev package built from it, whose source version is the one
 # wanted (see fetch below).
-sources=("libpng1.6 libpng-dev" "freetype libfreetype-dev" "re2 libre2-dev")
+sources=("libpng1.6 libpng-dev" "freetype libfreetype-dev" "re2 libre2-dev"
+  "cpp-httplib libcpp-httplib-dev")
 wanted() {  # the Linux -dev package; empty when it is not installed
   dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || true
 }
@@ -136,8 +138,12 @@ configure "$work/freetype" "$work/build-ft" \
   python3 re2/make_unicode_groups.py >re2/unicode_groups.cc)
 configure "$work/re2" "$work/build-re2" -DBUILD_SHARED_LIBS=OFF -DRE2_BUILD_TESTING=OFF
 
+# cpp-httplib in its single-header form (Debian's Linux package splits it into a header and a
+# shared library); glyphkit-edit alone includes it.
+install -m 644 "$work/cpp-httplib/httplib.h" "$prefix/include/httplib.h"
+
 for f in lib/libpng16.a lib/libfreetype.a lib/libre2.a include/png.h \
-  include/freetype2/ft2build.h include/re2/re2.h; do
+  include/freetype2/ft2build.h include/re2/re2.h include/httplib.h; do
   [ -f "$prefix/$f" ] || { echo "windows-deps: $prefix/$f was not installed" >&2; exit 1; }
 done
 { echo "$key"; cat "$work/versions"; } >"$stamp"

@@ -16,7 +16,7 @@ findings=$build/findings
 rm -rf "$work" "$findings"
 mkdir -p "$findings"
 
-targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_import
+targets=(load read roundtrip textinput check_listing check_fon maps partial from_png hex bdf_read bdf_import
   text_reader po_reader compose show diff to_bdf from_png_base import_tall edit_api)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
@@ -35,7 +35,7 @@ run_one() {
   # The listing keys help the targets whose input is text.
   case $t in
     read | textinput | check_listing | partial | compose) dict=(-dict=fuzz/listing.dict) ;;
-    bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
+    bdf_read | bdf_import) dict=(-dict=fuzz/bdf.dict) ;;
   esac
   # -timeout catches inputs whose cost is not linear in their size; -rss_limit_mb, runaway
   # allocations. libFuzzer exits non-zero on any crash, leak, timeout or out-of-memory.
@@ -45,7 +45,7 @@ run_one() {
   # that what the RSS limit measures is the target's.
   local limits=(-rss_limit_mb=2048) asan=${ASAN_OPTIONS:-}
   case $t in
-    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_import)
+    show | diff | to_bdf | from_png | from_png_base | import_tall | hex | bdf_read | bdf_import)
       limits=(-rss_limit_mb=256 -malloc_limit_mb=64)
       asan="${asan:+$asan:}quarantine_size_mb=16"
       ;;

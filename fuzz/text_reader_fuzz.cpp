@@ -2,7 +2,8 @@
 // exactly as the whole-text decoder does (less a leading byte-order mark, CR LF as LF), with
 // places that move on by one column a character and a line a line feed; the same with --exclude
 // and the fitter behind it, which must neither lose characters nor measure what was taken out;
-// and the line reader must hand on what the character reader does, markup marks and all.
+// and the line reader must hand on what the character reader does, markup marks and all, as fit's
+// line loop must fit what fit's character-at-a-time way does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +11,11 @@
 #include <tuple>
 #include <vector>
 
+#include "fonfile/fon.h"
+#include "kit/files/inputs.h"
 #include "kit/strings/exclude.h"
 #include "kit/strings/fit.h"
+#include "kit/strings/fit_text.h"
 #include "kit/strings/lines.h"
 #include "kit/strings/utf8_stream.h"
 #include "kit/text/utf8.h"
@@ -20,6 +24,68 @@ namespace {
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+// What fit makes of a text read in two pieces, line by line (plain lines in the line loop) or
+// character by character: each string's figures and first characters, each lacking character's
+// first use, and the result.
+std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMap& map,
+                                    const kit::Exclusion& markup, const kit::FitRules& rules,
+                                    std::int32_t spacing, std::string_view text, std::size_t cut,
+                                    bool by_lines) {
+  kit::CharTable table = kit::make_char_table(font, map);
+  kit::FitText t;
+  kit::start_fit_text(t, rules, spacing, table);
+  kit::Exclusion e = markup;
+  kit::LineReader r;
+  r.exclusion = &e;
+  std::vector<std::uint64_t> out;
+  std::vector<char32_t> noted;
+  auto lacking = [&](char32_t c, const kit::TextPlace& at, const kit::CharInfo&) {
+    for (const char32_t n : noted) {
+      if (n == c) return;
+    }
+    noted.push_back(c);
+    out.insert(out.end(), {c, at.line, at.column});
+  };
+  const auto end_string = [&] {
+    if (!t.open) return;
+    kit::text_end(t, lacking);
+    t.open = false;
+    const kit::StringFit fit = kit::fit_end(t.fitter);
+    out.insert(out.end(), {t.line, static_cast<std::uint64_t>(fit.widest),
+                           static_cast<std::uint64_t>(fit.lines), fit.wrapped.size()});
+    out.insert(out.end(), t.shown.begin(), t.shown.begin() + t.shown_chars);
+    t.shown_chars = 0;
+  };
+  const auto on_char = [&](char32_t c, const kit::TextPlace& at, bool excluded) {
+    if (c == U'\n' && !excluded) {
+      end_string();
+    } else {
+      kit::text_char(t, c, at, excluded, lacking);
+    }
+  };
+  const auto on_plain = [&](std::uint64_t line_no, std::string_view line,
+                            const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    return kit::text_plain_line(t, line_no, line, spans, lacking);
+  };
+  const auto by_char = [&](char32_t c, const kit::TextPlace& at) {
+    kit::filter_put(e, c, at, on_char);
+  };
+  bool ok = true;
+  for (const std::string_view piece : {text.substr(0, cut), text.substr(cut)}) {
+    ok = ok && (by_lines ? kit::feed_lines(r, piece, on_char, on_plain)
+                         : kit::feed_utf8(r.utf8, piece, by_char));
+  }
+  if (by_lines) {
+    ok = ok && kit::end_lines(r, on_char);
+  } else {
+    ok = ok && kit::end_utf8(r.utf8, by_char);
+    if (ok) kit::filter_end(e, on_char);
+  }
+  if (ok) end_string();
+  out.push_back(ok ? 0 : 1);
+  return out;
 }
 
 }  // namespace
@@ -126,5 +192,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    kit::end_lines(r, to_line);
   check(ok1 == ok2 && by_char == by_line);
   check(ok1 || (s1.error.line == r.utf8.error.line && s1.error.column == r.utf8.error.column));
+
+  // fit both ways, in a font of 128 glyphs one pixel high and 0 to 3 wide, some without ink.
+  std::vector<std::uint8_t> glyph_table(128 * fon::kGlyphInfoSize);
+  std::vector<std::uint8_t> block(128);
+  for (std::int32_t i = 0; i < 128; ++i) {
+    fon::store_le32(&glyph_table[static_cast<std::size_t>(i) * 8], i % 4);
+    fon::store_le32(&glyph_table[static_cast<std::size_t>(i) * 8 + 4], i);
+    block[static_cast<std::size_t>(i)] = i % 8 < 5 ? 0xE0 : 0;
+  }
+  const std::int32_t spacing = static_cast<std::int32_t>(size % 5) - 2;
+  const fon::FontView font{{128, 1, spacing, 0, 0}, glyph_table, block};
+  static const kit::CharMap map = [] {
+    kit::CharMap m;
+    std::string why;
+    check(kit::load_map("unicode", m, why));
+    return m;
+  }();
+  rules.keep_wrapped = size % 3 == 0;
+  rules.width = static_cast<std::int64_t>(size % 13);
+  check(fit_text(font, map, e, rules, spacing, text, cut, true) ==
+        fit_text(font, map, e, rules, spacing, text, cut, false));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "listing/fast_path.h"
 #include "listing/listing.h"
 #include "listing/simd.h"
 
@@ -320,6 +321,11 @@ struct Sse2Path {
     __m128i d01, d23, x01, x23;
     decimal_lanes(v, d01, d23);
     hex_lanes(v, x01, x23);
+    return put_head(p, idx, d01, d23, x01, x23);
+  }
+  // The head's text from its numbers' digits as decimal_lanes and hex_lanes give them.
+  [[gnu::always_inline]] static char* put_head(char* p, std::uint32_t idx, __m128i d01, __m128i d23,
+                                               __m128i x01, __m128i x23) {
     Digits idx_dec, off_dec, file_dec, w_dec;
     decimal_pair(d01, idx_dec, off_dec);
     decimal_pair(d23, file_dec, w_dec);
@@ -408,8 +414,10 @@ char* put_row_pixels(char* p, const std::uint8_t* row, std::size_t width) {
   return p + width;
 }
 
-// Room kept past a row's end: pixels are stored 8 or 16 at a time, up to 7 past the last one.
+// Room kept past a row's end: pixels are stored 8 or 16 at a time, up to 7 past the last one;
+// a narrow glyph's rows in 32-character stores, up to 31 past its last line feed.
 constexpr std::size_t kPixelSlack = 16;
+constexpr std::size_t kNarrowSlack = 32;
 
 // Rows of 1 to 16 pixels, 16 bitmap bytes at a time while whole blocks of rows remain. Every
 // row stores 8 or 16 characters, and its line feed and the next row land over the excess.
@@ -540,15 +548,210 @@ char* put_narrow_section(char* p, std::int32_t index, fon::GlyphInfo g, const fo
   return p + 2;
 }
 
+// ---- Narrow rows with AVX2: a glyph of 1 to 16 pixels at a font's height has one layout of
+// rows and line feeds, so its text is made in 32-character pieces, each from one 16-byte load
+// of the bitmap, whose bytes a shuffle places under the characters they draw.
+
+constexpr std::size_t kMaxPlannedHeight = 32;
+// Width w's rows take ceil(height x (w + 1) / 32) pieces: at most this many for all 16 widths.
+constexpr std::size_t kMaxPieces = kMaxPlannedHeight * (16 * 17 / 2 + 16) / 32 + 16;
+
+// One 32-character piece of a glyph's rows: the bitmap byte under each character (from the
+// piece's load), the bit that draws it, and the character a set bit gives. A line feed, and
+// every place past the last row, tests no bit, which reads as set: it gets its own character.
+struct RowPiece {
+  std::uint8_t byte[32];
+  std::uint8_t bit[32];
+  char set[32];
+};
+
+// The pieces of every width at one height: width w's are first[w] to first[w + 1], and their
+// loads reach `reach[w]` bytes past the glyph's offset, which the block must hold.
+struct RowPlans {
+  RowPiece pieces[kMaxPieces];
+  std::uint32_t load_at[kMaxPieces];
+  std::size_t first[18];
+  std::size_t reach[17];
+};
+
+#ifdef GLYPH_FAST_X86
+void plan_rows(RowPlans& plans, std::size_t height) {
+  std::size_t n = 0;
+  plans.first[0] = plans.first[1] = 0;
+  plans.reach[0] = 0;
+  for (std::size_t w = 1; w <= 16; ++w) {
+    const std::size_t line = w + 1;
+    const std::size_t stride = (w + 7) / 8;
+    const std::size_t total = height * line;
+    plans.reach[w] = 0;
+    // The row and column of each piece's first character, counted on rather than divided out.
+    std::size_t row = 0;
+    std::size_t col = 0;
+    for (std::size_t start = 0; start < total; start += 32, ++n) {
+      RowPiece& piece = plans.pieces[n];
+      // The piece's first row starts its load: the rows it reaches lie within 16 bytes of it.
+      const std::size_t at = row * stride;
+      plans.load_at[n] = static_cast<std::uint32_t>(at);
+      plans.reach[w] = at + 16;
+      for (std::size_t j = 0; j < 32; ++j) {
+        const bool pixel = row < height && col < w;
+        piece.byte[j] = pixel ? static_cast<std::uint8_t>(row * stride + col / 8 - at) : 0x80;
+        piece.bit[j] = pixel ? static_cast<std::uint8_t>(0x80u >> (col % 8)) : 0;
+        piece.set[j] = pixel ? kInk : '\n';
+        if (++col == line) {
+          col = 0;
+          ++row;
+        }
+      }
+    }
+    plans.first[w + 1] = n;
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i tens_x2(__m256i y) {
+  const __m256i t = _mm256_mulhi_epu16(y, _mm256_set1_epi16(6554));
+  const __m256i u = _mm256_sub_epi16(y, _mm256_mullo_epi16(t, _mm256_set1_epi16(10)));
+  return _mm256_or_si256(t, _mm256_slli_epi16(u, 8));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i hex_text_x2(__m256i n) {
+  const __m256i letters =
+      _mm256_and_si256(_mm256_cmpgt_epi8(n, _mm256_set1_epi8(9)), _mm256_set1_epi8(7));
+  return _mm256_add_epi8(_mm256_add_epi8(n, _mm256_set1_epi8('0')), letters);
+}
+
+// decimal_lanes and hex_lanes for two heads at once, one in each half: every step works lane by
+// lane, and the unpacks and shuffles within each half.
+__attribute__((target("avx2"), always_inline)) inline void head_digits_x2(__m256i v, __m256i& d01,
+                                                                          __m256i& d23,
+                                                                          __m256i& x01,
+                                                                          __m256i& x23) {
+  const __m256i magic = _mm256_set1_epi32(static_cast<int>(0xD1B71759u));
+  const __m256i q02 = _mm256_srli_epi64(_mm256_mul_epu32(v, magic), 45);
+  const __m256i q13 = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), magic), 45);
+  const __m256i q = _mm256_or_si256(q02, _mm256_slli_epi64(q13, 32));
+  const __m256i r = _mm256_sub_epi32(v, _mm256_madd_epi16(q, _mm256_set1_epi32(10000)));
+  const __m256i x = _mm256_or_si256(q, _mm256_slli_epi32(r, 16));
+  const __m256i h = _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(5243)), 3);
+  const __m256i l = _mm256_sub_epi16(x, _mm256_mullo_epi16(h, _mm256_set1_epi16(100)));
+  d01 = tens_x2(_mm256_unpacklo_epi16(h, l));
+  d23 = tens_x2(_mm256_unpackhi_epi16(h, l));
+
+  __m256i b = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xB1), 0xB1);
+  b = _mm256_or_si256(_mm256_slli_epi16(b, 8), _mm256_srli_epi16(b, 8));
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(b, 4), low4);
+  const __m256i lo = _mm256_and_si256(b, low4);
+  x01 = hex_text_x2(_mm256_unpacklo_epi8(hi, lo));
+  x23 = hex_text_x2(_mm256_unpackhi_epi8(hi, lo));
+}
+
+// A glyph's rows as its width's plan lays them out, from q; returns the end of its section.
+__attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
+    char* q, const std::uint8_t* bits, std::size_t w, std::size_t height, const RowPlans& plans) {
+  const __m256i background = _mm256_set1_epi8(kBackground);
+  // Read once: the stores below may alias anything, so the plans would be read again each time.
+  const std::size_t end = plans.first[w + 1];
+  const RowPiece* const pieces = plans.pieces;
+  const std::uint32_t* const load_at = plans.load_at;
+  char* out = q;
+  for (std::size_t k = plans.first[w]; k < end; ++k, out += 32) {
+    const RowPiece& piece = pieces[k];
+    const __m256i x = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + load_at[k])));
+    const __m256i placed =
+        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.byte)));
+    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.bit));
+    const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(placed, bit), bit);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out),
+        _mm256_blendv_epi8(background,
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
+  }
+  q += height * (w + 1);
+  q[0] = '\n';
+  q[1] = '\n';
+  return q + 2;
+}
+
+// The narrow sections from i on, back to back from p while p stays at or before last (each
+// needs `room`); returns the first glyph not written. Two glyphs that the plans draw and whose
+// numbers are below 10^8 are written together, their heads' numbers turned into digits in one
+// pass; any other is written alone, one that is empty, or whose loads would pass the block's
+// end, as the SSE2 path does.
+template <class GlyphAt>
+__attribute__((target("avx2"))) std::size_t put_planned_sections(
+    char*& p, char* last, std::size_t room, std::size_t i, std::size_t end, GlyphAt glyph_at,
+    const fon::FonHeader& h, const std::uint8_t* block, std::size_t block_size,
+    const RowPlans& plans) {
+  const auto height = static_cast<std::size_t>(h.height);
+  // A drawn glyph lies in the block, so its offset is not negative.
+  const auto planned = [&](fon::GlyphInfo g) {
+    return g.width > 0 && g.width <= 16 &&
+           static_cast<std::size_t>(g.offset) + plans.reach[static_cast<std::size_t>(g.width)] <=
+               block_size;
+  };
+  char* q = p;
+  while (i < end && q <= last) {
+    const fon::GlyphInfo g = glyph_at(i);
+    if (i + 1 < end && static_cast<std::size_t>(last - q) >= room && planned(g)) {
+      const fon::GlyphInfo g2 = glyph_at(i + 1);
+      const std::uint32_t file = fon::file_offset(g.offset, h.count);
+      const std::uint32_t file2 = fon::file_offset(g2.offset, h.count);
+      // Indexes and widths are below 10^8 here: the offsets and file offsets decide.
+      if (planned(g2) && i + 1 < 100000000 &&
+          std::max(std::max(static_cast<std::uint32_t>(g.offset), file),
+                   std::max(static_cast<std::uint32_t>(g2.offset), file2)) < 100000000) {
+        const auto idx = static_cast<std::uint32_t>(i);
+        const __m256i v = _mm256_set_epi32(g2.width, static_cast<int>(file2), g2.offset,
+                                           static_cast<int>(idx + 1), g.width,
+                                           static_cast<int>(file), g.offset, static_cast<int>(idx));
+        __m256i d01, d23, x01, x23;
+        head_digits_x2(v, d01, d23, x01, x23);
+        q = Sse2Path::put_head(q, idx, _mm256_castsi256_si128(d01), _mm256_castsi256_si128(d23),
+                               _mm256_castsi256_si128(x01), _mm256_castsi256_si128(x23));
+        q = put_planned_rows(q, block + g.offset, static_cast<std::size_t>(g.width), height, plans);
+        q = Sse2Path::put_head(q, idx + 1, _mm256_extracti128_si256(d01, 1),
+                               _mm256_extracti128_si256(d23, 1), _mm256_extracti128_si256(x01, 1),
+                               _mm256_extracti128_si256(x23, 1));
+        q = put_planned_rows(q, block + g2.offset, static_cast<std::size_t>(g2.width), height,
+                             plans);
+        i += 2;
+        continue;
+      }
+    }
+    if (static_cast<std::uint32_t>(g.width) > 16) break;
+    const auto index = static_cast<std::int32_t>(i);
+    if (!planned(g)) {
+      q = put_narrow_section<Sse2Path>(q, index, g, h, block);
+    } else {
+      q = Sse2Path::head(q, index, g.width, g.offset, h.count);
+      q = put_planned_rows(q, block + g.offset, static_cast<std::size_t>(g.width), height, plans);
+    }
+    ++i;
+  }
+  p = q;
+  return i;
+}
+#else
+template <class GlyphAt>
+std::size_t put_planned_sections(char*&, char*, std::size_t, std::size_t i, std::size_t, GlyphAt,
+                                 const fon::FonHeader&, const std::uint8_t*, std::size_t,
+                                 const RowPlans&) {
+  return i;
+}
+#endif
+
 // The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, TextSink& s) {
+                  const std::uint8_t* block, std::size_t block_size, TextSink& s,
+                  const RowPlans* plans = nullptr) {
   // A section of a glyph up to 16 pixels wide is written whole after one room check, when that
   // room is small against the buffer (as for all fonts of a sane height).
   constexpr std::size_t kNarrow = 16;
   const std::size_t narrow_room =
-      h.height > 0 ? kHeadRoom + static_cast<std::size_t>(h.height) * (kNarrow + 1) + kPixelSlack
+      h.height > 0 ? kHeadRoom + static_cast<std::size_t>(h.height) * (kNarrow + 1) + kNarrowSlack
                    : 0;
   const bool narrow_font =
       h.height > 0 && h.height <= (1 << 20) && narrow_room <= s.storage.size() / 4;
@@ -559,6 +762,10 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
       char* const base = s.storage.data();
       char* const last = base + (s.storage.size() - narrow_room);
       char* p = base + s.len;
+      if (plans != nullptr) {
+        i = put_planned_sections(p, last, narrow_room, i, end, glyph_at, h, block, block_size,
+                                 *plans);
+      }
       for (; i < end; ++i) {
         const fon::GlyphInfo g = glyph_at(i);
         if (static_cast<std::uint32_t>(g.width) > kNarrow || p > last) break;
@@ -587,11 +794,24 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
 
 template <class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, TextSink& s, PixelPath path) {
+                  std::span<const std::uint8_t> block, TextSink& s, PixelPath path) {
   if (path == PixelPath::plain) {
-    return put_sections<PlainPath>(h, first, end, glyph_at, block, s);
+    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), block.size(), s);
   }
-  return put_sections<BestPath>(h, first, end, glyph_at, block, s);
+#ifdef GLYPH_FAST_X86
+  const FastPath fast =
+      resolve_fast_path(path == PixelPath::sse2 ? FastPath::sse2 : FastPath::best);
+  // Planning costs about as much as writing a hundred glyphs: only for longer runs of them, not
+  // for each of many short ranges.
+  constexpr std::size_t kPlannedRun = 256;
+  if (fast == FastPath::avx2 && end > first && end - first >= kPlannedRun && h.height > 0 &&
+      static_cast<std::size_t>(h.height) <= kMaxPlannedHeight) {
+    RowPlans plans;
+    plan_rows(plans, static_cast<std::size_t>(h.height));
+    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s, &plans);
+  }
+#endif
+  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), block.size(), s);
 }
 
 }  // namespace
@@ -635,7 +855,7 @@ bool write_listing(const fon::FontView& font, TextSink& s, PixelPath path) {
   put_header_lines(font.header, s);
   return put_sections(
       font.header, 0, font.table.size() / fon::kGlyphInfoSize,
-      [&](std::size_t i) { return fon::glyph_at(font, i); }, font.block.data(), s, path);
+      [&](std::size_t i) { return fon::glyph_at(font, i); }, font.block, s, path);
 }
 
 bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, TextSink& s,
@@ -644,7 +864,7 @@ bool write_sections(const fon::Font& font, std::size_t first, std::size_t last, 
   if (glyphs.empty()) return s.ok;
   return put_sections(
       font.header, first, std::min(last + 1, glyphs.size()),
-      [&](std::size_t i) { return glyphs[i]; }, font.block.data(), s, path);
+      [&](std::size_t i) { return glyphs[i]; }, font.block.span(), s, path);
 }
 
 }  // namespace listing

@@ -10,9 +10,10 @@
 
 namespace listing {
 
-// How bitmap rows become pixel characters: by table lookups, or with SSE2 on x86-64 (the table
-// elsewhere). Both give the same text; tests force the plain one to keep it covered.
-enum class PixelPath { plain, simd };
+// How bitmap rows become pixel characters: by table lookups, or on x86-64 with the best of SSE2
+// and AVX2 the CPU has (the table elsewhere); sse2 and avx2 ask for one (avx2 falls back to sse2
+// on a CPU without it). All give the same text; tests force each one to keep it covered.
+enum class PixelPath { plain, simd, sse2, avx2 };
 
 // Formats "%d", "%02X"/"%08X" style numbers at p and returns the end, writing nothing past it.
 // The hexadecimal form shows the 32-bit pattern, as printf's %X does for a negative int.

@@ -3,8 +3,10 @@
 #include "platform/browser.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// objbase.h and shellapi.h build on windows.h.
+#include <objbase.h>
+#include <shellapi.h>
 
 #include "platform/files.h"
 #else
@@ -24,8 +26,11 @@ namespace platform {
 
 bool open_browser(const std::string& url) {
   const std::wstring wide = widen(url);
+  // The shell may hand a URL to an extension that needs COM on the calling thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (SUCCEEDED(com)) CoUninitialize();
   return result > 32;
 }
 

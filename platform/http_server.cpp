@@ -22,6 +22,18 @@ HttpServer* http_listen(std::uint16_t port, std::size_t max_body, HttpHandler ha
   s->server.set_keep_alive_timeout(1);
   s->server.set_read_timeout(5);
   s->server.set_write_timeout(5);
+  // The port is ours alone: no other program may listen on it beside us and take its requests.
+  // (The library's default asks Windows for both sharing and exclusive use, and Windows keeps
+  // the sharing.)
+  s->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+               sizeof yes);
+#else
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+  });
   // Every method the page or a stranger might send goes to the handler, which decides; the body
   // is read (up to max_body) before it is called.
   const auto route = [s](const httplib::Request& req, httplib::Response& res) {

@@ -4,6 +4,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <thread>
+
+#include "platform/exec.h"
 #else
 #include <signal.h>
 
@@ -18,8 +22,11 @@ void (*g_stop)(void*) = nullptr;
 void* g_ctx = nullptr;
 
 #ifdef _WIN32
-BOOL WINAPI on_console_event(DWORD) {
+BOOL WINAPI on_console_event(DWORD event) {
   if (g_stop != nullptr) g_stop(g_ctx);
+  // On closing or logging off the system ends the process as soon as this returns: held here,
+  // the program finishes what it was doing and ends by itself, within the seconds it is given.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
   return TRUE;
 }
 #endif
@@ -31,6 +38,16 @@ void on_interrupt(void (*stop)(void* ctx), void* ctx) {
   g_ctx = ctx;
 #ifdef _WIN32
   SetConsoleCtrlHandler(on_console_event, TRUE);
+  // Started by glyphkit (hand_over), which passes its console events on through this event.
+  const HANDLE passed_on =
+      OpenEventW(SYNCHRONIZE, FALSE, child_stop_event_name(GetCurrentProcessId()).c_str());
+  if (passed_on != nullptr) {
+    std::thread([passed_on] {
+      if (WaitForSingleObject(passed_on, INFINITE) == WAIT_OBJECT_0 && g_stop != nullptr) {
+        g_stop(g_ctx);
+      }
+    }).detach();
+  }
 #else
   sigset_t set;
   sigemptyset(&set);

@@ -152,7 +152,7 @@ same "from-png, a negative spacing" back.fon negative.fon
 le32 256 16 0 0 0 >t16.fon
 for ((i = 0; i < 256; ++i)); do le32 0 0; done >>t16.fon
 for f in lines_end_in_cr comment_before_startfont crlf_lines; do
-  check "import, BDF $f" 255 "a glyph claims a bitmap larger than the file can hold" \
+  check "import, BDF $f" 255 "fewer bitmap rows than its glyph's box is high" \
     "$kit" import t16.fon "$reg/bdf_import/$f.bdf" out.fon
 done
 check "import, gzip in gzip" 255 "compressed again" \

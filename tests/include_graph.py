@@ -26,7 +26,7 @@ ALLOWED = {
     "platform": FORMATS,
     "kit/text": FORMATS,
     "kit/args": FORMATS,
-    "kit/bdf": FORMATS,
+    "kit/bdf": FORMATS | {"kit/import"},
     "kit/import": FORMATS,
     "kit/render": FORMATS | {"kit/text"},
     "kit/partial": FORMATS | {"kit/text"},

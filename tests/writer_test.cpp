@@ -173,11 +173,14 @@ TEST(Writer, BothPathsWriteTheReferenceListingAtEveryBufferSize) {
     const std::string want = reference_listing(f.header, f.glyphs, f.block);
     // A buffer too small for whole sections, one that splits rows of 200 pixels, and a large one.
     for (const std::size_t storage : {std::size_t{512}, std::size_t{4096}, std::size_t{1} << 16}) {
-      for (const auto path : {listing::PixelPath::plain, listing::PixelPath::simd}) {
+      for (const auto path :
+           {listing::PixelPath::plain, listing::PixelPath::sse2, listing::PixelPath::avx2}) {
         for (const bool in_place : {false, true}) {
           ASSERT_EQ(listing_of(f, storage, path, in_place), want)
               << "font " << n << ", height " << height << ", buffer " << storage << ", "
-              << (path == listing::PixelPath::plain ? "plain" : "simd")
+              << (path == listing::PixelPath::plain  ? "plain"
+                  : path == listing::PixelPath::sse2 ? "sse2"
+                                                     : "avx2")
               << (in_place ? ", in place" : "");
         }
       }

@@ -80,7 +80,7 @@ int run_compose(const Options& options) {
   settings.only_missing = has_option(options, "only-missing");
   if (const auto g = option_value(options, "gap")) {
     const auto v = parse_whole_number(*g, 0, 1024);
-    if (!v) return usage_error("compose", common::fill_message(kBadNumber, {"--gap"}));
+    if (!v) return usage_error("compose", common::fill_message(kBadNumber, {"--gap", "0", "1024"}));
     settings.gap = static_cast<std::int32_t>(*v);
   }
   CharMap map;

@@ -102,7 +102,7 @@ int run_edit(const Options& options) {
   std::uint16_t port = 0;
   if (const auto text = option_value(options, "port")) {
     const auto v = parse_whole_number(*text, 0, 65535);
-    if (!v) return usage_error("edit", common::fill_message(kBadNumber, "--port"));
+    if (!v) return usage_error("edit", common::fill_message(kBadNumber, {"--port", "0", "65535"}));
     port = static_cast<std::uint16_t>(*v);
   }
   const std::optional<std::string_view> map_spec = option_value(options, "map");

@@ -11,20 +11,23 @@
 namespace kit {
 
 int run_edit(const Options& options) {
-  // Beside glyphkit in the build tree; installed, in libexec/glyphkit/ beside its bin/.
+  // Beside glyphkit in the build tree and in the Windows zip; installed on Linux, in
+  // libexec/glyphkit/ beside its bin/.
   const std::string dir = platform::own_directory();
+  const std::string name = platform::program_file("glyphkit-edit");
   // The options as parsed, given again whole; "--" keeps a file named like an option a file.
   std::vector<std::string> args = {"glyphkit-edit"};
-  for (const auto& [name, value] : options.given) {
-    args.push_back("--" + name);
-    if (name != "no-browser") args.push_back(value);
+  for (const auto& [option, value] : options.given) {
+    args.push_back("--" + option);
+    if (option != "no-browser") args.push_back(value);
   }
   args.push_back("--");
   args.insert(args.end(), options.positional.begin(), options.positional.end());
   finish(0);  // nothing is buffered for the other program to lose
-  const std::string beside = dir + "glyphkit-edit";
-  platform::replace_process(beside, args);
-  platform::replace_process(dir + "../libexec/glyphkit/glyphkit-edit", args);
+  const std::string beside = dir + name;
+  int status = 0;
+  if (platform::hand_over(beside, args, status)) return status;
+  if (platform::hand_over(dir + "../libexec/glyphkit/" + name, args, status)) return status;
   return fail(kEditCannotStart, beside);
 }
 

@@ -80,6 +80,8 @@ std::string shown_text(const FitRun& run) {
     const char32_t c = run.str.shown[i];
     if (run.po || c == U'\t') {
       append_escaped(out, c);
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
     } else {
       append_utf8(out, c);
     }
@@ -199,9 +201,9 @@ bool feed(void* ctx, const char* bytes, std::size_t n) {
     return feed_lines(
         run.text, {bytes, n},
         [&](char32_t c, const TextPlace& at, bool excluded) { on_line_char(run, c, at, excluded); },
-        [&](std::uint64_t line_no, std::u32string_view chars,
+        [&](std::uint64_t line_no, std::string_view line,
             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-          return text_plain_line(run.str, line_no, chars, spans, note);
+          return text_plain_line(run.str, line_no, line, spans, note);
         });
   }
   const bool ok = feed_utf8(run.text.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
@@ -263,11 +265,15 @@ int run_fit(const Options& options) {
   const auto width_text = option_value(options, "width");
   if (!width_text) return usage_error("fit", common::fill_message(kNeedsOption, "--width"));
   const auto width = parse_whole_number(*width_text, 0, INT32_MAX);
-  if (!width) return usage_error("fit", common::fill_message(kBadNumber, "--width"));
+  if (!width)
+    return usage_error(
+        "fit", common::fill_message(kBadNumber, {"--width", "0", std::to_string(INT32_MAX)}));
   rules.width = *width;
   if (const auto lines_text = option_value(options, "lines")) {
     const auto lines = parse_whole_number(*lines_text, 1, INT32_MAX);
-    if (!lines) return usage_error("fit", common::fill_message(kBadNumber, "--lines"));
+    if (!lines)
+      return usage_error(
+          "fit", common::fill_message(kBadNumber, {"--lines", "1", std::to_string(INT32_MAX)}));
     rules.lines = *lines;
   }
   rules.wrap = has_option(options, "wrap");
@@ -296,8 +302,9 @@ int run_fit(const Options& options) {
   }
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
-  fon::Font font;
-  if (!read_font(options.positional[0], font, error)) return fail(error);
+  FontBytes font_bytes;
+  fon::FontView font;
+  if (!read_font_view(options.positional[0], font_bytes, font, error)) return fail(error);
   CharTable table = make_char_table(font, map);
 
   Totals totals;

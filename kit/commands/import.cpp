@@ -1,5 +1,5 @@
 // glyphkit import: glyphs from another font (TrueType, OpenType, BDF, PCF, FNT, .hex) drawn into
-// the slots of a FON font.
+// the slots of a FON font. BDF and .hex are read by our own readers, the others by FreeType.
 #include "kit/import/import.h"
 
 #include <algorithm>
@@ -15,11 +15,13 @@
 
 #include "common/message.h"
 #include "fonfile/save.h"
+#include "kit/bdf/reader.h"
 #include "kit/commands/commands.h"
 #include "kit/commands/messages.h"
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/files/output.h"
+#include "kit/import/charset.h"
 #include "kit/import/cut.h"
 #include "kit/import/freetype_source.h"
 #include "kit/import/hex_font.h"
@@ -56,11 +58,9 @@ int build_failed(BuildError e, const std::string& path) {
   return fail(kNoMemory);
 }
 
-bool read_whole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  platform::WholeFile whole;
+bool read_whole(const std::string& path, platform::WholeFile& whole) {
   switch (read_whole_file(path, whole, kMaxSourceBytes)) {
     case WholeError::none:
-      bytes.assign(whole.bytes.begin(), whole.bytes.end());
       return true;
     case WholeError::too_large:
       return fail_line(fill(kSourceTooLarge, path)), false;
@@ -78,8 +78,17 @@ struct Source {
   HexFont hex;
   platform::MappedFile hex_file;  // the .hex text the glyphs point into, where it is mapped
   std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
+  bool is_bdf = false;
+  platform::WholeFile file;            // mapped: a BDF's glyphs are read from it as they stand
+  std::vector<std::uint8_t> unpacked;  // a compressed font's content
+  BdfFont bdf;
+  std::size_t bdf_hint = 0;
   FreetypeFont ft;
-  CharMap codepage;  // the code page a font without a Unicode map names
+  // The font's codes are Unicode code points, else bytes of this code page (0: a charset of
+  // which only ASCII is known to be Unicode's).
+  bool unicode = true;
+  std::uint32_t codepage_number = 0;
+  CharMap codepage;
   SourceMetrics metrics;
 };
 
@@ -97,9 +106,10 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
       return 0;
     case FreetypeError::not_a_font:
     case FreetypeError::freetype:
+    case FreetypeError::bdf_text:
       return fail_line(fill(kNotASourceFont, path, r.detail));
-    case FreetypeError::bitmap_claims:
-      return fail_line(fill(kBitmapClaims, path));
+    case FreetypeError::too_many_glyphs:
+      return fail_line(fill(kTooManyForFreetype, path, r.detail));
     case FreetypeError::too_large:
       return fail_line(fill(kSourceTooLarge, path));
     case FreetypeError::packed_twice:
@@ -148,14 +158,41 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.metrics = {kHexAscent, kHexDescent};
     return 0;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!read_whole(path, bytes)) return -1;
-  const FreetypeResult r = open_freetype_font(std::move(bytes), height, size, out.ft);
-  if (r.error != FreetypeError::none) return freetype_failure(path, r);
-  if (!out.ft.unicode && out.ft.codepage != 0 && !codepage_map(out.ft.codepage, out.codepage)) {
-    out.ft.codepage = 0;  // the system has no converter for it: ASCII alone, then
+  if (!read_whole(path, out.file)) return -1;
+  std::span<const std::uint8_t> bytes = out.file.bytes;
+  bool packed = false;
+  if (const FreetypeResult r = unpack_font(bytes, out.unpacked, packed);
+      r.error != FreetypeError::none) {
+    return freetype_failure(path, r);
   }
-  out.metrics = out.ft.metrics;
+  if (packed) bytes = out.unpacked;
+  if (is_bdf(bytes)) {
+    out.is_bdf = true;
+    const BdfResult r = read_bdf(bytes, out.bdf);
+    if (r.error == BdfError::no_memory) return fail(kNoMemory);
+    if (r.error != BdfError::none) {
+      return fail_line(fill(kBdfLine, path, std::to_string(r.line), bdf_message(r.error)));
+    }
+    out.unicode = charset_is_unicode(out.bdf.registry, out.bdf.encoding);
+    out.codepage_number = out.unicode ? 0 : charset_codepage(out.bdf.registry, out.bdf.encoding);
+    out.metrics = out.bdf.metrics;
+    // A font that gives no height stands on the bottom of its strike.
+    if (std::int64_t{out.metrics.ascent} + out.metrics.descent <= 0) {
+      out.metrics = {out.bdf.pixel_size, 0};
+    }
+  } else {
+    std::vector<std::uint8_t> owned =
+        packed ? std::move(out.unpacked) : std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    const FreetypeResult r = open_freetype_font(std::move(owned), height, size, out.ft);
+    if (r.error != FreetypeError::none) return freetype_failure(path, r);
+    out.unicode = out.ft.unicode;
+    out.codepage_number = out.ft.codepage;
+    out.metrics = out.ft.metrics;
+  }
+  if (!out.unicode && out.codepage_number != 0 &&
+      !codepage_map(out.codepage_number, out.codepage)) {
+    out.codepage_number = 0;  // the system has no converter for it: ASCII alone, then
+  }
   return 0;
 }
 
@@ -193,14 +230,20 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   // A font in a code page is looked up by the byte the code page has for c; in an unknown
   // charset only ASCII is known to be the same.
   std::uint32_t code = c;
-  if (!source.ft.unicode) {
-    if (source.ft.codepage != 0) {
+  if (!source.unicode) {
+    if (source.codepage_number != 0) {
       const std::optional<std::uint32_t> byte = to_index(source.codepage, c);
       if (!byte) return 0;
       code = *byte;
     } else if (c >= 0x80) {
       return 0;
     }
+  }
+  if (source.is_bdf) {
+    const BdfGlyph* g = find_bdf_glyph(source.bdf, code, source.bdf_hint);
+    if (g == nullptr) return 0;
+    to_source_glyph(source.bdf, *g, out);
+    return 1;
   }
   bool found = false;
   const FreetypeResult r = load_freetype_glyph(source.ft, code, out, found);
@@ -313,7 +356,9 @@ int run_import(const Options& options) {
   } else {
     baseline = source_baseline(source.metrics, height);
   }
-  if (!source.is_hex) {
+  if (source.is_bdf) {
+    print(fill(kStrikeChosen, std::to_string(source.bdf.pixel_size)) + "\n");
+  } else if (!source.is_hex) {
     print(fill(source.ft.scalable ? kSizeChosen : kStrikeChosen,
                std::to_string(source.ft.pixel_size)) +
           "\n");
@@ -348,7 +393,8 @@ int run_import(const Options& options) {
 
   // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
   // added up first, so the font is refused before memory is spent on them.
-  if (slots_may_pass_block(font, targets.size())) {
+  if (slots_may_pass_block(font, targets.size(),
+                           source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
     std::int64_t total = 0;
     if (!measure_slots(
             font, targets, has_option(options, "only-missing"), mode,

@@ -8,6 +8,7 @@
 
 #include "common/message.h"
 #include "kit/args/messages.h"
+#include "kit/bdf/messages.h"
 #include "kit/check/messages.h"
 #include "kit/edit/messages.h"
 #include "kit/files/messages.h"
@@ -295,8 +296,9 @@ inline constexpr std::string_view kPackedTwice =
     "%s: a compressed font whose content is compressed again; unpack it first";
 inline constexpr std::string_view kHexLine = "%s:%s: %s";
 inline constexpr std::string_view kNotASourceFont = "%s: not a font FreeType can read (%s)";
-inline constexpr std::string_view kBitmapClaims =
-    "%s: a glyph claims a bitmap larger than the file can hold";
+inline constexpr std::string_view kBdfLine = "%s:%s: %s";
+inline constexpr std::string_view kTooManyForFreetype =
+    "%s: its glyphs are numbered up to %s, past the 65,535 FreeType keeps";
 inline constexpr std::string_view kNoStrike = "%s: a bitmap font without a strike";
 inline constexpr std::string_view kGlyphFailed = "%s: %s: %s";
 inline constexpr std::string_view kGlyphTooLarge = "the glyph is larger than 4096 pixels";

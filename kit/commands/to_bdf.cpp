@@ -25,9 +25,9 @@ int run_to_bdf(const Options& options) {
   const std::string& font_path = options.positional[0];
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
-  platform::WholeFile file;
+  FontBytes kept;
   fon::FontView font;
-  if (!read_font_view(font_path, file, font, error)) return fail(error);
+  if (!read_font_view(font_path, kept, font, error)) return fail(error);
   const std::size_t count = fon::glyph_count(font);
   if (font.header.height < 1) return fail(kNoRows, font_path);
   // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file. A BDF file

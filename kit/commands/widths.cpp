@@ -22,7 +22,7 @@ int run_widths(const Options& options) {
   std::int32_t pad = 0;
   if (const auto p = option_value(options, "pad")) {
     const auto v = parse_whole_number(*p, 0, 4096);
-    if (!v) return usage_error("widths", common::fill_message(kBadNumber, {"--pad"}));
+    if (!v) return usage_error("widths", common::fill_message(kBadNumber, {"--pad", "0", "4096"}));
     pad = static_cast<std::int32_t>(*v);
   }
   CharMap map;

@@ -34,10 +34,21 @@ bool read_font(const std::string& path, fon::Font& font, std::string& error) {
   return !load_failed(fon::load_font(src, font), path, error);
 }
 
-bool read_font_view(const std::string& path, platform::WholeFile& file, fon::FontView& font,
+bool read_font_view(const std::string& path, FontBytes& keep, fon::FontView& font,
                     std::string& error) {
-  if (!read_whole_text(path, file, error)) return false;
-  return !load_failed(fon::load_font(file.bytes, font), path, error);
+  platform::File file = platform::open_for_reading(path);
+  if (!file) {
+    error = common::fill_message(kCannotOpen, path);
+    return false;
+  }
+  keep.map = platform::map_file(file.f);
+  if (keep.map) return !load_failed(fon::load_font(keep.map.bytes(), font), path, error);
+  fon::ByteSource src = platform::file_source(file.f);
+  if (load_failed(fon::load_font(src, keep.read), path, error)) return false;
+  keep.table.resize(keep.read.glyphs.len * fon::kGlyphInfoSize);
+  fon::encode_glyphs(keep.read.glyphs.span(), keep.table.data());
+  font = {keep.read.header, keep.table, keep.read.block.span()};
+  return true;
 }
 
 bool load_font_bytes(std::span<const std::uint8_t> bytes, const std::string& name, fon::Font& font,

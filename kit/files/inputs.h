@@ -12,6 +12,7 @@
 
 #include "fonfile/fon.h"
 #include "kit/text/charmap.h"
+#include "platform/mapped_file.h"
 #include "platform/whole_file.h"
 
 namespace kit {
@@ -20,10 +21,16 @@ namespace kit {
 // "PATH: " and what is wrong with it.
 [[nodiscard]] bool read_font(const std::string& path, fon::Font& font, std::string& error);
 
-// The same with nothing copied: the file mapped where it can be, the font's table and block
-// where they stand in it. The view lives as long as `file`.
-[[nodiscard]] bool read_font_view(const std::string& path, platform::WholeFile& file,
-                                  fon::FontView& font, std::string& error);
+// A font used where its bytes stand: a regular file mapped, anything else read and its table
+// encoded again; the view points into `keep`, which must outlive it. Only the slots looked at
+// are read from the file, so a large font costs little to open. Errors as read_font's.
+struct FontBytes {
+  platform::MappedFile map;
+  fon::Font read;
+  std::vector<std::uint8_t> table;
+};
+[[nodiscard]] bool read_font_view(const std::string& path, FontBytes& keep, fon::FontView& font,
+                                  std::string& error);
 
 // The same, keeping the file's bytes as well, for writing it back with a few of them changed.
 [[nodiscard]] bool read_font_bytes(const std::string& path, std::vector<std::uint8_t>& bytes,

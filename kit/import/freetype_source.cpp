@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kit/import/charset.h"
 #include "kit/import/import.h"
 
 namespace kit {
@@ -130,20 +131,19 @@ FreetypeResult unpack(std::vector<std::uint8_t>& bytes, OpenPacked open) {
   return result;
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The code page a BDF or PCF charset names: Microsoft CP1250 to CP1254, IBM CP437 and CP866.
-std::uint32_t bdf_codepage(std::string_view registry, std::string_view encoding) {
-  if (!same_text(registry, "microsoft") && !same_text(registry, "ibm")) return 0;
-  for (const std::uint32_t cp : {1250u, 1251u, 1252u, 1253u, 1254u, 437u, 866u}) {
-    if (same_text(encoding, "cp" + std::to_string(cp))) return cp;
+// Whether FreeType would take the bytes as BDF: STARTFONT after blank and COMMENT lines.
+bool starts_bdf(std::span<const std::uint8_t> bytes) {
+  std::size_t p = 0;
+  while (p < bytes.size()) {
+    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
+    const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + p, bytes.size() - p);
+    if (!rest.starts_with("COMMENT") && !rest.starts_with("\r") && !rest.starts_with("\n")) {
+      return rest.starts_with("STARTFONT");
+    }
+    while (p < bytes.size() && bytes[p] != '\n') ++p;
+    ++p;
   }
-  return 0;
+  return false;
 }
 
 // The code page of a Windows font charset.
@@ -223,10 +223,8 @@ FreetypeResult choose_strike(FT_Face face, std::int32_t height, std::int32_t siz
   return {};
 }
 
-}  // namespace
-
-FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t height,
-                                  std::int32_t size, FreetypeFont& out) {
+FreetypeResult open_font(std::vector<std::uint8_t> bytes, std::int32_t height, std::int32_t size,
+                         bool bdf_allowed, FreetypeFont& out) {
   out = {};
   out.state.reset(new FreetypeState);
   FreetypeState& st = *out.state;
@@ -238,14 +236,20 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
     // FreeType would unpack a second layer itself, with no limit.
     if (packing(bytes) != nullptr) return {FreetypeError::packed_twice, {}};
   }
-  // FreeType sizes a BDF glyph's bitmap from its BBX line before reading any row of it.
-  if (!bdf_bitmaps_fit(bytes)) return {FreetypeError::bitmap_claims, {}};
+  // BDF is read by our own reader: FreeType numbers a BDF's glyphs in 16 bits, and sizes each
+  // glyph's bitmap from its BBX line before it reads a row.
+  if (!bdf_allowed && starts_bdf(bytes)) return {FreetypeError::bdf_text, {}};
   st.bytes = std::move(bytes);
   if (FT_Error e = FT_New_Memory_Face(st.library, st.bytes.data(),
                                       static_cast<FT_Long>(st.bytes.size()), 0, &st.face);
       e != 0) {
     st.face = nullptr;
     return freetype_failed(e);
+  }
+  // Past that, the drivers of bitmap formats hand out glyph indices cut to 16 bits: a wrong
+  // glyph, not a missing one. Index 0 is the missing glyph's.
+  if (st.face->num_glyphs > kMaxGlyphIndex + 1) {
+    return {FreetypeError::too_many_glyphs, std::to_string(st.face->num_glyphs - 1)};
   }
   out.unicode = FT_Select_Charmap(st.face, FT_ENCODING_UNICODE) == 0;
   if (!out.unicode && st.face->num_charmaps > 0) {
@@ -260,7 +264,7 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
           *registry == '\0') {
         out.unicode = true;
       } else {
-        out.codepage = bdf_codepage(registry, encoding == nullptr ? "" : encoding);
+        out.codepage = charset_codepage(registry, encoding == nullptr ? "" : encoding);
       }
     } else if (format == "Windows FNT") {
       FT_WinFNT_HeaderRec header;
@@ -270,6 +274,39 @@ FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t 
   out.scalable = FT_IS_SCALABLE(st.face);
   return out.scalable ? choose_outline_size(st.face, height, size, out)
                       : choose_strike(st.face, height, size, out);
+}
+
+}  // namespace
+
+FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes, std::int32_t height,
+                                  std::int32_t size, FreetypeFont& out) {
+  return open_font(std::move(bytes), height, size, false, out);
+}
+
+FreetypeResult open_freetype_bdf(std::vector<std::uint8_t> bytes, FreetypeFont& out) {
+  return open_font(std::move(bytes), 0, 0, true, out);
+}
+
+FreetypeResult unpack_font(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out,
+                           bool& packed) {
+  out.clear();
+  const OpenPacked open = packing(bytes);
+  packed = open != nullptr;
+  if (!packed) return {};
+  out.assign(bytes.begin(), bytes.end());
+  if (FreetypeResult r = unpack(out, open); r.error != FreetypeError::none) return r;
+  if (packing(out) != nullptr) return {FreetypeError::packed_twice, {}};
+  return {};
+}
+
+std::vector<std::uint32_t> freetype_codes(const FreetypeFont& font) {
+  std::vector<std::uint32_t> codes;
+  FT_UInt index = 0;
+  for (FT_ULong code = FT_Get_First_Char(font.state->face, &index); index != 0;
+       code = FT_Get_Next_Char(font.state->face, code, &index)) {
+    codes.push_back(static_cast<std::uint32_t>(code));
+  }
+  return codes;
 }
 
 FreetypeResult load_freetype_glyph(FreetypeFont& font, std::uint32_t code, SourceGlyph& out,

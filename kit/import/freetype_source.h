@@ -1,6 +1,6 @@
 // Glyphs from fonts FreeType reads: TrueType and OpenType rasterised to 1 bit with hinting, and
-// the bitmap strikes of BDF, PCF and Windows FNT fonts. The only file that calls FreeType; the
-// rest of the program sees our own records.
+// the bitmap strikes of PCF and Windows FNT fonts (BDF has a reader of our own, kit/bdf/). The
+// only file that calls FreeType; the rest of the program sees our own records.
 #pragma once
 
 #include <cstdint>
@@ -32,27 +32,43 @@ struct FreetypeFont {
 
 enum class FreetypeError {
   none,
-  not_a_font,     // no FreeType driver knows the format
-  freetype,       // FreeType failed; detail holds its reason
-  bitmap_claims,  // a glyph claims a bitmap larger than the file could hold
-  too_large,      // a compressed font unpacks beyond the limit, or a glyph is beyond kMaxSourceSide
-  packed_twice,   // a compressed font whose content is compressed again
-  no_strike,      // a bitmap font without a strike
+  not_a_font,    // no FreeType driver knows the format
+  freetype,      // FreeType failed; detail holds its reason
+  too_large,     // a compressed font unpacks beyond the limit, or a glyph is beyond kMaxSourceSide
+  packed_twice,  // a compressed font whose content is compressed again
+  no_strike,     // a bitmap font without a strike
   no_memory,
+  bdf_text,         // BDF, which is read by our own reader
+  too_many_glyphs,  // glyphs numbered past kMaxGlyphIndex; detail holds the last number
 };
+
+// The largest glyph index FreeType's bitmap drivers keep whole.
+inline constexpr long kMaxGlyphIndex = 65535;
 
 struct FreetypeResult {
   FreetypeError error = FreetypeError::none;
   std::string detail;  // FreeType's reason, for FreetypeError::freetype
 };
 
-// Opens the font held in bytes (which it keeps). An outline font is set to size pixels when size
-// is above 0, else to the largest pixel size whose ascent plus descent fits height; a bitmap font
-// takes the strike whose height is nearest size when size is above 0, else the tallest that fits
-// height, else the shortest.
+// A gzip, LZW or bzip2 compressed font unpacked into out through FreeType's stream for it, packed
+// then true; else packed is false and out empty. Refused beyond 64 MB, or compressed twice.
+[[nodiscard]] FreetypeResult unpack_font(std::span<const std::uint8_t> bytes,
+                                         std::vector<std::uint8_t>& out, bool& packed);
+
+// Opens the font held in bytes (which it keeps), unpacking it first where it is compressed. An
+// outline font is set to size pixels when size is above 0, else to the largest pixel size whose
+// ascent plus descent fits height; a bitmap font takes the strike whose height is nearest size when
+// size is above 0, else the tallest that fits height, else the shortest.
 [[nodiscard]] FreetypeResult open_freetype_font(std::vector<std::uint8_t> bytes,
                                                 std::int32_t height, std::int32_t size,
                                                 FreetypeFont& out);
+
+// FreeType's own reading of a BDF font, for the tests that hold our reader to it. Only for text
+// that reader took: FreeType sizes each glyph's bitmap from its BBX before it reads a row.
+[[nodiscard]] FreetypeResult open_freetype_bdf(std::vector<std::uint8_t> bytes, FreetypeFont& out);
+
+// Every character code the font's chosen charmap holds, rising: for the same tests.
+std::vector<std::uint32_t> freetype_codes(const FreetypeFont& font);
 
 // The glyph for a character code of the font (see unicode and codepage); found is false when the
 // font has none.

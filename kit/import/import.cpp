@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <string_view>
 
 #include "fonfile/save.h"
 
@@ -126,8 +125,8 @@ std::int64_t drawn_size(const fon::Font& font) {
 
 }  // namespace
 
-bool slots_may_pass_block(const fon::Font& font, std::size_t targets) {
-  const std::int64_t widest = fon::row_size(kMaxSourceSide) * font.header.height;
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets, std::int32_t widest_slot) {
+  const std::int64_t widest = fon::row_size(widest_slot) * font.header.height;
   return static_cast<double>(drawn_size(font)) +
              static_cast<double>(widest) * static_cast<double>(targets) >
          static_cast<double>(fon::kMaxBlockSize);
@@ -159,13 +158,19 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
   out.offset = arena.size();
   const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
   // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
-  // program wrote) is copied as it is: whole bytes, every row on its own row, nothing to cut.
+  // program wrote) is copied as it is: every row on its own row, nothing to cut, only the bits
+  // past the width cleared.
   if (mode == WidthMode::advance && glyph.left == 0 && glyph.top == baseline + 1 &&
-      glyph.rows == height && glyph.advance == glyph.width && glyph.width % 8 == 0 &&
-      glyph.width <= kMaxSourceSide &&
+      glyph.rows == height && glyph.advance == glyph.width && glyph.width <= kMaxSourceSide &&
       glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
     out.width = glyph.width;
     arena.insert(arena.end(), glyph.bits.begin(), glyph.bits.end());
+    if (glyph.width % 8 != 0) {
+      const auto mask = static_cast<std::uint8_t>(0xFF00u >> (glyph.width % 8));
+      for (std::size_t at = out.offset + src_stride - 1; at < arena.size(); at += src_stride) {
+        arena[at] = static_cast<std::uint8_t>(arena[at] & mask);
+      }
+    }
     return out;
   }
   const std::size_t src_rows = src_stride == 0
@@ -435,67 +440,6 @@ BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spac
     return BuildError::no_memory;
   }
   return BuildError::none;
-}
-
-namespace {
-
-// A decimal number at p, saturated to +-2^31, skipping blanks first; false when there is none.
-bool scan_number(std::span<const std::uint8_t> bytes, std::size_t& p, std::int64_t& value) {
-  while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-  bool negative = false;
-  if (p < bytes.size() && (bytes[p] == '-' || bytes[p] == '+')) negative = bytes[p++] == '-';
-  const std::size_t start = p;
-  value = 0;
-  for (; p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9'; ++p) {
-    value = std::min<std::int64_t>(value * 10 + (bytes[p] - '0'), std::int64_t{1} << 31);
-  }
-  if (negative) value = -value;
-  return p > start;
-}
-
-bool starts_with(std::span<const std::uint8_t> bytes, std::size_t p, std::string_view word) {
-  return bytes.size() - p >= word.size() &&
-         std::memcmp(bytes.data() + p, word.data(), word.size()) == 0;
-}
-
-}  // namespace
-
-bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes) {
-  // Lines end as FreeType's reader ends them: at CR, LF or CR LF.
-  auto next_line = [&](std::size_t p) {
-    while (p < bytes.size() && bytes[p] != '\r' && bytes[p] != '\n') ++p;
-    if (p < bytes.size() && bytes[p] == '\r') ++p;
-    if (p < bytes.size() && bytes[p] == '\n') ++p;
-    return p;
-  };
-  // Blank and COMMENT lines may stand before STARTFONT.
-  std::size_t p = 0;
-  while (p < bytes.size()) {
-    while (p < bytes.size() && (bytes[p] == ' ' || bytes[p] == '\t')) ++p;
-    if (p < bytes.size() && (bytes[p] == '\r' || bytes[p] == '\n')) {
-      p = next_line(p);
-    } else if (starts_with(bytes, p, "COMMENT")) {
-      p = next_line(p);
-    } else {
-      break;
-    }
-  }
-  if (!starts_with(bytes, p, "STARTFONT")) return true;
-  std::uint64_t claimed = 0;
-  for (; p < bytes.size(); p = next_line(p)) {
-    if (starts_with(bytes, p, "BBX") && bytes.size() - p > 3 &&
-        (bytes[p + 3] == ' ' || bytes[p + 3] == '\t')) {
-      std::size_t q = p + 3;
-      std::int64_t w = 0;
-      std::int64_t h = 0;
-      if (scan_number(bytes, q, w) && scan_number(bytes, q, h)) {
-        if (w > kMaxSourceSide || h > kMaxSourceSide) return false;
-        if (w > 0 && h > 0) claimed += static_cast<std::uint64_t>((w + 7) / 8 * h);
-        if (claimed > bytes.size()) return false;
-      }
-    }
-  }
-  return true;
 }
 
 }  // namespace kit

@@ -57,9 +57,11 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
 // slots can be added up before any is placed.
 std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
 
-// Whether slots for `targets` glyphs, each as wide as a source glyph may be, could pass the 2 GiB
-// of a block together with the font's glyphs: only then is measure_slots needed.
-bool slots_may_pass_block(const fon::Font& font, std::size_t targets);
+// Whether slots for `targets` glyphs, each as wide as a source glyph may be (or `widest`, where
+// the source knows its widest glyph), could pass the 2 GiB of a block together with the font's
+// glyphs: only then is measure_slots needed.
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets,
+                          std::int32_t widest = kMaxSourceSide);
 
 // The block size the font would have once the glyphs `find` gives for targets were placed (with
 // only_missing, only into slots of width 0). find returns 1 with the glyph, 0 when the source has
@@ -107,10 +109,5 @@ struct SlotReplacement {
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
                                     fon::Font& out);
-
-// For a BDF font (text starting with STARTFONT): true when every glyph's BBX is within
-// kMaxSourceSide and all the bitmaps they claim together fit in the bytes of the file, which a
-// font that holds its rows always does. Anything else is not BDF and passes.
-bool bdf_bitmaps_fit(std::span<const std::uint8_t> bytes);
 
 }  // namespace kit

@@ -26,7 +26,7 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
-  std::uint8_t* expanded = nullptr;
+  std::uint8_t* unpacked = nullptr;
   // A palette picture's entries as RGBA.
   std::uint8_t palette[256][4] = {};
   int palette_size = 0;
@@ -161,12 +161,43 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   return 1;
 }
 
+// A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
+// For 4 bits, the largest index of the row too, found on the way (else 0).
+std::uint8_t unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_t* out) {
+  const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
+  if (depth == 4) {
+    std::uint8_t high = 0, low = 0;
+    for (std::size_t i = 0; i < width / 2; ++i) {
+      high = std::max(high, row[i]);
+      low = std::max(low, static_cast<std::uint8_t>(row[i] & 0x0F));
+      out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
+      out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
+    }
+    if (width % 2 != 0) {
+      // The last byte's low bits are padding, not a pixel.
+      out[width - 1] = static_cast<std::uint8_t>(row[width / 2] >> 4);
+      high = std::max(high, row[width / 2]);
+    }
+    return std::max(static_cast<std::uint8_t>(high >> 4), low);
+  } else {
+    const auto per = static_cast<unsigned>(8 / depth);
+    const auto mask = static_cast<unsigned>((1 << depth) - 1);
+    for (std::size_t i = 0; i < bytes; ++i) {
+      for (unsigned k = 0; k < per; ++k) {
+        const unsigned shift = 8 - static_cast<unsigned>(depth) * (k + 1);
+        out[i * per + k] = static_cast<std::uint8_t>(row[i] >> shift & mask);
+      }
+    }
+  }
+  return 0;
+}
+
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
                 std::span<const Rgb> palette, const png_text* texts, int text_count,
-                PngRowSource rows) {
+                PngRowSource rows, PngPacking packing) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, width, height);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, packing.bits, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[PNG_MAX_PALETTE_LENGTH];
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -174,10 +205,11 @@ bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint3
   }
   png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
   if (text_count > 0) png_set_text(png, info, texts, text_count);
-  // Palette rows gain nothing from filters; zlib's default level is what paint programs use.
+  // Palette rows gain nothing from filters.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, packing.level);
   png_write_info(png, info);
+  if (packing.bits < 8) png_set_packing(png);
   for (std::uint32_t y = 0; y < height; ++y) png_write_row(png, rows.row(rows.ctx, y));
   png_write_end(png, nullptr);
   return true;
@@ -194,7 +226,8 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   // A damaged chunk, ancillary or not, and a palette index past the palette fail the reading.
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_set_benign_errors(png, 0);
-  png_set_check_for_invalid_index(png, 1);
+  // Palette indices are checked as the rows come out (below), each row whole.
+  png_set_check_for_invalid_index(png, 0);
   // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
   // unread, so none of them can ask for memory.
   static const png_byte kSkipped[] =
@@ -210,8 +243,8 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  // A palette picture's indices are looked up here rather than by libpng, which draws an index
-  // past the palette as black, the ink colour, and says nothing.
+  // A palette picture's rows stay indices, each checked here: libpng draws an index past the
+  // palette as black, the ink colour, and says nothing.
   const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
   if (palette) {
     png_colorp entries = nullptr;
@@ -228,7 +261,6 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
       c.palette[i][2] = entries[i].blue;
       c.palette[i][3] = a;
     }
-    if (depth < 8) png_set_packing(png);
   } else {
     png_set_expand(png);  // low-depth grey to 8 bits, tRNS to alpha
     png_set_scale_16(png);
@@ -239,7 +271,10 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   }
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const std::size_t row_bytes = std::size_t{width} * (palette ? 1 : 4);
+  // A palette picture's rows as stored, packed when of fewer than 8 bits a pixel.
+  const std::size_t row_bytes = palette
+                                    ? (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8
+                                    : std::size_t{width} * 4;
   if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row size");
 
   out.texts = c.texts;
@@ -248,20 +283,32 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   out.interlaced = passes > 1;
   out.grey = (colour & PNG_COLOR_MASK_COLOR) == 0;
   out.grey_depth = depth;
+  if (palette) {
+    out.palette = c.palette;
+    out.palette_size = c.palette_size;
+  }
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
-  if (palette) {
-    c.expanded = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} * 4));
-    if (c.expanded == nullptr) return PngReadError::no_memory;
+  // A palette row unpacked to a byte a pixel here, by loops the compiler runs many pixels at a
+  // time (libpng's own goes a pixel at a time), then the indices the depth allows past the
+  // palette looked for by the row's largest.
+  if (palette && depth < 8) {
+    c.unpacked = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} + 8));
+    if (c.unpacked == nullptr) return PngReadError::no_memory;
   }
-  // The row as RGBA: as libpng gave it, or its palette indices looked up.
-  auto rgba = [&](const std::uint8_t* row) -> const std::uint8_t* {
-    if (!palette) return row;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (row[x] >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
-      std::memcpy(c.expanded + 4 * std::size_t{x}, c.palette[row[x]], 4);
+  const bool check = palette && c.palette_size < (1 << depth);
+  auto checked = [&](const std::uint8_t* row) {
+    std::uint8_t top = 0;
+    if (palette && depth < 8) {
+      top = unpack(row, width, depth, c.unpacked);
+      row = c.unpacked;
     }
-    return c.expanded;
+    if (!check) return row;
+    if (depth != 4) {
+      for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
+    }
+    if (top >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
+    return row;
   };
   if (passes > 1) {
     // The passes fill the whole picture before any row is complete.
@@ -272,14 +319,14 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
     for (std::uint32_t y = 0; y < height; ++y) c.rows[y] = c.image + row_bytes * y;
     png_read_image(png, c.rows);
     for (std::uint32_t y = 0; y < height; ++y) {
-      if (!handler.on_row(handler.ctx, y, rgba(c.rows[y]))) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, checked(c.rows[y]))) return PngReadError::stopped;
     }
   } else {
     c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes));
     if (c.image == nullptr) return PngReadError::no_memory;
     for (std::uint32_t y = 0; y < height; ++y) {
       png_read_row(png, c.image, nullptr);
-      if (!handler.on_row(handler.ctx, y, rgba(c.image))) return PngReadError::stopped;
+      if (!handler.on_row(handler.ctx, y, checked(c.image))) return PngReadError::stopped;
     }
   }
   png_read_end(png, nullptr);
@@ -290,7 +337,7 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
 
 bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t height,
                        std::span<const Rgb> palette, std::span<const PngText> texts,
-                       PngRowSource rows, std::string& error) {
+                       PngRowSource rows, std::string& error, PngPacking packing) {
   error.clear();
   PngContext c;
   c.sink = &sink;
@@ -308,15 +355,15 @@ bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t h
   if (ok) {
     png_set_write_fn(png, &c, write_data, flush_data);
     ok = write_body(png, info, width, height, palette, chunks.data(),
-                    static_cast<int>(chunks.size()), rows);
+                    static_cast<int>(chunks.size()), rows, packing);
   }
   png_destroy_write_struct(&png, &info);
   if (!ok && !c.io_failed) error = c.error[0] != 0 ? c.error : "out of memory";
   return ok;
 }
 
-PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngReadHandler handler,
-                           std::string& detail) {
+PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHandler handler,
+                      std::string& detail) {
   detail.clear();
   std::uint8_t signature[8];
   if (fon::read_fully(src, signature, sizeof signature) != 8 ||
@@ -340,7 +387,7 @@ PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits, PngRea
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
-  std::free(c.expanded);
+  std::free(c.unpacked);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

@@ -25,11 +25,20 @@ struct PngRowSource {
   const std::uint8_t* (*row)(void* ctx, std::uint32_t y) = nullptr;
 };
 
-// Writes an 8-bit palette picture with the text chunks before its image data. On failure,
-// error holds libpng's reason, or is empty when the sink failed.
+// How a palette picture is stored: the bits a pixel (1, 2, 4 or 8; the palette must fit) and
+// zlib's level.
+struct PngPacking {
+  int bits = 8;
+  int level = 6;
+};
+
+// Writes a palette picture with the text chunks before its image data. The rows are handed out
+// a byte a pixel whatever `packing.bits` is. On failure, error holds libpng's reason, or is
+// empty when the sink failed.
 [[nodiscard]] bool write_palette_png(fon::ByteSink& sink, std::uint32_t width, std::uint32_t height,
                                      std::span<const Rgb> palette, std::span<const PngText> texts,
-                                     PngRowSource rows, std::string& error);
+                                     PngRowSource rows, std::string& error,
+                                     PngPacking packing = {});
 
 struct PngInfo {
   std::uint32_t width = 0;
@@ -38,6 +47,9 @@ struct PngInfo {
   // Saved in greyscale, and the bits of each grey value (before they are widened to 8).
   bool grey = false;
   int grey_depth = 8;
+  // A palette picture: its entries as RGBA (alpha from tRNS), and its rows come as indices.
+  const std::uint8_t (*palette)[4] = nullptr;
+  int palette_size = 0;
   // The text chunks found before the image data (tEXt, zTXt).
   std::vector<PngText> texts;
 };
@@ -60,8 +72,9 @@ struct PngReadHandler {
   void* ctx = nullptr;
   // Called once the header and the text before the image are read; false stops the reading.
   bool (*on_info)(void* ctx, const PngInfo& info) = nullptr;
-  // Each row in order as RGBA, 8 bits a channel, whatever the file's colour type and depth.
-  bool (*on_row)(void* ctx, std::uint32_t y, const std::uint8_t* rgba) = nullptr;
+  // Each row in order: a palette picture's as palette indices, a byte a pixel, each within the
+  // palette; any other picture's as RGBA, 8 bits a channel, whatever its colour type and depth.
+  bool (*on_row)(void* ctx, std::uint32_t y, const std::uint8_t* pixels) = nullptr;
 };
 
 enum class PngReadError {
@@ -77,8 +90,8 @@ enum class TextChunk { kept, skipped, too_long };
 TextChunk parse_text_chunk(const char* name, std::string_view bytes, std::size_t room,
                            PngText& text);
 
-[[nodiscard]] PngReadError read_png_rgba(fon::ByteSource& src, const PngLimits& limits,
-                                         PngReadHandler handler, std::string& detail);
+[[nodiscard]] PngReadError read_png(fon::ByteSource& src, const PngLimits& limits,
+                                    PngReadHandler handler, std::string& detail);
 
 // The text chunks after the image data, where some paint programs move them: the file's chunks
 // walked from its start, within the same limits, each CRC checked. bad_png when the file is

@@ -2,9 +2,14 @@
 #include "kit/sheet/sheet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if !defined(GLYPH_NO_SIMD) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 
@@ -232,6 +237,7 @@ bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   reader.block = {};
   reader.glyphs = {};
   reader.last_class = -1;
+  reader.wanted_row = UINT64_MAX;
   static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
   for (int i = 0; i < 3; ++i) {
     const Rgb c = kSheetPalette[i];
@@ -291,17 +297,38 @@ bool row_on_sheet(const SheetParams& p, std::uint64_t first) {
   return it != p.ranges.begin() && last <= std::prev(it)->last;
 }
 
+// A picture row as the reader takes it: RGBA pixels, each compared as one 32-bit word...
+struct RgbaRow {
+  const std::uint8_t* px;
+  std::uint32_t word(std::size_t x) const {
+    std::uint32_t v;
+    std::memcpy(&v, px + x * 4, 4);
+    return v;
+  }
+  const std::uint8_t* rgba(std::size_t x) const { return px + x * 4; }
+};
+
+// ...or a palette picture's indices, compared as they stand and looked up only for a colour
+// that is not one of the three exact ones.
+struct IndexRow {
+  const std::uint8_t* px;
+  const std::uint8_t (*palette)[4];
+  std::uint32_t word(std::size_t x) const { return px[x]; }
+  const std::uint8_t* rgba(std::size_t x) const { return palette[px[x]]; }
+};
+
 // A cell row below the top one in exactly the sheet's colours, checked without a branch a
-// pixel so the compiler can take several at once: ink and background up to end, then tint.
-// False when any pixel is another colour; the caller then reads the row again to find which,
-// after the bytes written here, which it overwrites.
-bool exact_row(const std::uint8_t* px, std::uint32_t end, std::uint32_t w, std::uint32_t paper,
-               std::uint32_t ink, std::uint32_t tint, std::uint8_t* bits) {
+// pixel so the compiler can take several at once: ink and background from x0 up to x0 + end,
+// then tint. False when any pixel is another colour; the caller then reads the row again to
+// find which, after the bytes written here, which it overwrites.
+template <class Row>
+bool exact_row(const Row& row, std::size_t x0, std::uint32_t end, std::uint32_t w,
+               std::uint32_t paper, std::uint32_t ink, std::uint32_t tint, std::uint8_t* bits) {
   std::uint32_t bad = 0;
   std::uint32_t k = 0;
   for (; k + 8 <= end; k += 8) {
     std::uint32_t v[8];
-    std::memcpy(v, px + std::size_t{k} * 4, sizeof v);
+    for (std::uint32_t i = 0; i < 8; ++i) v[i] = row.word(x0 + k + i);
     std::uint32_t byte = 0;
     for (std::uint32_t i = 0; i < 8; ++i) {
       byte |= static_cast<std::uint32_t>(v[i] == ink) << (7 - i);
@@ -311,18 +338,19 @@ bool exact_row(const std::uint8_t* px, std::uint32_t end, std::uint32_t w, std::
   }
   std::uint32_t last = 0;
   for (std::uint32_t i = 0; k + i < end; ++i) {
-    std::uint32_t v;
-    std::memcpy(&v, px + std::size_t{k + i} * 4, 4);
+    const std::uint32_t v = row.word(x0 + k + i);
     last |= static_cast<std::uint32_t>(v == ink) << (7 - i);
     bad |= static_cast<std::uint32_t>(v != ink && v != paper);
   }
   if (k < end) bits[k / 8] = static_cast<std::uint8_t>(last);
-  for (k = end; k < w; ++k) {
-    std::uint32_t v;
-    std::memcpy(&v, px + std::size_t{k} * 4, 4);
-    bad |= static_cast<std::uint32_t>(v != tint);
-  }
+  for (k = end; k < w; ++k) bad |= static_cast<std::uint32_t>(row.word(x0 + k) != tint);
   return bad == 0;
+}
+
+// The high bit of each byte of x that is zero, and no other bit.
+constexpr std::uint64_t zero_bytes(std::uint64_t x) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
 // Appends one grid row of cells to the glyphs read so far, each row cut to its width.
@@ -344,29 +372,47 @@ bool flush_cells(SheetReader& reader, std::uint64_t first_glyph) {
     reader.glyphs[g] = {w, static_cast<std::int32_t>(at)};
     if (rs == 0) continue;
     const std::uint8_t* cell = reader.cells.data() + c * stride * height;
-    for (std::size_t j = 0; j < height; ++j) {
-      std::memcpy(reader.block.data() + reader.block.size(), cell + j * stride, rs);
-      reader.block.len += rs;
+    std::uint8_t* to = reader.block.data() + at;
+    if (rs == stride) {
+      std::memcpy(to, cell, rs * height);  // as wide as the cell: its rows as they are
+    } else {
+      for (std::size_t j = 0; j < height; ++j, to += rs) {
+        for (std::size_t i = 0; i < rs; ++i) to[i] = cell[j * stride + i];
+      }
     }
+    reader.block.len += rs * height;
   }
   return true;
 }
 
-}  // namespace
+// Where a row of the picture at scale 1 falls: in row j of the cells of a grid row, or not.
+struct CellRow {
+  bool in_cells = false;
+  std::uint32_t grid_row = 0;
+  std::uint32_t j = 0;
+};
 
-SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba) {
-  const SheetLayout& l = *reader.layout;
-  const SheetParams& p = l.params;
-  const std::uint32_t s = p.scale;
-  const std::uint32_t line_y = y / s;
-  const std::uint32_t sub = y % s;
+CellRow cell_row_at(const SheetLayout& l, std::uint32_t line_y) {
   const SheetBand* band = band_at(l, line_y);
   if (band == nullptr || band->gap) return {};
   const std::uint32_t local = line_y - band->top;
-  const std::uint32_t grid_row = band->first_row + local / l.row_pitch;
   const std::uint32_t r = local % l.row_pitch;
-  if (r < l.cell_top || r - l.cell_top >= static_cast<std::uint32_t>(p.height)) return {};
-  const std::uint32_t j = r - l.cell_top;
+  if (r < l.cell_top || r - l.cell_top >= static_cast<std::uint32_t>(l.params.height)) return {};
+  return {true, band->first_row + local / l.row_pitch, r - l.cell_top};
+}
+
+// Takes row y of the picture; `codes` are how ink, background and tint stand in the row.
+template <class Row>
+SheetError read_row_of(SheetReader& reader, std::uint32_t y, const Row& row,
+                       const std::uint32_t (&codes)[3]) {
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  const std::uint32_t s = p.scale;
+  const std::uint32_t sub = y % s;
+  const CellRow at_y = cell_row_at(l, y / s);
+  if (!at_y.in_cells) return {};
+  const std::uint32_t grid_row = at_y.grid_row;
+  const std::uint32_t j = at_y.j;
   const std::uint32_t w = p.cell_width;
   const std::uint64_t first_glyph = std::uint64_t{grid_row} * p.columns;
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(w)));
@@ -388,23 +434,30 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       std::int32_t& width = reader.widths[c];
       if (j == 0) std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
       std::uint8_t* bits = reader.cells.data() + c * cell_bytes + j * stride;
-      const std::uint8_t* px = rgba + std::size_t{x0} * 4;
-      const std::uint32_t paper = reader.exact[kPaper];
-      const std::uint32_t ink = reader.exact[kInk];
-      const std::uint32_t tint = reader.exact[kBeyond];
+      const std::uint32_t paper = codes[kPaper];
+      const std::uint32_t ink = codes[kInk];
+      const std::uint32_t tint = codes[kBeyond];
       const std::uint32_t end = j == 0 ? w : static_cast<std::uint32_t>(width);
-      if (j > 0 && exact_row(px, end, w, paper, ink, tint, bits)) continue;
+      if (j > 0 && exact_row(row, x0, end, w, paper, ink, tint, bits)) continue;
+      if (j == 0) {
+        // The top row in exact colours: the width is where the first tint pixel is.
+        std::uint32_t e = 0;
+        while (e < w && row.word(x0 + e) != tint) ++e;
+        if (exact_row(row, x0, e, w, paper, ink, tint, bits)) {
+          width = static_cast<std::int32_t>(e);
+          continue;
+        }
+      }
       std::uint32_t k = 0;
       for (; k < end; ++k) {
-        std::uint32_t v;
-        std::memcpy(&v, px + std::size_t{k} * 4, 4);
+        const std::uint32_t v = row.word(x0 + k);
         // Ink and background come in any order, so the common case takes no branch on them.
         const bool is_ink = v == ink;
         if (!is_ink && v != paper) {
-          int cls = v == tint ? kBeyond : classify(reader, px + std::size_t{k} * 4);
+          int cls = v == tint ? kBeyond : classify(reader, row.rgba(x0 + k));
           if (cls < 0) {
             at.x = x0 + k;
-            cls = unmatched_pixel(reader, at, px + std::size_t{k} * 4);
+            cls = unmatched_pixel(reader, at, row.rgba(x0 + k));
             if (cls < 0) continue;
           }
           if (cls == kBeyond) {
@@ -418,13 +471,11 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       }
       if (j == 0) width = static_cast<std::int32_t>(k);
       for (; k < w; ++k) {
-        std::uint32_t v;
-        std::memcpy(&v, px + std::size_t{k} * 4, 4);
-        if (v == tint) continue;
-        int cls = classify(reader, px + std::size_t{k} * 4);
+        if (row.word(x0 + k) == tint) continue;
+        int cls = classify(reader, row.rgba(x0 + k));
         if (cls < 0) {
           at.x = x0 + k;
-          cls = unmatched_pixel(reader, at, px + std::size_t{k} * 4);
+          cls = unmatched_pixel(reader, at, row.rgba(x0 + k));
           if (cls < 0) continue;
         }
         if (cls != kBeyond) return at.x = x0 + k, at.kind = SheetError::marker_hole, at;
@@ -442,7 +493,7 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
       int ref = sub == 0 ? -1 : classes[k];
       for (std::uint32_t t = 0; t < s; ++t) {
         at.x = px + t;
-        const std::uint8_t* p4 = rgba + std::size_t{px + t} * 4;
+        const std::uint8_t* p4 = row.rgba(px + t);
         int cls = classify(reader, p4);
         if (cls < 0) {
           cls = unmatched_pixel(reader, at, p4);
@@ -494,6 +545,214 @@ SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rg
     return {SheetError::too_large};
   }
   return {};
+}
+
+// One bit a pixel, in a bitmap's order (the first pixel in the top bit of byte 0), for where a
+// row of palette indices from x to n is the ink code, the ink or background code, and the tint
+// code. x is a multiple of 16; the masks' bytes before it are left as they are.
+void index_masks(const std::uint8_t* px, std::size_t x, std::size_t n,
+                 const std::uint32_t (&codes)[3], std::uint8_t* ink, std::uint8_t* glyph,
+                 std::uint8_t* tint) {
+#if !defined(GLYPH_NO_SIMD) && defined(__SSE2__)
+  const __m128i k_ink = _mm_set1_epi8(static_cast<char>(codes[kInk]));
+  const __m128i k_paper = _mm_set1_epi8(static_cast<char>(codes[kPaper]));
+  const __m128i k_tint = _mm_set1_epi8(static_cast<char>(codes[kBeyond]));
+  for (; x + 16 <= n; x += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    // Each eight bytes reversed, so a byte's movemask bits come out first pixel on top.
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    const __m128i i = _mm_cmpeq_epi8(v, k_ink);
+    const auto put = [&](std::uint8_t* out, __m128i m) {
+      const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(m));
+      std::memcpy(out + x / 8, &bits, 2);
+    };
+    put(ink, i);
+    put(glyph, _mm_or_si128(i, _mm_cmpeq_epi8(v, k_paper)));
+    put(tint, _mm_cmpeq_epi8(v, k_tint));
+  }
+#endif
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  // The high bits of a word's bytes gathered into one byte, the first byte's on top.
+  const auto gather = [](std::uint64_t high) {
+    return static_cast<std::uint8_t>(((high >> 7) * 0x8040201008040201ull) >> 56);
+  };
+  for (; x < n; x += 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, px + x, std::min<std::size_t>(8, n - x));
+    const std::uint64_t i = zero_bytes(v ^ (codes[kInk] * kOnes));
+    ink[x / 8] = gather(i);
+    glyph[x / 8] = gather(i | zero_bytes(v ^ (codes[kPaper] * kOnes)));
+    tint[x / 8] = gather(zero_bytes(v ^ (codes[kBeyond] * kOnes)));
+  }
+}
+
+std::uint64_t byte_swap(std::uint64_t v) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(v);
+#else
+  std::uint64_t r = 0;
+  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
+  return r;
+#endif
+}
+
+// The mask's bits from pixel x on, pixel x in the top bit.
+std::uint64_t bits_at(const std::uint8_t* mask, std::size_t x) {
+  std::uint64_t v;
+  std::memcpy(&v, mask + x / 8, 8);
+  return byte_swap(v) << (x % 8);
+}
+
+// Sets the bits of `top` (its top bit for pixel x) in the mask.
+void or_bits_at(std::uint8_t* mask, std::size_t x, std::uint64_t top) {
+  std::uint64_t v;
+  std::memcpy(&v, mask + x / 8, 8);
+  v = byte_swap(byte_swap(v) | top >> (x % 8));
+  std::memcpy(mask + x / 8, &v, 8);
+}
+
+// The low n bytes of b in memory order, n from 1 to 7, each a store of a fixed size.
+void store_low(std::uint8_t* out, std::uint64_t b, std::size_t n) {
+  switch (n) {
+    case 1:
+      out[0] = static_cast<std::uint8_t>(b);
+      break;
+    case 2:
+      std::memcpy(out, &b, 2);
+      break;
+    case 3:
+      std::memcpy(out, &b, 3);
+      break;
+    case 4:
+      std::memcpy(out, &b, 4);
+      break;
+    case 5:
+      std::memcpy(out, &b, 5);
+      break;
+    case 6:
+      std::memcpy(out, &b, 6);
+      break;
+    default:
+      std::memcpy(out, &b, 7);
+      break;
+  }
+}
+
+// A whole grid row of cells in exact colours, as palette indices, read from bit masks of the
+// row: no loop a cell whose length depends on the glyph. False, with nothing that the full
+// reading would not write again, when a cell is not in exact colours or the layout is not one
+// this handles; the row is then read by read_row_of.
+bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* indices,
+                    SheetError& error) {
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  const std::uint32_t w = p.cell_width;
+  const std::uint32_t(&codes)[3] = reader.exact_index;
+  if (std::endian::native != std::endian::little || p.scale != 1 || w == 0 || w > 56 ||
+      (codes[kInk] | codes[kPaper] | codes[kBeyond]) > 0xFF) {
+    return false;
+  }
+  const CellRow at_y = cell_row_at(l, y);
+  if (!at_y.in_cells) return error = {}, true;
+  const std::uint64_t first_glyph = std::uint64_t{at_y.grid_row} * p.columns;
+  if (!row_on_sheet(p, first_glyph)) return false;
+
+  // The masks over the cells alone, each with room for the last 8-byte load; then where the
+  // grid row's widths want ink or background, and tint.
+  const std::size_t bytes = l.width / 8 + 9;
+  reader.masks.resize(5 * bytes);
+  std::uint8_t* ink = reader.masks.data();
+  std::uint8_t* glyph = ink + bytes;
+  std::uint8_t* tint = glyph + bytes;
+  std::uint8_t* want_glyph = tint + bytes;
+  std::uint8_t* want_tint = want_glyph + bytes;
+  const std::size_t first_x = l.grid_left + 1;
+  index_masks(indices, first_x / 16 * 16, std::min<std::size_t>(l.width, grid_right(l)), codes, ink,
+              glyph, tint);
+
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(w)));
+  const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
+  const std::uint64_t cell = ~(~std::uint64_t{0} >> w);
+  const std::uint32_t j = at_y.j;
+  std::uint8_t* out = reader.cells.data() + j * stride;
+  // Eight bytes stored at once where they stay in the cell: the bytes past the row's are the
+  // cell's rows still to come, zero until then.
+  const bool whole_word = (static_cast<std::uint32_t>(p.height) - j) * stride >= 8;
+  // The top row gives each glyph's width: where the tint begins.
+  if (j == 0) {
+    for (std::uint32_t c = 0; c < p.columns; ++c) {
+      const std::size_t x0 = first_x + c * (w + 1);
+      reader.widths[c] = std::countl_zero((bits_at(tint, x0) & cell) | ~cell);
+      std::memset(reader.cells.data() + c * cell_bytes, 0, cell_bytes);
+    }
+  }
+  // What every row of the grid row must be, made once from the widths (again when the row
+  // before was read another way, which may have taken other widths).
+  if (j == 0 || reader.wanted_row != at_y.grid_row) {
+    std::memset(want_glyph, 0, 2 * bytes);
+    for (std::uint32_t c = 0; c < p.columns; ++c) {
+      const std::size_t x0 = first_x + c * (w + 1);
+      const std::uint64_t left = ~(~std::uint64_t{0} >> reader.widths[c]);
+      or_bits_at(want_glyph, x0, left);
+      or_bits_at(want_tint, x0, cell & ~left);
+    }
+    reader.wanted_row = at_y.grid_row;
+  }
+  // The row checked a word at a time over all its cells.
+  std::uint64_t bad = 0;
+  for (std::size_t b = first_x / 8; b <= grid_right(l) / 8; b += 8) {
+    std::uint64_t g, t, wg, wt;
+    std::memcpy(&g, glyph + b, 8);
+    std::memcpy(&t, tint + b, 8);
+    std::memcpy(&wg, want_glyph + b, 8);
+    std::memcpy(&wt, want_tint + b, 8);
+    bad |= ((g & wg) ^ wg) | ((t & wt) ^ wt);
+  }
+  if (bad != 0) {
+    reader.wanted_row = UINT64_MAX;  // read another way, perhaps with other widths
+    return false;
+  }
+  for (std::uint32_t c = 0; c < p.columns; ++c, out += cell_bytes) {
+    const std::size_t x0 = first_x + c * (w + 1);
+    const std::uint64_t left = ~(~std::uint64_t{0} >> reader.widths[c]);
+    const std::uint64_t bits = byte_swap(bits_at(ink, x0) & left);
+    if (whole_word) {
+      std::memcpy(out, &bits, 8);
+    } else {
+      store_low(out, bits, stride);
+    }
+  }
+  error = {};
+  if (j + 1 == static_cast<std::uint32_t>(p.height) && !flush_cells(reader, first_glyph)) {
+    error = {SheetError::too_large};
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba) {
+  return read_row_of(reader, y, RgbaRow{rgba}, reader.exact);
+}
+
+void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size) {
+  reader.palette = palette;
+  for (int i = 0; i < 3; ++i) {
+    // Past any index: a colour the palette lacks is never taken as exact.
+    reader.exact_index[i] = 0x100;
+    for (int k = size - 1; k >= 0; --k) {
+      std::uint32_t v;
+      std::memcpy(&v, palette[k], 4);
+      if (v == reader.exact[i]) reader.exact_index[i] = static_cast<std::uint32_t>(k);
+    }
+  }
+}
+
+SheetError read_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* indices) {
+  SheetError e;
+  if (fast_index_row(reader, y, indices, e)) return e;
+  return read_row_of(reader, y, IndexRow{indices, reader.palette}, reader.exact_index);
 }
 
 SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out) {

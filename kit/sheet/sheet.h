@@ -65,6 +65,11 @@ struct SheetReader {
   fon::Buffer<fon::GlyphInfo> glyphs;  // every glyph on the sheet, by index
   fon::Buffer<std::uint8_t> block;     // their bitmaps, chained in index order
   std::uint32_t exact[3] = {};         // ink, background and tint as RGBA words
+  // A palette picture's entries as RGBA, and the index of the first entry of each exact colour.
+  const std::uint8_t (*palette)[4] = nullptr;
+  std::uint32_t exact_index[3] = {};
+  std::vector<std::uint8_t> masks;        // a row of indices as bit masks, and what they must be
+  std::uint64_t wanted_row = UINT64_MAX;  // the grid row those are made for
   std::uint32_t last_rgba = 0;
   int last_class = -1;
   // A sheet saved in greyscale: its pixels are matched by lightness.
@@ -95,6 +100,11 @@ inline constexpr std::size_t kMaxUnmatched = 20;
 [[nodiscard]] bool start_reading(SheetReader& reader, const SheetLayout& layout);
 // Takes row y of the picture, layout.width x scale RGBA pixels; rows come in order.
 [[nodiscard]] SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba);
+// For a palette picture, after start_reading: its entries as RGBA (kept, not copied), so its rows
+// are read as indices by read_index_row, each within the palette.
+void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size);
+[[nodiscard]] SheetError read_index_row(SheetReader& reader, std::uint32_t y,
+                                        const std::uint8_t* indices);
 // The font: the glyphs on the sheet, the others from `base` (null when the sheet shows the whole
 // font), offsets chained.
 [[nodiscard]] SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font& out);

@@ -19,6 +19,8 @@ struct ReadState {
   // A record found after the image data, and whether on_info stopped to look for one.
   const PngText* late_record = nullptr;
   bool look_later = false;
+  // The rows come as palette indices.
+  bool indices = false;
 };
 
 void take_notes(ReadState& s) {
@@ -106,12 +108,15 @@ bool on_info(void* ctx, const PngInfo& info) {
   if (!start_reading(s.reader, s.layout)) return refuse(s, SheetReadFailure::too_large), false;
   s.reader.grey = info.grey;
   s.reader.snap = s.request->snap;
+  s.indices = info.palette != nullptr;
+  if (s.indices) use_palette(s.reader, info.palette, info.palette_size);
   return true;
 }
 
-bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* rgba) {
+bool on_row(void* ctx, std::uint32_t y, const std::uint8_t* pixels) {
   ReadState& s = *static_cast<ReadState*>(ctx);
-  s.failure.sheet_error = read_row(s.reader, y, rgba);
+  s.failure.sheet_error =
+      s.indices ? read_index_row(s.reader, y, pixels) : read_row(s.reader, y, pixels);
   if (s.failure.sheet_error.kind == SheetError::none) return true;
   take_notes(s);
   // After pixels of no sheet colour, read as background, or blocks of several colours, read as
@@ -134,7 +139,7 @@ bool write_sheet_png(fon::ByteSink& sink, const fon::Font& font, const SheetLayo
                            {std::string(kSoftwareKey), "glyphkit"}};
   return write_palette_png(sink, layout.width * layout.params.scale,
                            layout.height * layout.params.scale, kSheetPalette, texts,
-                           {&painter, painter_row}, error);
+                           {&painter, painter_row}, error, kSheetPacking);
 }
 
 SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& request,
@@ -142,7 +147,7 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
   ReadState s;
   s.request = &request;
   std::string detail;
-  PngReadError e = read_png_rgba(src, PngLimits{}, {&s, on_info, on_row}, detail);
+  PngReadError e = read_png(src, PngLimits{}, {&s, on_info, on_row}, detail);
   std::vector<PngText> late;
   if (e == PngReadError::stopped && s.look_later) {
     // No record before the image data: the chunks after it, then the picture again.
@@ -158,7 +163,7 @@ SheetReadFailure read_sheet_png(fon::ByteSource& src, const SheetReadRequest& re
       if (!request.again(request.again_ctx, again)) {
         return refuse(s, SheetReadFailure::reread), s.failure;
       }
-      e = read_png_rgba(again, PngLimits{}, {&s, on_info, on_row}, detail);
+      e = read_png(again, PngLimits{}, {&s, on_info, on_row}, detail);
     }
   }
   switch (e) {

@@ -8,12 +8,17 @@
 
 #include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
+#include "kit/sheet/png_io.h"
 #include "kit/sheet/sheet.h"
 #include "kit/sheet/sheet_layout.h"
 
 namespace kit {
 
 inline constexpr std::string_view kSoftwareKey = "Software";
+
+// The sheet's six colours fit 4 bits a pixel; zlib's level 5, measured on sheets of 65,536
+// glyphs, is as small as 6 and 9 within a few per cent at a fraction of their time.
+inline constexpr PngPacking kSheetPacking{4, 5};
 
 // The picture of `font` drawn by `layout`, with its record. On failure error holds libpng's
 // reason, or is empty when the sink failed.

@@ -5,9 +5,45 @@
 
 #include <re2/re2.h>
 
+#include <cstring>
+
 #include "kit/text/utf8.h"
 
 namespace kit {
+
+namespace {
+
+// Whether a pattern may hold an assertion (^ $ \A \z \b \B). Inside a class [...] and between
+// \Q and \E these characters stand for themselves; elsewhere any may be one.
+bool may_assert(std::string_view pattern) {
+  bool in_class = false;
+  std::size_t class_start = 0;  // where the class's members begin, past an opening ^
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      const char next = pattern[++i];
+      if (next == 'Q' && !in_class) {
+        const std::size_t end = pattern.find("\\E", i + 1);
+        if (end == std::string_view::npos) return false;
+        i = end + 1;
+      } else if (!in_class && std::string_view("bBAz").find(next) != std::string_view::npos) {
+        return true;
+      }
+    } else if (in_class) {
+      // A ] first among the members is one of them.
+      if (c == ']' && i > class_start) in_class = false;
+    } else if (c == '[') {
+      in_class = true;
+      class_start = i + 1 < pattern.size() && pattern[i + 1] == '^' ? i + 2 : i + 1;
+      i = class_start - 1;
+    } else if (c == '^' || c == '$') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error) {
   RE2::Options options;
@@ -21,18 +57,10 @@ bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error
   // The bytes a match can begin with, from the engine's own range of the strings it matches
   // from their start. That range is of the pattern alone; an assertion (^ $ \A \z \b \B) looks
   // at the text around a match, so a pattern that may hold one is not narrowed.
-  bool context = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '^' || c == '$') context = true;
-    if (c == '\\' && i + 1 < pattern.size() &&
-        std::string_view("bBAz").find(pattern[i + 1]) != std::string_view::npos) {
-      context = true;
-    }
-  }
+  const bool context = may_assert(pattern);
   std::string low;
   std::string high;
-  if (!context && re->PossibleMatchRange(&low, &high, 1) && !high.empty()) {
+  if (!context && re->PossibleMatchRange(&low, &high, 10) && !high.empty()) {
     // low <= s <= high for every match s: a match that takes anything begins with a byte from
     // low's first (none: any) to high's first.
     out.first_low = low.empty() ? 0 : static_cast<unsigned char>(low[0]);
@@ -57,15 +85,44 @@ std::vector<std::pair<std::size_t, std::size_t>> matches(const Exclusion& e) {
   return spans;
 }
 
+std::size_t next_candidate(const Exclusion& e, std::string_view text, std::size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  if (e.first_low == e.first_high) {
+    const void* at = std::memchr(text.data() + from, e.first_low, text.size() - from);
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+  }
+  const auto range = static_cast<unsigned>(e.first_high - e.first_low);
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (static_cast<unsigned>(static_cast<unsigned char>(text[i]) - e.first_low) <= range) return i;
+  }
+  return std::string_view::npos;
+}
+
 void find_matches(const Exclusion& e, std::string_view bytes,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   spans.clear();
   if (!e.pattern) return;
   const re2::StringPiece text(bytes.data(), bytes.size());
+  const bool narrowed = e.first_low != 0 || e.first_high != 0xFF;
   std::size_t pos = 0;
   re2::StringPiece found;
-  while (pos <= text.size() &&
-         e.pattern->Match(text, pos, text.size(), RE2::UNANCHORED, &found, 1)) {
+  while (pos <= text.size()) {
+    if (narrowed) {
+      // No match that takes anything begins before the next byte of the range, and empty
+      // matches take nothing: the search starts there, or not at all.
+      pos = next_candidate(e, bytes, pos);
+      if (pos == std::string_view::npos) break;
+      // The leftmost match is most often the one that begins right there, and a search anchored
+      // at its start spares the engine finding the start again.
+      if (e.pattern->Match(text, pos, text.size(), RE2::ANCHOR_START, &found, 1) &&
+          !found.empty()) {
+        spans.emplace_back(pos, pos + found.size());
+        pos += found.size();
+        continue;
+      }
+    }
+    if (!e.pattern->Match(text, pos, text.size(), RE2::UNANCHORED, &found, 1)) break;
     const auto first = static_cast<std::size_t>(found.data() - text.data());
     const std::size_t last = first + found.size();
     if (last > first) {

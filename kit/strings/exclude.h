@@ -42,6 +42,9 @@ void hold(Exclusion& e, char32_t c, const TextPlace& at);
 
 // The spans of bytes the pattern matches in the held text, in order, not overlapping.
 std::vector<std::pair<std::size_t, std::size_t>> matches(const Exclusion& e);
+// Where the first byte from `from` on lies that a match taking anything can begin with; npos
+// when there is none.
+std::size_t next_candidate(const Exclusion& e, std::string_view text, std::size_t from);
 // The same in any text, into spans.
 void find_matches(const Exclusion& e, std::string_view text,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans);

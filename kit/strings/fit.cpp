@@ -8,28 +8,25 @@ namespace kit {
 
 namespace fit_detail {
 
-void end_word(Fitter& f) {
+void end_kept_word(Fitter& f) {
   const FitRules& r = *f.rules;
   f.in_word = false;
   const bool fits = f.trial.extent <= r.width;
   if (!r.wrap || fits || !f.line_has_word) {
     f.line = f.trial;
-    if (r.keep_wrapped) f.out.append(f.gap).append(f.word);
+    f.out.append(f.gap).append(f.word);
   } else {
     f.fit.widest = std::max(f.fit.widest, f.line.extent);
     ++f.fit.lines;
-    f.line = f.alone;
-    if (r.keep_wrapped) {
-      f.out += r.wrap_token;
-      // The spaces at the break go; markup between them stays.
-      for (const char c : f.gap) {
-        if (c != ' ') f.out.push_back(c);
-      }
-      f.out += f.word;
+    f.line = f.trial = f.alone;
+    f.out += r.wrap_token;
+    // The spaces at the break go; markup between them stays.
+    for (const char c : f.gap) {
+      if (c != ' ') f.out.push_back(c);
     }
+    f.out += f.word;
   }
   f.line_has_word = true;
-  f.trial = f.line;
   f.alone = Pen{};
   f.gap.clear();
   f.word.clear();
@@ -40,10 +37,12 @@ void end_part(Fitter& f) {
   if (f.in_word) end_word(f);
   f.fit.widest = std::max(f.fit.widest, f.trial.extent);
   ++f.fit.lines;
-  if (f.rules->keep_wrapped) f.out += f.gap;
   f.line = f.trial = f.alone = Pen{};
   f.line_has_word = false;
-  f.gap.clear();
+  if (f.rules->keep_wrapped) {
+    f.out += f.gap;
+    f.gap.clear();
+  }
 }
 
 }  // namespace fit_detail
@@ -63,7 +62,7 @@ void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, Cha
   t.fitter = make_fitter(rules, spacing);
   t.breaks.tokens = &rules.breaks;
   t.table = &table;
-  t.known_width.assign(0x10000, -1);
+  t.fast_width.assign(0x10000, 0);
   for (const std::u32string& token : rules.breaks) {
     if (token.empty()) continue;
     if (token.front() < 0x80) {
@@ -92,18 +91,21 @@ bool is_break_token(const BreakFinder& b) {
 
 StringFit fit_end(Fitter& f) {
   fit_detail::end_part(f);
-  StringFit out = std::move(f.fit);
-  if (f.rules->keep_wrapped) {
-    out.wrapped = std::move(f.out);
-  }
+  StringFit out;
+  out.widest = f.fit.widest;
+  out.lines = f.fit.lines;
   // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  f.fit.widest = 0;
+  f.fit.lines = 0;
   f.line = f.trial = f.alone = Pen{};
   f.line_has_word = false;
   f.in_word = false;
-  f.out.clear();
-  f.gap.clear();
-  f.word.clear();
-  f.fit = StringFit{};
+  if (f.rules->keep_wrapped) {
+    out.wrapped = std::move(f.out);
+    f.out.clear();
+    f.gap.clear();
+    f.word.clear();
+  }
   return out;
 }
 

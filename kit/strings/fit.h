@@ -4,6 +4,7 @@
 // when it is to be written back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +51,31 @@ struct Fitter {
 Fitter make_fitter(const FitRules& rules, std::int32_t spacing);
 
 namespace fit_detail {
-void end_word(Fitter& f);
+// The end of a word with the wrapped text kept.
+void end_kept_word(Fitter& f);
+// The end of a word: on the line if it fits there, else (wrapping) on a new one. Inline, and the
+// pens copied a field at a time, as a word's last glyph was set in them just before: a copy as
+// one wide load waits for those narrower stores to land.
+inline void end_word(Fitter& f) {
+  const FitRules& r = *f.rules;
+  if (r.keep_wrapped) {
+    end_kept_word(f);
+    return;
+  }
+  f.in_word = false;
+  if (!r.wrap || f.trial.extent <= r.width || !f.line_has_word) {
+    f.line.x = f.trial.x;
+    f.line.extent = f.trial.extent;
+  } else {
+    f.fit.widest = std::max(f.fit.widest, f.line.extent);
+    ++f.fit.lines;
+    f.line.x = f.trial.x = f.alone.x;
+    f.line.extent = f.trial.extent = f.alone.extent;
+  }
+  f.line_has_word = true;
+  f.alone.x = 0;
+  f.alone.extent = 0;
+}
 // The end of a line the text breaks itself.
 void end_part(Fitter& f);
 }  // namespace fit_detail

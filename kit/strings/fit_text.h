@@ -1,13 +1,15 @@
 // A string of a strings file as fit reads it: its characters measured in the font, the break
 // tokens found, and its first characters kept for a report. text_char takes one character
-// through every rule; text_plain_line takes a whole plain line (lines.h) in one loop, the
-// characters the font draws that begin no token stepped straight into the fitter and every
-// other one handed to text_char, so both read a string the same.
+// through every rule; text_plain_line takes a whole plain line (lines.h) in one loop that
+// decodes its bytes as it goes, the characters measured before that begin no token stepped
+// straight into the fitter and every other one handed to text_char, so both read a string the
+// same.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,17 +31,25 @@ struct FitText {
   std::uint64_t line = 0;
   std::array<char32_t, kShownChars + 1> shown{};
   std::size_t shown_chars = 0;
-  // The width of each character of the Basic Multilingual Plane measured so far, -1 for the
-  // others; and which characters may begin a break token.
-  std::vector<std::int32_t> known_width;
+  // For each character of the Basic Multilingual Plane that the line loop may take alone
+  // (measured before, beginning no break token) its width + 1, else 0; and which characters
+  // may begin a break token.
+  std::vector<std::uint32_t> fast_width;
   std::array<bool, 0x80> ascii_break_first{};
   bool other_break_first = false;
+  // The line loop's reports of characters the font lacks, made once the line is known to be
+  // plain: (character, place, state).
+  std::vector<std::tuple<char32_t, TextPlace, CharInfo>> lacking;
 };
 
 // Ready for the rules' break tokens and the table.
 void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, CharTable& table);
 
 namespace fit_text_detail {
+
+inline bool may_begin_break(const FitText& t, char32_t c) {
+  return c < 0x80 ? t.ascii_break_first[c] : t.other_break_first && begins_break(t.breaks, c);
+}
 
 template <typename OnLacking>
 inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
@@ -54,7 +64,9 @@ inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
     const CharInfo& info = lookup(*t.table, c);
     width = info.width;
     if (info.state != GlyphState::ok) on_lacking(c, at, info);
-    if (c < 0x10000) t.known_width[c] = width;
+    if (c < 0x10000 && !may_begin_break(t, c)) {
+      t.fast_width[c] = static_cast<std::uint32_t>(width) + 1;
+    }
   }
   fit_put(t.fitter, c, width, excluded);
 }
@@ -63,10 +75,6 @@ inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
 template <typename OnLacking>
 [[gnu::noinline]] void slow_char(FitText& t, char32_t c, std::uint64_t line, std::uint64_t column,
                                  bool excluded, OnLacking& on_lacking);
-
-inline bool may_begin_break(const FitText& t, char32_t c) {
-  return c < 0x80 ? t.ascii_break_first[c] : t.other_break_first && begins_break(t.breaks, c);
-}
 
 }  // namespace fit_text_detail
 
@@ -97,64 +105,178 @@ void text_end(FitText& t, OnLacking& on_lacking) {
   });
 }
 
-// The characters of a plain line (no line feed), its markup in spans (by byte) as
-// line_matches gives them: the same as text_char of each. Returns how many characters it has.
-template <typename OnLacking>
-std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::u32string_view chars,
-                              const std::vector<std::pair<std::size_t, std::size_t>>& spans,
-                              OnLacking& on_lacking) {
-  const std::int32_t* known_width = t.known_width.data();
-  const bool keep = t.fitter.rules->keep_wrapped;
-  // The spans still ahead, and whether a break token's start is held: kept in locals, as only
-  // text_char changes the second.
+namespace fit_text_detail {
+
+// What the line loop changes without text_char, kept to undo a line that turns out not plain.
+struct LoopState {
+  Pen line, trial, alone;
+  bool line_has_word, in_word, open;
+  std::int64_t widest, lines;
+  std::uint64_t line_no;
+  std::size_t shown_chars;
+};
+
+inline LoopState save_loop(const FitText& t) {
+  const Fitter& f = t.fitter;
+  return {f.line, f.trial,      f.alone,     f.line_has_word, f.in_word,
+          t.open, f.fit.widest, f.fit.lines, t.line,          t.shown_chars};
+}
+
+inline void restore_loop(FitText& t, const LoopState& s) {
+  Fitter& f = t.fitter;
+  f.line = s.line;
+  f.trial = s.trial;
+  f.alone = s.alone;
+  f.line_has_word = s.line_has_word;
+  f.in_word = s.in_word;
+  t.open = s.open;
+  f.fit.widest = s.widest;
+  f.fit.lines = s.lines;
+  t.line = s.line_no;
+  t.shown_chars = s.shown_chars;
+}
+
+// text_plain_line's loop, for the wrapped text kept or not and, when not, a word's widths summed
+// and set at once or not.
+template <bool Keep, bool ByWords, typename OnLacking>
+std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                         OnLacking& on_lacking) {
+  // Checked whole first when the line holds a break token's start from the line before (whose
+  // changes to what is held could not be undone) or the wrapped text is kept (the same).
+  const bool held_before = !t.breaks.held.empty();
+  if ((Keep || held_before) && !is_plain(bytes)) return kNotPlain;
+  const LoopState saved = save_loop(t);
+  const std::uint32_t* const fast_width = t.fast_width.data();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  // The spans still ahead and where the next begins, and whether a break token's start is held:
+  // kept in locals, as only text_char changes the last.
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
-  bool held = !t.breaks.held.empty();
-  // The characters of a word so far, set at once when the word is done (fit_put_word).
-  const bool by_words = !keep && t.fitter.spacing >= 0;
-  std::int64_t word_width = 0;
+  const unsigned char* next_span = span != spans_end ? begin + span->first : end;
+  bool held = held_before;
+  // The characters of a word so far and their widths + 1, set at once when the word is done
+  // (fit_put_word).
+  std::int64_t word_sum = 0;
   std::int64_t word_chars = 0;
   const auto set_word = [&] {
-    if (word_chars == 0) return;
-    fit_put_word(t.fitter, word_width, word_chars);
-    word_width = 0;
+    if (!ByWords || word_chars == 0) return;
+    fit_put_word(t.fitter, word_sum - word_chars, word_chars);
+    word_sum = 0;
     word_chars = 0;
   };
+  // Reports wait for the line's end: one that turns out not plain makes none.
+  auto defer = [&t](char32_t c, const TextPlace& at, const CharInfo& info) {
+    t.lacking.emplace_back(c, at, info);
+  };
+  const auto* p = begin;
   std::uint64_t column = 0;
-  std::size_t i = 0;  // the character's first byte, for the spans
-  for (const char32_t c : chars) {
+  // The string's state in locals, written back around text_char.
+  bool open = t.open;
+  char32_t* shown = t.shown.data() + t.shown_chars;
+  char32_t* const shown_end = t.shown.data() + t.shown.size();
+  // Up to here a character that is neither markup nor held may be taken alone.
+  const unsigned char* plain_to = held ? begin : next_span;
+  while (p != end) {
+    const unsigned char* const at = p;
+    char32_t c = *p;
+    // The character, and whether the table may take it (it covers the BMP).
+    bool in_table = true;
+    if (c < 0x80) {
+      if (c == U'\r') break;
+      ++p;
+    } else if (c < 0xE0) {
+      if (c < 0xC2 || end - p < 2 || (p[1] & 0xC0u) != 0x80) break;
+      c = (c & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+      p += 2;
+    } else if (c < 0xF0) {
+      if (end - p < 3 || (p[1] & 0xC0u) != 0x80 || (p[2] & 0xC0u) != 0x80) break;
+      c = (c & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+      // Over-long forms and surrogates.
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+      p += 3;
+    } else {
+      const std::size_t n = lines_detail::sequence_length(p, static_cast<std::size_t>(end - p));
+      if (n == 0) break;
+      static_cast<void>(lines_detail::decode_at(p, c));
+      p += n;
+      in_table = false;
+    }
     ++column;
     bool excluded = false;
-    if (span != spans_end) {
+    std::uint32_t w = 0;
+    if (at < plain_to && in_table) {
+      w = fast_width[c];
+    } else if (at >= next_span) {
+      const auto i = static_cast<std::size_t>(at - begin);
       while (span != spans_end && span->second <= i) ++span;
-      excluded = span != spans_end && span->first <= i;
-      i += lines_detail::utf8_length(c);
+      next_span = span != spans_end ? begin + span->first : end;
+      excluded = at >= next_span;
+      if (!excluded && !held && in_table) w = fast_width[c];
+      plain_to = held ? begin : next_span;
     }
-    if (!excluded && !held && c < 0x10000 && known_width[c] >= 0 &&
-        !fit_text_detail::may_begin_break(t, c)) {
-      // What measure does for a character the font draws, its width known.
-      if (!t.open) {
-        t.open = true;
+    if (!held && (excluded || w != 0)) {
+      // What measure does for markup, or for a character measured before.
+      if (!open) {
+        open = true;
         t.line = line_no;
       }
-      if (t.shown_chars <= kShownChars) t.shown[t.shown_chars++] = c;
-      if (keep) {
-        fit_put(t.fitter, c, known_width[c], false);
-      } else if (by_words && c != U' ') {
-        word_width += known_width[c];
+      if (shown != shown_end) *shown++ = c;
+      if (Keep) {
+        fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
+      } else if (excluded) {
+        // Markup changes nothing else, not even the word it stands in.
+      } else if (ByWords && c != U' ') {
+        word_sum += w;
         ++word_chars;
       } else {
         set_word();
-        fit_put_text(t.fitter, c, known_width[c]);
+        fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));
       }
       continue;
     }
     set_word();
-    fit_text_detail::slow_char(t, c, line_no, column, excluded, on_lacking);
+    t.open = open;
+    t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
+    slow_char(t, c, line_no, column, excluded, defer);
+    open = t.open;
+    shown = t.shown.data() + t.shown_chars;
     held = !t.breaks.held.empty();
+    plain_to = held ? begin : next_span;
+  }
+  if (p != end) {
+    restore_loop(t, saved);
+    // Nothing was held when the line began.
+    t.breaks.held.clear();
+    t.breaks.held_text.clear();
+    t.lacking.clear();
+    return kNotPlain;
   }
   set_word();
+  t.open = open;
+  t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
+  for (const auto& [c, place, info] : t.lacking) on_lacking(c, place, info);
+  t.lacking.clear();
   return column;
+}
+
+}  // namespace fit_text_detail
+
+// A line (no line feed) as feed_lines hands it on, its markup in spans (by byte) as
+// line_matches gives them: the same as text_char of each of its characters. Returns how many
+// characters it has, or kNotPlain, having changed nothing that shows, when it is not well-formed
+// UTF-8 or holds a CR. The bytes are checked as they are decoded.
+template <typename OnLacking>
+std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                              const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                              OnLacking& on_lacking) {
+  using fit_text_detail::plain_line;
+  if (t.fitter.rules->keep_wrapped) {
+    return plain_line<true, false>(t, line_no, bytes, spans, on_lacking);
+  }
+  return t.fitter.spacing >= 0 ? plain_line<false, true>(t, line_no, bytes, spans, on_lacking)
+                               : plain_line<false, false>(t, line_no, bytes, spans, on_lacking);
 }
 
 }  // namespace kit

@@ -45,29 +45,48 @@ struct CharInfo {
 std::string describe_char(char32_t c, const std::optional<std::uint32_t>& index);
 
 CharInfo classify(const fon::Font& font, const CharMap& map, char32_t c);
+CharInfo classify(const fon::FontView& font, const CharMap& map, char32_t c);
 
-// classify(), remembered: a flat table for the Basic Multilingual Plane, a hash map past it.
+// classify(), remembered: for the Basic Multilingual Plane in pages of 256 characters, each made
+// when one of its characters is first looked up (a text uses few), a hash map past it.
 struct CharTable {
-  const fon::Font* font = nullptr;
+  const fon::Font* font = nullptr;  // or
+  const fon::FontView* view = nullptr;
   const CharMap* map = nullptr;
-  std::vector<CharInfo> bmp;
+  std::vector<std::vector<CharInfo>> pages;
   std::unordered_map<char32_t, CharInfo> rest;
 };
 
 CharTable make_char_table(const fon::Font& font, const CharMap& map);
+CharTable make_char_table(const fon::FontView& font, const CharMap& map);
+
+inline CharInfo classify(const CharTable& t, char32_t c) {
+  return t.view != nullptr ? classify(*t.view, *t.map, c) : classify(*t.font, *t.map, c);
+}
+
+// Whether lookup has met the character before.
+inline bool looked_up(const CharTable& t, char32_t c) {
+  if (c < 0x10000) {
+    const std::vector<CharInfo>& page = t.pages[c >> 8];
+    return !page.empty() && page[c & 0xFF].known;
+  }
+  return t.rest.find(c) != t.rest.end();
+}
 
 inline const CharInfo& lookup(CharTable& t, char32_t c) {
   if (c < 0x10000) {
-    CharInfo& info = t.bmp[c];
+    std::vector<CharInfo>& page = t.pages[c >> 8];
+    if (page.empty()) page.resize(0x100);
+    CharInfo& info = page[c & 0xFF];
     if (!info.known) {
-      info = classify(*t.font, *t.map, c);
+      info = classify(t, c);
       info.known = true;
     }
     return info;
   }
   const auto it = t.rest.find(c);
   if (it != t.rest.end()) return it->second;
-  return t.rest.emplace(c, classify(*t.font, *t.map, c)).first->second;
+  return t.rest.emplace(c, classify(t, c)).first->second;
 }
 
 }  // namespace kit

@@ -39,34 +39,6 @@ std::size_t ascii_run(const char* p, std::size_t n) {
   return i;
 }
 
-// The length of the well-formed sequence at p (n bytes left) that is not ASCII, or 0.
-std::size_t sequence_at(const unsigned char* p, std::size_t n) {
-  const unsigned b = p[0];
-  std::size_t need = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (need >= n) return 0;
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (p[k] < low || p[k] > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return need + 1;
-}
-
 }  // namespace
 
 bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std::size_t& count) {
@@ -93,7 +65,7 @@ bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std:
       out[k++] = (b & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu);
       i += 2;
     } else {
-      const std::size_t len = sequence_at(p + i, n - i);
+      const std::size_t len = lines_detail::sequence_length(p + i, n - i);
       if (len == 0) return false;
       static_cast<void>(lines_detail::decode_at(p + i, out[k++]));
       i += len;
@@ -103,19 +75,31 @@ bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std:
   return true;
 }
 
+bool is_plain(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      i += ascii_run(bytes.data() + i, n - i);
+      for (; i < n && p[i] < 0x80; ++i) {
+        if (p[i] == '\r') return false;
+      }
+    } else {
+      const std::size_t len = lines_detail::sequence_length(p + i, n - i);
+      if (len == 0) return false;
+      i += len;
+    }
+  }
+  return true;
+}
+
 void line_matches(const Exclusion& e, std::string_view line,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   spans.clear();
-  if (!e.pattern) return;
-  const auto range = static_cast<unsigned>(e.first_high - e.first_low);
-  bool may_match = false;
-  for (const char ch : line) {
-    if (static_cast<unsigned>(static_cast<unsigned char>(ch) - e.first_low) <= range) {
-      may_match = true;
-      break;
-    }
+  if (e.pattern && next_candidate(e, line, 0) != std::string_view::npos) {
+    find_matches(e, line, spans);
   }
-  if (may_match) find_matches(e, line, spans);
 }
 
 }  // namespace kit

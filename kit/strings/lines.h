@@ -1,9 +1,9 @@
 // A text read line by line for fit: the same characters, places and markup marks as the
 // character-at-a-time reader (feed_utf8 through filter_put) hands on, but a whole line that is
-// well-formed UTF-8 without a CR is taken in one loop: checked 8 or 16 bytes at a time, decoded
-// without the stream's state, and its markup matched once on the piece's own bytes. Anything
-// else (a line cut by the end of a piece, the first line with its byte-order mark, a CR,
-// malformed bytes) goes through the character reader, which stays the one definition.
+// well-formed UTF-8 without a CR is taken in one loop: decoded without the stream's state, and
+// its markup matched once on the piece's own bytes. Anything else (a line cut by the end of a
+// piece, the first line with its byte-order mark, a CR, malformed bytes) goes through the
+// character reader, which stays the one definition.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,11 @@ struct LineReader {
 // True when the bytes are well-formed UTF-8 holding no CR (and so read the same in any context
 // once the text has begun); then the first `count` of chars are its characters.
 bool decode_plain_line(std::string_view line, std::vector<char32_t>& chars, std::size_t& count);
+// The same check alone.
+bool is_plain(std::string_view bytes);
+
+// What a line loop returns for a line it finds is not plain.
+constexpr std::uint64_t kNotPlain = UINT64_MAX;
 
 // The spans the exclusion's pattern matches in a line, as matches() finds them in the held line,
 // skipping the engine when no match can begin in the line.
@@ -35,6 +40,35 @@ void line_matches(const Exclusion& e, std::string_view line,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans);
 
 namespace lines_detail {
+
+// The length of the well-formed sequence at p (n bytes left, at least one) that is not ASCII, or
+// 0.
+inline std::size_t sequence_length(const unsigned char* p, std::size_t n) {
+  const unsigned b = p[0];
+  std::size_t need = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (need >= n) return 0;
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (p[k] < low || p[k] > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return need + 1;
+}
 
 // The character at p of well-formed UTF-8, and its length.
 inline std::size_t decode_at(const unsigned char* p, char32_t& c) {
@@ -92,13 +126,18 @@ bool slow_bytes(LineReader& r, std::string_view bytes, OnChar& on_char) {
 }  // namespace lines_detail
 
 // Hands each character of the piece to on_char(c, at, excluded) as feed_utf8 and filter_put
-// would; false once the text is malformed (r.utf8.error tells where). A plain line goes to
-// on_plain(line number, its characters, markup spans by byte) instead, which returns how many
-// characters it has; its line feed then to on_char.
+// would; false once the text is malformed (r.utf8.error tells where). A whole line at the start
+// of a line of the begun text goes to on_plain(line number, its bytes, markup spans by byte)
+// first, which returns how many characters it has, its line feed then going to on_char; or
+// kNotPlain, having handed on nothing, and the line goes the character reader's way.
 template <typename OnChar, typename OnPlain>
 bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain&& on_plain) {
   if (r.utf8.failed) return false;
   std::size_t pos = 0;
+  // The next byte of the piece a match can begin with, looked for once for the piece rather than
+  // once a line: a line before it holds no markup.
+  std::size_t candidate = 0;
+  bool candidate_found = false;
   while (pos < piece.size()) {
     const char* from = piece.data() + pos;
     const std::size_t left = piece.size() - pos;
@@ -108,16 +147,25 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
     // At the start of a line of the begun text, nothing is held.
     const bool clean = s.started && s.need == 0 && !s.held_cr && s.at.column == 0;
     const std::string_view line(from, end - 1);
-    std::size_t count = 0;
-    if (lf != nullptr && clean && decode_plain_line(line, r.chars, count)) {
+    std::uint64_t columns = kNotPlain;
+    if (lf != nullptr && clean) {
       if (r.exclusion != nullptr && excludes(*r.exclusion)) {
-        line_matches(*r.exclusion, line, r.spans);
+        if (!candidate_found || candidate < pos) {
+          candidate = next_candidate(*r.exclusion, piece, pos);
+          candidate_found = true;
+        }
+        if (candidate < pos + line.size()) {
+          line_matches(*r.exclusion, line, r.spans);
+        } else {
+          r.spans.clear();
+        }
       } else {
         r.spans.clear();
       }
+      columns = on_plain(r.utf8.at.line, line, r.spans);
+    }
+    if (columns != kNotPlain) {
       const std::uint64_t line_no = r.utf8.at.line;
-      const std::uint64_t columns =
-          on_plain(line_no, std::u32string_view(r.chars.data(), count), r.spans);
       on_char(U'\n', TextPlace{line_no, columns + 1}, false);
       r.utf8.at = {line_no + 1, 0};
     } else if (!lines_detail::slow_bytes(r, {from, end}, on_char)) {
@@ -131,9 +179,12 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
 template <typename OnChar>
 bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char) {
   return feed_lines(r, piece, on_char,
-                    [&](std::uint64_t line_no, std::u32string_view chars,
+                    [&](std::uint64_t line_no, std::string_view line,
                         const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-                      return lines_detail::plain_chars(chars, line_no, spans, on_char);
+                      std::size_t count = 0;
+                      if (!decode_plain_line(line, r.chars, count)) return kNotPlain;
+                      return lines_detail::plain_chars(std::u32string_view(r.chars.data(), count),
+                                                       line_no, spans, on_char);
                     });
 }
 

@@ -4,7 +4,8 @@
 //
 //   node edit_browser_test.mjs GLYPHKIT EXAMPLE.fon WORK_DIR [SCREENSHOT.png]
 //
-// Exits 77 (skipped) when chromium or node_modules is missing.
+// Exits 77 (skipped) when chromium or node_modules is missing. GLYPH_EMULATOR, when set, runs
+// glyphkit under it (wine for the Windows build), while the browser stays on this side.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,6 +15,12 @@ import { fileURLToPath } from 'node:url';
 const SKIP = 77;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [glyphkit, example, workRoot, screenshot] = process.argv.slice(2);
+const emulator = process.env.GLYPH_EMULATOR || '';
+
+// glyphkit with its arguments as a program and its argv, under the emulator when there is one.
+function command(args) {
+  return emulator ? [emulator, [glyphkit, ...args]] : [glyphkit, args];
+}
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser']) {
@@ -54,7 +61,8 @@ const editors = [];
 // glyphkit edit on a font, its address read from its first line.
 function startEditor(font) {
   // Run beside the font, so the page names it as a user would.
-  const proc = spawn(glyphkit, ['edit', '--no-browser', '--port', '0', path.basename(font)], {
+  const [program, argv] = command(['edit', '--no-browser', '--port', '0', path.basename(font)]);
+  const proc = spawn(program, argv, {
     cwd: path.dirname(font),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -80,7 +88,10 @@ async function stopEditor(editor) {
 }
 
 function run(args) {
-  return spawnSync(glyphkit, args, { encoding: 'utf8' });
+  const [program, argv] = command(args);
+  const r = spawnSync(program, argv, { encoding: 'utf8' });
+  // Windows programs end their lines with CR LF.
+  return { ...r, stdout: (r.stdout || '').replace(/\r\n/g, '\n') };
 }
 
 async function openPage(browser, url) {

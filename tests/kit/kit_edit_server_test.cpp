@@ -31,7 +31,7 @@ struct Editor {
   std::string token;
   std::string output;
 
-  explicit Editor(const std::string& font) {
+  explicit Editor(const std::string& font, int on_port = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -39,7 +39,8 @@ struct Editor {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string program = testing_support::glyphkit();
-    std::vector<std::string> args = {program, "edit", "--no-browser", "--port", "0", font};
+    std::vector<std::string> args = {
+        program, "edit", "--no-browser", "--port", std::to_string(on_port), font};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -192,6 +193,16 @@ TEST(EditServer, StopsOnCtrlCAndLeavesTheFontAsSaved) {
   EXPECT_EQ(testing_support::read_file(font), testing_support::read_file(GLYPH_EXAMPLE_FON));
 }
 
+// A second server may not listen on the port beside the first and take the page's requests,
+// token and all.
+TEST(EditServer, KeepsItsPortToItself) {
+  Editor editor(GLYPH_EXAMPLE_FON);
+  ASSERT_GT(editor.port, 0) << editor.output;
+  Editor second(GLYPH_EXAMPLE_FON, editor.port);
+  EXPECT_EQ(second.port, 0) << second.output;
+  EXPECT_EQ(second.wait_exit(), testing_support::kFailure);
+}
+
 TEST(EditServer, SaysWhatIsWrongWithItsArguments) {
   ScratchDir dir;
   const auto missing = testing_support::run(
@@ -201,7 +212,8 @@ TEST(EditServer, SaysWhatIsWrongWithItsArguments) {
   const auto port = testing_support::run(testing_support::glyphkit(),
                                          {"edit", "--port", "70000", GLYPH_EXAMPLE_FON});
   EXPECT_EQ(port.status, 1);
-  EXPECT_NE(port.err.find("--port"), std::string::npos) << port.err;
+  EXPECT_NE(port.err.find("--port takes a whole number from 0 to 65535"), std::string::npos)
+      << port.err;
 }
 
 }  // namespace

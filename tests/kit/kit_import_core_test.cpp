@@ -264,12 +264,13 @@ TEST(PlaceGlyph, AgreesWithPlacingEachPixelByItself) {
     const std::int32_t height = pick(1, 20);
     const std::int32_t baseline = pick(0, height - 1);
     if (n % 8 == 0) {
-      // A glyph that is its slot already, as a .hex glyph in a font of its height.
-      g.width = g.advance = 8 * pick(0, 4);
+      // A glyph that is its slot already, as a .hex glyph in a font of its height or a BDF glyph
+      // to-bdf wrote; of any width, its padding bits set too.
+      g.width = g.advance = n % 16 == 0 ? 8 * pick(0, 4) : pick(1, 33);
       g.left = 0;
       g.rows = height;
       g.top = baseline + 1;
-      g.bits.assign(static_cast<std::size_t>(g.width / 8 * height), 0);
+      g.bits.assign(static_cast<std::size_t>((g.width + 7) / 8 * height), 0);
       for (std::uint8_t& b : g.bits) b = static_cast<std::uint8_t>(pick(0, 255));
     }
     const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
@@ -435,38 +436,6 @@ TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
   fon::Font tall;
   ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
   EXPECT_EQ(kit::rebuilt_size(tall, huge), kit::BuildError::too_large);
-}
-
-// --- What a BDF may claim ----------------------------------------------------------------------
-
-TEST(BdfClaims, BitmapsMustFitTheFileBeforeFreetypeAllocatesThem) {
-  const std::string glyph = "STARTCHAR A\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\n";
-  struct Case {
-    const char* name;
-    std::string text;
-    bool fits;
-  };
-  const Case cases[] = {
-      {"not BDF", "BBX 100000 100000 0 0\n", true},
-      {"a font that holds its rows", "STARTFONT 2.1\n" + glyph + glyph, true},
-      {"blank lines first", "\r\n\n STARTFONT 2.1\n" + glyph, true},
-      {"a side beyond the limit", "STARTFONT 2.1\nBBX 4097 1 0 0\n", false},
-      {"100,000 pixels wide", "STARTFONT 2.1\nBBX\t100000 4 0 0\n", false},
-      {"more rows claimed than the file has", "STARTFONT 2.1\nBBX 4096 4096 0 0\n", false},
-      {"many small claims",
-       "STARTFONT 2.1\n" + std::string(20, '\n') +
-           [] {
-             std::string t;
-             for (int i = 0; i < 40; ++i) t += "BBX 64 64 0 0\n";
-             return t;
-           }(),
-       false},
-      {"negative sides claim nothing", "STARTFONT 2.1\nBBX -5 -99999 0 0\n", true},
-  };
-  for (const Case& c : cases) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(c.text.data());
-    EXPECT_EQ(kit::bdf_bitmaps_fit({p, c.text.size()}), c.fits) << c.name;
-  }
 }
 
 // --- The BDF writer ----------------------------------------------------------------------------

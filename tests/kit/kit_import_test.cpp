@@ -144,6 +144,48 @@ TEST(ImportBdf, ToBdfThenImportIntoNewGivesTheSameFont) {
   EXPECT_EQ(bdf_round_trip(dir, to_bytes(example), log), example);
 }
 
+// A font of count glyphs, height 4: a third of them of width 0 (and every slot the unicode map
+// has no character for, the surrogates), the rest 1 to 12 wide, their rows drawn at random and
+// the bits past each width clear.
+Bytes many_glyphs(std::int32_t count) {
+  std::mt19937 rng(static_cast<std::uint32_t>(count));
+  std::vector<Glyph> glyphs;
+  Bytes block;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const bool surrogate = i >= 0xD800 && i <= 0xDFFF;
+    const std::int32_t width =
+        surrogate || rng() % 3 == 0 ? 0 : static_cast<std::int32_t>(1 + rng() % 12);
+    glyphs.push_back({width, static_cast<std::int32_t>(block.size())});
+    if (width == 0) continue;
+    const std::size_t stride = static_cast<std::size_t>((width + 7) / 8);
+    for (int row = 0; row < 4; ++row) {
+      for (std::size_t b = 0; b < stride; ++b) {
+        const int bits = b + 1 < stride ? 8 : width - static_cast<int>(8 * b);
+        block.push_back(static_cast<std::uint8_t>(rng() & (0xFF00u >> bits)));
+      }
+    }
+  }
+  return fon_bytes(count, 4, 1, glyphs, block);
+}
+
+// Past the 65,535 glyphs FreeType's BDF reader numbers rightly, every glyph still comes back.
+TEST(ImportBdf, PastWhatFreetypeNumbersTheRoundTripIsExact) {
+  ScratchDir dir;
+  const Bytes font = many_glyphs(65537);
+  std::string log;
+  // Compared whole, not printed: the font is 400 KB.
+  EXPECT_TRUE(bdf_round_trip(dir, font, log) == to_string(font));
+  EXPECT_EQ(log, "");
+}
+
+TEST(ImportBdf, AMillionGlyphsComeBackByteForByte) {
+  ScratchDir dir;
+  const Bytes font = many_glyphs(1000000);
+  std::string log;
+  EXPECT_TRUE(bdf_round_trip(dir, font, log) == to_string(font));
+  EXPECT_EQ(log, "");
+}
+
 // What FreeType's BDF reader would correct in a font, and report as it does so: the glyph
 // count, an encoding given twice, the header's box against the union of the glyphs' boxes, SWIDTH
 // against the one it computes from DWIDTH, rows and columns against BBX. A font it reads without a
@@ -409,8 +451,7 @@ TEST(ImportFonts, FontsInOtherCharsets) {
   r = import(koi8, "k.fon", range);
   ASSERT_EQ(r.status, 0) << r.err;
   // A KOI8-R font has none of them as Unicode knows them: one range, then the count.
-  EXPECT_NE(r.err.find(": 0x410-0x44F\n64 glyphs not in the source\n"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find(": 0x410-0x44F\n64 glyphs not in the source\n"), std::string::npos) << r.err;
   const fon::Font u = load(dir.file("u.fon"));
   const fon::Font w = load(dir.file("w.fon"));
   const fon::Font k = load(dir.file("k.fon"));
@@ -594,9 +635,9 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
   write_file(dir.file("flat.fon"), to_string(fon_bytes(2, 0, 0, {{0, 0}, {0, 0}}, {})));
   write_file(dir.file("bad.hex"), "0041:" + std::string(32, '0') + "\n0042:00\n");
   write_file(dir.file("text.ttf"), "not a font at all\n");
-  // A glyph claiming a 100,000-pixel-wide bitmap, refused before FreeType allocates it.
+  // A glyph claiming a 100,000-pixel-wide bitmap, refused on its line before anything is read.
   write_file(dir.file("huge.bdf"),
-             "STARTFONT 2.1\nFONT x\nSIZE 4 72 72\nFONTBOUNDINGBOX 100000 4 0 0\nCHARS 1\n"
+             "STARTFONT 2.1\nFONT x\nSIZE 4 72 72\nFONTBOUNDINGBOX 4 4 0 0\nCHARS 1\n"
              "STARTCHAR A\nENCODING 65\nSWIDTH 0 0\nDWIDTH 4 0\nBBX 100000 4 0 0\nBITMAP\n"
              "ENDCHAR\nENDFONT\n");
   std::string cut(kSmallBdf);
@@ -634,7 +675,10 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
       {{"import", f, dir.file("huge.bdf").string(), o},
        kFailure,
        "glyphkit: " + dir.file("huge.bdf").string() +
-           ": a glyph claims a bitmap larger than the file can hold\n"},
+           ":10: a glyph box wider or taller than 4096 pixels\n"},
+      {{"import", f, dir.file("cut.bdf").string(), o},
+       kFailure,
+       "glyphkit: " + dir.file("cut.bdf").string() + ":23: a glyph not closed by ENDCHAR\n"},
       {{"import", f, dir.file("none.ttf").string(), o},
        kFailure,
        "glyphkit: cannot open " + dir.file("none.ttf").string() + "\n"},
@@ -686,17 +730,6 @@ TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {
     EXPECT_EQ(read_file(f).second, font_before);
     EXPECT_EQ(read_file(dir.file("s.bdf")).second, bdf_before);
   }
-  // A BDF cut inside a glyph: FreeType's reason, and still no output.
-  const RunResult r = kit({"import", f, dir.file("cut.bdf").string(), o});
-  EXPECT_EQ(r.status, kFailure);
-  EXPECT_EQ(
-      r.err.rfind("glyphkit: " + dir.file("cut.bdf").string() + ": not a font FreeType can read (",
-                  0),
-      0u)
-      << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-  EXPECT_FALSE(std::filesystem::exists(o));
-
   // A map that names slots past the font's end: they are left out, said once with the way on.
   const RunResult m = kit({"import", "--map", "1251", f, dir.file("s.bdf").string(), o});
   EXPECT_EQ(m.status, 0) << m.err;

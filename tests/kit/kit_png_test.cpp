@@ -20,12 +20,16 @@ using namespace testing_support;
 
 // A second encoder, libpng's own simplified reader plus its plain writer, standing in for a
 // paint program: it keeps the pixels, writes them as RGB or RGBA, 8 or 16 bits, perhaps
-// interlaced, and keeps the text chunks (compressed) or drops them.
+// interlaced, and keeps the text chunks (compressed) or drops them. As a palette picture (of
+// 8 bits, as to-png once wrote sheets, or fewer) the palette holds the sheet's colours, in
+// reverse order when asked, and `stray` puts that index at the top left pixel instead.
 struct Resave {
   int colour = PNG_COLOR_TYPE_RGB;
   int depth = 8;
   bool interlace = false;
   bool keep_text = true;
+  bool reversed = false;
+  int stray = -1;
 };
 
 bool write_image(png_structp wr, png_infop info, std::uint32_t w, std::uint32_t h,
@@ -34,8 +38,18 @@ bool write_image(png_structp wr, png_infop info, std::uint32_t w, std::uint32_t 
   png_set_IHDR(wr, info, w, h, how.depth, how.colour,
                how.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (how.colour == PNG_COLOR_TYPE_PALETTE) {
+    png_color colours[kit::kSheetColours];
+    for (std::uint32_t i = 0; i < kit::kSheetColours; ++i) {
+      const kit::Rgb c = kit::kSheetPalette[how.reversed ? kit::kSheetColours - 1 - i : i];
+      colours[i] = {c.r, c.g, c.b};
+    }
+    png_set_PLTE(wr, info, colours, static_cast<int>(kit::kSheetColours));
+  }
   if (!chunks.empty()) png_set_text(wr, info, chunks.data(), static_cast<int>(chunks.size()));
   png_write_info(wr, info);
+  if (how.depth < 8) png_set_packing(wr);
+  if (how.stray >= 0) png_set_check_for_invalid_index(wr, 0);  // libpng would refuse it
   png_write_image(wr, rows);
   png_write_end(wr, nullptr);
   return true;
@@ -74,10 +88,21 @@ std::string resave(const std::string& png, const Resave& how) {
   }
 
   const std::uint32_t w = image.width, h = image.height;
-  const std::size_t channels = how.colour == PNG_COLOR_TYPE_RGBA ? 4 : 3;
-  const std::size_t bytes = static_cast<std::size_t>(how.depth / 8);
+  const bool palette = how.colour == PNG_COLOR_TYPE_PALETTE;
+  const std::size_t channels = how.colour == PNG_COLOR_TYPE_RGBA ? 4 : palette ? 1 : 3;
+  const std::size_t bytes = palette ? 1 : static_cast<std::size_t>(how.depth / 8);
   std::vector<std::uint8_t> rows(std::size_t{w} * h * channels * bytes);
   for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
+    if (palette) {
+      std::uint32_t i = 0;
+      while (i + 1 < kit::kSheetColours && (kit::kSheetPalette[i].r != rgba[p * 4] ||
+                                            kit::kSheetPalette[i].g != rgba[p * 4 + 1] ||
+                                            kit::kSheetPalette[i].b != rgba[p * 4 + 2])) {
+        ++i;
+      }
+      rows[p] = static_cast<std::uint8_t>(how.reversed ? kit::kSheetColours - 1 - i : i);
+      continue;
+    }
     for (std::size_t c = 0; c < channels; ++c) {
       const std::uint8_t v = rgba[p * 4 + c];
       std::uint8_t* dst = &rows[(p * channels + c) * bytes];
@@ -96,6 +121,7 @@ std::string resave(const std::string& png, const Resave& how) {
       chunks.push_back(t);
     }
   }
+  if (how.stray >= 0) rows[0] = static_cast<std::uint8_t>(how.stray);
   std::vector<png_bytep> pointers(h);
   for (std::uint32_t y = 0; y < h; ++y) pointers[y] = &rows[std::size_t{y} * w * channels * bytes];
   std::string out;
@@ -145,9 +171,17 @@ TEST(PngSheet, GeneratedFontsComeBackAfterEveryResave) {
   const std::string edited = dir.file("b.png").string();
   const std::string back = dir.file("b.fon").string();
   const Resave resaves[] = {
-      {PNG_COLOR_TYPE_RGB, 8, false, true},  {PNG_COLOR_TYPE_RGB, 8, false, false},
-      {PNG_COLOR_TYPE_RGBA, 8, false, true}, {PNG_COLOR_TYPE_RGBA, 8, false, false},
-      {PNG_COLOR_TYPE_RGB, 16, true, false}, {PNG_COLOR_TYPE_RGBA, 16, true, true},
+      {PNG_COLOR_TYPE_RGB, 8, false, true},
+      {PNG_COLOR_TYPE_RGB, 8, false, false},
+      {PNG_COLOR_TYPE_RGBA, 8, false, true},
+      {PNG_COLOR_TYPE_RGBA, 8, false, false},
+      {PNG_COLOR_TYPE_RGB, 16, true, false},
+      {PNG_COLOR_TYPE_RGBA, 16, true, true},
+      // Palette pictures: 8 bits as to-png wrote sheets before 4, a palette in another order, a
+      // few bits a pixel, interlaced.
+      {PNG_COLOR_TYPE_PALETTE, 8, false, true},
+      {PNG_COLOR_TYPE_PALETTE, 8, false, false, true},
+      {PNG_COLOR_TYPE_PALETTE, 4, true, true, true},
   };
   for (int n = 0; n < 6; ++n) {
     const Bytes font = random_font(rng);
@@ -156,6 +190,11 @@ TEST(PngSheet, GeneratedFontsComeBackAfterEveryResave) {
       const std::string columns = n % 2 ? "16" : "11";
       const RunResult drawn = kit({"to-png", "--scale", scale, "--columns", columns, fon, png});
       ASSERT_EQ(drawn.status, 0) << drawn.err;
+      // Six colours: a palette picture of 4 bits a pixel (IHDR's depth and colour type).
+      const std::string written = read_file(png).second;
+      ASSERT_GT(written.size(), 26u);
+      EXPECT_EQ(written[24], 4);
+      EXPECT_EQ(written[25], PNG_COLOR_TYPE_PALETTE);
       // The sheet as written, then as a paint program saves it.
       ASSERT_EQ(kit({"from-png", png, back}).status, 0);
       ASSERT_EQ(read_file(back).second, to_string(font)) << "font " << n << " scale " << scale;
@@ -241,74 +280,98 @@ TEST(PngSheet, EditsInAPaintProgramAreReadAndMistakesNamed) {
   ASSERT_NE(cell, 0u);
   const std::uint32_t x = static_cast<std::uint32_t>(cell % image.width);
   const std::uint32_t y = static_cast<std::uint32_t>(cell / image.width);
-  auto save_with = [&](std::size_t p, kit::Rgb c) {
-    std::vector<std::uint8_t> copy = rgb;
-    copy[p * 3] = c.r, copy[p * 3 + 1] = c.g, copy[p * 3 + 2] = c.b;
-    png_image out = image;
-    std::size_t size = 0;
-    png_image_write_to_memory(&out, nullptr, &size, 0, copy.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    EXPECT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, copy.data(), 0, nullptr));
-    write_file(dir.file("b.png"), bytes);
-    return kit({"from-png", "--base", dir.file("a.fon").string(), dir.file("b.png").string(),
-                dir.file("b.fon").string()});
-  };
-  // Widening glyph 1 by painting background into its tint at (1, 0) and (1, 1).
-  {
-    std::vector<std::uint8_t> copy = rgb;
-    for (std::uint32_t j = 0; j < 2; ++j) {
-      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 3 + 1) * 3];
-      px[0] = px[1] = px[2] = 255;
+  // Saved as RGB, and as a program in indexed mode saves it: a palette of the colours in the
+  // order they first appear (the margin's first), an edit's new colour added to it.
+  for (const bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "saved as a palette picture" : "saved as RGB");
+    auto save_with = [&](std::size_t p, kit::Rgb c) {
+      std::vector<std::uint8_t> copy = rgb;
+      copy[p * 3] = c.r, copy[p * 3 + 1] = c.g, copy[p * 3 + 2] = c.b;
+      png_image out = image;
+      std::vector<std::uint8_t> colours;
+      if (palette) {
+        std::vector<std::uint8_t> indices(copy.size() / 3);
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+          std::size_t k = 0;
+          while (k < colours.size() && std::memcmp(&colours[k], &copy[i * 3], 3) != 0) k += 3;
+          if (k == colours.size()) colours.insert(colours.end(), &copy[i * 3], &copy[i * 3 + 3]);
+          indices[i] = static_cast<std::uint8_t>(k / 3);
+        }
+        copy.swap(indices);
+        out.format = PNG_FORMAT_RGB_COLORMAP;
+        out.colormap_entries = static_cast<png_uint_32>(colours.size() / 3);
+      }
+      const void* map = palette ? colours.data() : nullptr;
+      std::size_t size = 0;
+      png_image_write_to_memory(&out, nullptr, &size, 0, copy.data(), 0, map);
+      std::string bytes(size, '\0');
+      EXPECT_TRUE(png_image_write_to_memory(&out, bytes.data(), &size, 0, copy.data(), 0, map));
+      write_file(dir.file("b.png"), bytes);
+      return kit({"from-png", "--base", dir.file("a.fon").string(), dir.file("b.png").string(),
+                  dir.file("b.fon").string()});
+    };
+    // Widening glyph 1 by painting background into its tint at (1, 0) and (1, 1).
+    {
+      std::vector<std::uint8_t> copy = rgb;
+      for (std::uint32_t j = 0; j < 2; ++j) {
+        std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 3 + 1) * 3];
+        px[0] = px[1] = px[2] = 255;
+      }
+      rgb.swap(copy);
+      const RunResult r = save_with(0, kit::kSheetPalette[kit::kMargin]);
+      rgb.swap(copy);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(read_file(dir.file("b.fon")).second,
+                to_string(fon_bytes(2, 2, 0, {{2, 0}, {2, 2}}, {0x80, 0x40, 0x00, 0x80})));
     }
-    rgb.swap(copy);
-    const RunResult r = save_with(0, kit::kSheetPalette[kit::kMargin]);
-    rgb.swap(copy);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("b.fon")).second,
-              to_string(fon_bytes(2, 2, 0, {{2, 0}, {2, 2}}, {0x80, 0x40, 0x00, 0x80})));
-  }
-  write_file(dir.file("b.fon"), "old");
-  const RunResult hole =
-      save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
-  EXPECT_EQ(hole.status, kFailure);
-  EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
-                          ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
-                          "pixel at x " +
-                          std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
-                          " is a hole in the beyond-width tint, which must run unbroken from the "
-                          "glyph's width to the cell's right edge in every row\n");
-  const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
-  EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y) +
-                           " is none of ink, background and beyond-width\n");
-  // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
-  // to 20, and the rest are counted.
-  {
-    std::vector<std::uint8_t> copy = rgb;
-    for (std::uint32_t j = 0; j < 2; ++j) {
-      std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
-      px[0] = px[1] = px[2] = 128;
+    // Ink shifted a little by a program's colour handling, in a glyph's top row, which gives
+    // the widths of the rows below: still ink.
+    const RunResult near = save_with(std::size_t{y} * image.width + x, {10, 10, 10});
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(read_file(dir.file("b.fon")).second, to_string(font));
+    write_file(dir.file("b.fon"), "old");
+    const RunResult hole =
+        save_with(std::size_t{y + 1} * image.width + x + 3 + 1, kit::kSheetPalette[kit::kPaper]);
+    EXPECT_EQ(hole.status, kFailure);
+    EXPECT_EQ(hole.err, "glyphkit: " + dir.file("b.png").string() +
+                            ": glyph 1 (the row labelled 0 0x0, column 1; its pixel row 1): the "
+                            "pixel at x " +
+                            std::to_string(x + 4) + ", y " + std::to_string(y + 1) +
+                            " is a hole in the beyond-width tint, which must run unbroken from the "
+                            "glyph's width to the cell's right edge in every row\n");
+    const RunResult green = save_with(std::size_t{y} * image.width + x + 1, {0, 255, 0});
+    EXPECT_EQ(green.err, "glyphkit: " + dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y) +
+                             " is none of ink, background and beyond-width\n");
+    // A stroke painted with smoothing: every pixel of no sheet colour is named in the one run, up
+    // to 20, and the rest are counted.
+    {
+      std::vector<std::uint8_t> copy = rgb;
+      for (std::uint32_t j = 0; j < 2; ++j) {
+        std::uint8_t* px = &copy[((std::size_t{y} + j) * image.width + x + 1) * 3];
+        px[0] = px[1] = px[2] = 128;
+      }
+      rgb.swap(copy);
+      const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
+      rgb.swap(copy);
+      EXPECT_EQ(two.status, kFailure);
+      EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y) +
+                             " is none of ink, background and beyond-width\n"
+                             "glyphkit: " +
+                             dir.file("b.png").string() +
+                             ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
+                             "pixel at x " +
+                             std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
+                             " is none of ink, background and beyond-width\n");
     }
-    rgb.swap(copy);
-    const RunResult two = save_with(0, kit::kSheetPalette[kit::kMargin]);
-    rgb.swap(copy);
-    EXPECT_EQ(two.status, kFailure);
-    EXPECT_EQ(two.err, "glyphkit: " + dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 0): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y) +
-                           " is none of ink, background and beyond-width\n"
-                           "glyphkit: " +
-                           dir.file("b.png").string() +
-                           ": glyph 0 (the row labelled 0 0x0, column 0; its pixel row 1): the "
-                           "pixel at x " +
-                           std::to_string(x + 1) + ", y " + std::to_string(y + 1) +
-                           " is none of ink, background and beyond-width\n");
+    // A failed run leaves the output as it was.
+    EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
   }
-  // A failed run leaves the output as it was.
-  EXPECT_EQ(read_file(dir.file("b.fon")).second, "old");
 }
 
 // A sheet saved in greyscale, as a paint program's "grayscale" mode does (which drops the layout
@@ -680,6 +743,11 @@ TEST(PngSheet, PicturesThatAreNotSheetsFailWithOneLine) {
            " has no layout record (a paint program may have dropped it): give the original font "
            "with --base, and the options the sheet was drawn with\n"},
       {"a text bomb", bomb, 0, ""},
+      // Four bits can index past a palette of six: a margin pixel does so.
+      {"an index past the palette",
+       resave(good, {PNG_COLOR_TYPE_PALETTE, 4, false, true, false, 9}), kFailure,
+       "glyphkit: " + p +
+           " cannot be read as a PNG picture: a pixel's palette index is past the palette\n"},
   };
   for (const Case& c : cases) {
     write_file(p, c.bytes);

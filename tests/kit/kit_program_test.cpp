@@ -126,4 +126,26 @@ TEST(GlyphkitOptions, RefusesWithOneLine) {
   }
 }
 
+// A number out of its range is refused with the range named, in every command that takes one.
+TEST(GlyphkitOptions, ANumberOutOfRangeNamesTheRange) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"fit", "--width", "x", "f.fon", "s.txt"},
+       "--width takes a whole number from 0 to 2147483647"},
+      {{"fit", "--width", "9", "--lines", "0", "f.fon", "s.txt"},
+       "--lines takes a whole number from 1 to 2147483647"},
+      {{"widths", "--from-ink", "--pad", "-1", "f.fon", "o.fon"},
+       "--pad takes a whole number from 0 to 4096"},
+      {{"compose", "--gap", "2000", "f.fon", "o.fon"}, "--gap takes a whole number from 0 to 1024"},
+      {{"edit", "--port", "70000", "f.fon"}, "--port takes a whole number from 0 to 65535"},
+      {{"import", "--size", "0", "s.ttf", "f.fon", "o.fon"},
+       "--size takes a whole number from 1 to 1024"},
+  };
+  for (const auto& [args, line] : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const testing_support::RunResult r = run(glyphkit(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphkit: " + std::string(line) + " (see 'glyphkit help " + args[0] + "')\n");
+  }
+}
+
 }  // namespace

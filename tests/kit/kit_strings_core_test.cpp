@@ -173,6 +173,76 @@ TEST(Exclude, MatchesWithinLinesByCharacter) {
   EXPECT_EQ(kept("(a|b)*", line + "c"), "c");
 }
 
+// Searching only from the bytes a match can begin with, anchored there first, finds what one
+// plain search after another finds; a pattern that may look around a match is not narrowed.
+TEST(Exclude, NarrowedSearchFindsWhatPlainSearchFinds) {
+  const std::vector<std::string> patterns = {"<[^>]*>",
+                                             "<b>",
+                                             "a|ab",
+                                             "(a|ab)(c|bcd)",
+                                             "x*y",
+                                             "a*?b",
+                                             "<|<b>",
+                                             "[^a]b",
+                                             "[]a]+",
+                                             "[^]a]",
+                                             "b(c|)",
+                                             "\\{[0-9]\\}|<",
+                                             "[\u0430-\u044f]+",
+                                             "\\Q<b\\E",
+                                             "[$^]z",
+                                             "(?i)z",
+                                             "\\x{7684}."};
+  for (const std::string& pattern : patterns) {
+    kit::Exclusion narrowed;
+    std::string error;
+    ASSERT_TRUE(kit::make_exclusion(pattern, narrowed, error)) << error;
+    EXPECT_TRUE(narrowed.first_low != 0 || narrowed.first_high != 0xFF) << pattern;
+  }
+  // Where an assertion may stand, every byte may begin a match.
+  for (const std::string pattern : {"^a", "a$", "[a]^", "\\ba", "\\Bb", "\\Aa", "a\\z"}) {
+    kit::Exclusion e;
+    std::string error;
+    ASSERT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+    EXPECT_TRUE(e.first_low == 0 && e.first_high == 0xFF) << pattern;
+  }
+  std::mt19937 rng(2026);
+  std::vector<std::pair<std::size_t, std::size_t>> fast;
+  std::vector<std::pair<std::size_t, std::size_t>> plain;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string& pattern = patterns[static_cast<std::size_t>(round) % patterns.size()];
+    kit::Exclusion e;
+    std::string error;
+    ASSERT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+    std::string text;
+    static const std::vector<std::string> bits = {"a",
+                                                  "b",
+                                                  "c",
+                                                  "d",
+                                                  "x",
+                                                  "y",
+                                                  "z",
+                                                  "Z",
+                                                  "<",
+                                                  ">",
+                                                  "<b>",
+                                                  "]",
+                                                  "$",
+                                                  "^",
+                                                  "{1}",
+                                                  "\xD0\xB6",
+                                                  "\xE7\x9A\x84",
+                                                  " "};
+    const std::size_t n = rng() % 16;
+    for (std::size_t i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+    kit::find_matches(e, text, fast);
+    e.first_low = 0;
+    e.first_high = 0xFF;
+    kit::find_matches(e, text, plain);
+    ASSERT_EQ(fast, plain) << pattern << " in " << testing::PrintToString(text);
+  }
+}
+
 // What a text reads as, character by character or line by line, cut in pieces at the given
 // places: "c@line:column" and an x where markup is excluded, then the result and the error.
 std::vector<std::string> read_text(const std::string& text, const std::string& pattern,
@@ -342,9 +412,9 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
       kit::text_char(t, c, at, excluded, lacking);
     }
   };
-  const auto on_plain = [&](std::uint64_t line_no, std::u32string_view chars,
+  const auto on_plain = [&](std::uint64_t line_no, std::string_view line,
                             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-    return kit::text_plain_line(t, line_no, chars, spans, lacking);
+    return kit::text_plain_line(t, line_no, line, spans, lacking);
   };
   const auto by_char = [&](char32_t c, const TextPlace& at) { kit::filter_put(e, c, at, on_char); };
   bool ok = true;

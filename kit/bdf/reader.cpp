@@ -1,0 +1,635 @@
+// The BDF reader: one pass of lines over the text, a small state machine for the header, the
+// properties and each glyph; each row checked and decoded where it stands as it passes.
+#include "kit/bdf/reader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace kit {
+namespace {
+
+// Each byte's value as a hex digit, or 0xFF.
+constexpr std::array<std::uint8_t, 256> kNibble = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(0xFF);
+  for (unsigned c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+  for (unsigned c = 0; c < 6; ++c) {
+    t['A' + c] = static_cast<std::uint8_t>(10 + c);
+    t['a' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return t;
+}();
+
+// A box's offsets: what a 16-bit field of every BDF reader holds. Ascent and descent may be as
+// large as a font's height: to-bdf writes a font of any height.
+constexpr std::int64_t kMaxOffset = 32767;
+constexpr std::int64_t kMaxMetric = 2147483647;
+constexpr std::int64_t kMaxEncoding = 2147483647;
+
+bool is_blank(std::uint8_t c) {
+  return c == ' ' || c == '\t';
+}
+
+bool is_eol(std::uint8_t c) {
+  return c == '\n' || c == '\r';
+}
+
+// A line taken a word at a time from where the last one ended. Lines end at LF, CR LF or a lone
+// CR, as every BDF reader splits them; the words stop there, so each byte is seen once.
+struct Line {
+  const std::uint8_t* p = nullptr;
+  const std::uint8_t* end = nullptr;  // the text's end
+
+  void skip_blanks() {
+    while (p < end && is_blank(*p)) ++p;
+  }
+  std::string_view word() {
+    skip_blanks();
+    const std::uint8_t* start = p;
+    while (p < end && !is_blank(*p) && !is_eol(*p)) ++p;
+    return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start)};
+  }
+  bool at_end() {
+    skip_blanks();
+    return p == end || is_eol(*p);
+  }
+  // The rest of the line after its blanks, one pair of quotes around it taken off.
+  std::string_view value() {
+    skip_blanks();
+    const std::uint8_t* stop = p;
+    while (stop < end && !is_eol(*stop)) ++stop;
+    const std::uint8_t* start = p;
+    const std::uint8_t* e = stop;
+    p = stop;
+    while (e > start && is_blank(e[-1])) --e;
+    if (start < e && *start == '"') {
+      ++start;
+      if (start < e && e[-1] == '"') --e;
+    }
+    return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(e - start)};
+  }
+};
+
+// A whole decimal number as the next word, saturated well past any field's range. Inlined, as
+// keyword() is: a glyph's lines call each several times.
+[[gnu::always_inline]] inline bool number(Line& line, std::int64_t& value) {
+  line.skip_blanks();
+  const std::uint8_t* p = line.p;
+  const std::uint8_t* end = line.end;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  const std::uint8_t* digits = p;
+  // Unsigned, so that a long run of digits wraps harmlessly before it is saturated below.
+  std::uint64_t v = 0;
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) v = v * 10 + (*p - '0');
+  line.p = p;
+  if (p == digits || (p < end && !is_blank(*p) && !is_eol(*p))) return false;
+  const auto magnitude = p - digits > 12 ? std::int64_t{1} << 40 : static_cast<std::int64_t>(v);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+bool within(std::int64_t v, std::int64_t low, std::int64_t high) {
+  return v >= low && v <= high;
+}
+
+// Eight bytes from p, the first in the low byte whatever the machine's order.
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The first CR or LF from p on, or end; eight bytes at a time, since the rest of many lines is
+// skipped unread (a glyph's name, its SWIDTH).
+const std::uint8_t* skip_to_eol(const std::uint8_t* p, const std::uint8_t* end) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  while (end - p >= 8) {
+    const std::uint64_t v = load8(p);
+    const std::uint64_t lf = v ^ (ones * '\n');
+    const std::uint64_t cr = v ^ (ones * '\r');
+    // A byte of lf or cr is 0 where v has that byte; the lowest such byte is exact.
+    const std::uint64_t found = ((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs);
+    if (found != 0) return p + std::countr_zero(found) / 8;
+    p += 8;
+  }
+  while (p < end && !is_eol(*p)) ++p;
+  return p;
+}
+
+// The text's lines one after another, the current one in `line`.
+struct Reader {
+  std::span<const std::uint8_t> text;
+  std::uint64_t number = 0;  // the current line's
+  Line line;
+  std::size_t next = 0;  // where the next line starts, once the current one is finished
+  bool open = false;     // the current line's end is still to be found
+
+  void finish() {
+    if (!open) return;
+    const std::uint8_t* end = line.end;
+    const std::uint8_t* p = skip_to_eol(line.p, end);
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+    next = static_cast<std::size_t>(p - text.data());
+    open = false;
+  }
+  bool more() {
+    finish();
+    return next < text.size();
+  }
+  void advance() {
+    finish();
+    line = {text.data() + next, text.data() + text.size()};
+    open = true;
+    ++number;
+  }
+  // The current line taken whole up to `at`, where the next one starts.
+  void took_line(std::size_t at) {
+    next = at;
+    open = false;
+    ++number;
+  }
+};
+
+BdfResult error_at(BdfError e, std::uint64_t line) {
+  return {e, line};
+}
+
+// The digits a row of a box this wide needs at this depth.
+std::size_t row_digits(std::int32_t width, std::int32_t depth) {
+  return (static_cast<std::size_t>(width) * static_cast<std::size_t>(depth) + 7) / 8 * 2;
+}
+
+enum class Hex { row, end, not_a_row };
+
+// A bitmap row: its hex digits, then only blanks. digits is how many lead the line.
+Hex scan_row(Line line, std::size_t& digits) {
+  const std::uint8_t* start = line.p;
+  while (line.p < line.end && kNibble[*line.p] != 0xFF) ++line.p;
+  digits = static_cast<std::size_t>(line.p - start);
+  if (line.at_end()) return Hex::row;
+  line.p = start;
+  return line.word() == "ENDCHAR" ? Hex::end : Hex::not_a_row;
+}
+
+// One row's pixels from its digits (at least row_digits of them) into stride bytes; a pixel of
+// a gray font is ink where its value is at least half, its top bit set.
+void decode_row(const std::uint8_t* row, std::int32_t width, std::int32_t depth,
+                std::uint8_t* dst) {
+  const std::size_t stride = static_cast<std::size_t>((width + 7) / 8);
+  if (depth == 1) {
+    for (std::size_t b = 0; b < stride; ++b) {
+      dst[b] = static_cast<std::uint8_t>(kNibble[row[2 * b]] << 4 | kNibble[row[2 * b + 1]]);
+    }
+  } else {
+    std::memset(dst, 0, stride);
+    const auto d = static_cast<std::size_t>(depth);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(width); ++k) {
+      const std::size_t bit = k * d;
+      if ((kNibble[row[bit / 4]] >> (3 - bit % 4) & 1) != 0) {
+        dst[k / 8] |= static_cast<std::uint8_t>(0x80u >> (k % 8));
+      }
+    }
+  }
+  // The bits past the width are no ink, whatever the digits say.
+  dst[stride - 1] &= static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1));
+}
+
+// The keywords of a glyph's lines.
+enum class Key {
+  other,
+  blank,
+  comment,
+  startchar,
+  encoding,
+  swidth,
+  dwidth,
+  bbx,
+  bitmap,
+  endchar,
+  endfont
+};
+
+// The bytes of a keyword as load8 reads them, and the mask of its length.
+constexpr std::uint64_t packed(std::string_view k) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < k.size() && i < 8; ++i)
+    v |= std::uint64_t{std::uint8_t(k[i])} << (8 * i);
+  return v;
+}
+constexpr std::uint64_t mask_of(std::size_t n) {
+  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// A keyword with its first eight bytes as load8 reads them.
+struct Word {
+  std::string_view text;
+  std::uint64_t bytes;
+  std::uint64_t mask;
+};
+constexpr Word word_of(std::string_view k) {
+  return {k, packed(k), mask_of(k.size())};
+}
+constexpr Word kBbx = word_of("BBX"), kBitmap = word_of("BITMAP"), kComment = word_of("COMMENT"),
+               kDwidth = word_of("DWIDTH"), kEncoding = word_of("ENCODING"),
+               kEndchar = word_of("ENDCHAR"), kEndfont = word_of("ENDFONT"),
+               kSwidth = word_of("SWIDTH"), kStartchar = word_of("STARTCHAR");
+
+// The keyword a line starts with, the line taken past it: told by its first letter, then
+// compared eight bytes at once where the text has them.
+[[gnu::always_inline]] inline Key keyword(Line& line) {
+  line.skip_blanks();
+  const std::uint8_t* p = line.p;
+  const auto left = static_cast<std::size_t>(line.end - p);
+  if (left == 0 || is_eol(*p)) return Key::blank;
+  const std::uint64_t head = left >= 9 ? load8(p) : 0;
+  const auto is = [&](const Word& w) {
+    const std::string_view k = w.text;
+    if (left < k.size()) return false;
+    if (left >= 9) {
+      if ((head & w.mask) != w.bytes) return false;
+      if (k.size() > 8 && std::memcmp(p + 8, k.data() + 8, k.size() - 8) != 0) return false;
+    } else if (std::memcmp(p, k.data(), k.size()) != 0) {
+      return false;
+    }
+    if (left > k.size() && !is_blank(p[k.size()]) && !is_eol(p[k.size()])) return false;
+    line.p = p + k.size();
+    return true;
+  };
+  switch (*p) {
+    case 'B':
+      if (is(kBbx)) return Key::bbx;
+      if (is(kBitmap)) return Key::bitmap;
+      break;
+    case 'C':
+      if (is(kComment)) return Key::comment;
+      break;
+    case 'D':
+      if (is(kDwidth)) return Key::dwidth;
+      break;
+    case 'E':
+      if (is(kEncoding)) return Key::encoding;
+      if (is(kEndchar)) return Key::endchar;
+      if (is(kEndfont)) return Key::endfont;
+      break;
+    case 'S':
+      if (is(kSwidth)) return Key::swidth;
+      if (is(kStartchar)) return Key::startchar;
+      break;
+    default:
+      break;
+  }
+  return Key::other;
+}
+
+// The rows of a BITMAP, up to its ENDCHAR, checked and decoded onto the end of bits.
+BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
+                    fon::Buffer<std::uint8_t>& bits) {
+  const std::size_t need = row_digits(g.width, depth);
+  const std::size_t stride = static_cast<std::size_t>((g.width + 7) / 8);
+  const std::uint8_t* base = r.text.data();
+  const std::size_t size = r.text.size();
+  const auto last_mask =
+      g.width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((g.width - 1) % 8) + 1)) : 0;
+  std::int64_t rows = 0;
+  // Kept in locals while rows are decoded: a store through a byte pointer could alias them.
+  r.finish();
+  std::size_t at = r.next;
+  std::uint64_t line = r.number;
+  std::size_t len = bits.len;
+  std::size_t cap = bits.cap;
+  std::uint8_t* ptr = bits.ptr;
+  for (;;) {
+    if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    // Most rows are their digits and the line's end: checked and decoded in one pass over
+    // them, the glyph's rows at once where the reserved bits hold them all (they always do
+    // where the text holds the rows).
+    if (depth == 1 && stride > 0 &&
+        len + (static_cast<std::size_t>(g.rows) - static_cast<std::size_t>(rows)) * stride <= cap) {
+      const auto last = static_cast<std::size_t>(g.rows);
+      auto done = static_cast<std::size_t>(rows);
+      while (done < last && size - at > need) {
+        const std::uint8_t* row = base + at;
+        std::uint8_t* dst = ptr + len;
+        unsigned seen = 0;
+        for (std::size_t b = 0; b < stride; ++b) {
+          const unsigned high = kNibble[row[2 * b]];
+          const unsigned low = kNibble[row[2 * b + 1]];
+          seen |= high | low;
+          dst[b] = static_cast<std::uint8_t>(high << 4 | low);
+        }
+        if ((seen & 0xF0) != 0 || !is_eol(row[need])) break;
+        at += need;
+        if (base[at] == '\r') ++at;
+        if (at < size && base[at] == '\n') ++at;
+        dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
+        len += stride;
+        ++done;
+      }
+      line += done - static_cast<std::size_t>(rows);
+      rows = static_cast<std::int64_t>(done);
+      if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    }
+    const std::uint8_t* row = base + at;
+    if (len + stride > cap) {
+      bits.len = len;
+      if (!bits.reserve(len + stride)) return error_at(BdfError::no_memory, line);
+      cap = bits.cap;
+      ptr = bits.ptr;
+    }
+    std::uint8_t* dst = ptr + len;
+    r.next = at;
+    r.number = line;
+    r.advance();
+    std::size_t digits = 0;
+    const Hex kind = scan_row(r.line, digits);
+    r.finish();
+    at = r.next;
+    line = r.number;
+    if (kind == Hex::end) break;
+    if (kind == Hex::not_a_row) {
+      Line again = r.line;
+      const std::string_view w = again.word();
+      return error_at(w == "STARTCHAR" || w == "ENDFONT" ? BdfError::no_endchar : BdfError::bad_row,
+                      line);
+    }
+    if (digits < need) return error_at(BdfError::short_row, line);
+    if (++rows > g.rows) return error_at(BdfError::many_rows, line);
+    if (stride == 0) continue;
+    decode_row(row, g.width, depth, dst);
+    len += stride;
+  }
+  bits.len = len;
+  // A box without columns has nothing to give in its rows.
+  if (rows < g.rows && g.width > 0) return error_at(BdfError::few_rows, r.number);
+  return {};
+}
+
+// One glyph, from the line after its STARTCHAR to its ENDCHAR; encoded is false for one
+// without a code.
+BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
+  bool have_encoding = false, have_box = false, have_width = false;
+  encoded = false;
+  g.bitmap = out.bits.size();
+  for (;;) {
+    if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
+    r.advance();
+    Line& line = r.line;
+    const Key k = keyword(line);
+    switch (k) {
+      case Key::blank:
+      case Key::comment:
+      case Key::other:
+        continue;
+      case Key::startchar:
+      case Key::endfont:
+        return error_at(BdfError::no_endchar, r.number);
+      case Key::encoding: {
+        std::int64_t code = 0;
+        if (!number(line, code)) return error_at(BdfError::bad_number, r.number);
+        if (code > kMaxEncoding) return error_at(BdfError::out_of_range, r.number);
+        // Negative is unencoded, whatever number follows: that one is no character.
+        have_encoding = true;
+        encoded = code >= 0;
+        g.code = encoded ? static_cast<std::uint32_t>(code) : 0;
+        continue;
+      }
+      default:
+        break;
+    }
+    if (!have_encoding) return error_at(BdfError::no_encoding, r.number);
+    if (k == Key::dwidth) {
+      std::int64_t v = 0;
+      if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
+      if (!within(v, 0, kMaxSourceSide)) return error_at(BdfError::out_of_range, r.number);
+      g.advance = static_cast<std::int16_t>(v);
+      have_width = true;
+    } else if (k == Key::bbx) {
+      std::int64_t v[4];
+      for (std::int64_t& x : v) {
+        if (!number(line, x)) return error_at(BdfError::bad_number, r.number);
+      }
+      if (v[0] < 0 || v[1] < 0 || !within(v[2], -kMaxOffset, kMaxOffset) ||
+          !within(v[3], -kMaxOffset, kMaxOffset)) {
+        return error_at(BdfError::out_of_range, r.number);
+      }
+      if (v[0] > kMaxSourceSide || v[1] > kMaxSourceSide) {
+        return error_at(BdfError::glyph_too_large, r.number);
+      }
+      g.width = static_cast<std::int16_t>(v[0]);
+      g.rows = static_cast<std::int16_t>(v[1]);
+      g.left = static_cast<std::int16_t>(v[2]);
+      g.top = static_cast<std::int32_t>(v[1] + v[3]);
+      have_box = true;
+    } else if (k == Key::bitmap || k == Key::endchar) {
+      if (!have_box) return error_at(BdfError::no_bbx, r.number);
+      if (k == Key::bitmap) {
+        // The rows run to the glyph's ENDCHAR.
+        if (BdfResult rows = read_rows(r, g, out.bits_per_pixel, out.bits);
+            rows.error != BdfError::none) {
+          return rows;
+        }
+      } else if (g.width > 0 && g.rows > 0) {
+        return error_at(BdfError::no_bitmap, r.number);
+      }
+      if (!have_width) g.advance = g.width;
+      return {};
+    }
+    // SWIDTH, the scalable width, is not used.
+  }
+}
+
+}  // namespace
+
+bool is_bdf(std::span<const std::uint8_t> bytes) {
+  Reader r;
+  r.text = bytes;
+  while (r.more()) {
+    r.advance();
+    const std::string_view w = r.line.word();
+    if (w.empty() || w == "COMMENT") continue;
+    return w == "STARTFONT";
+  }
+  return false;
+}
+
+BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
+  out = {};
+  out.text = text;
+  // Reserved, not touched: a row of n bytes takes at least 2n digits of the text, and a glyph at
+  // least 40 bytes of it, so the arrays never move as they grow.
+  if (!out.bits.reserve_exact(text.size() / 2 + 1) ||
+      !out.glyphs.reserve_exact(text.size() / 40 + 1)) {
+    return error_at(BdfError::no_memory, 0);
+  }
+  Reader r;
+  r.text = text;
+
+  // The header, up to the first glyph.
+  bool started = false;
+  bool have_box = false;
+  std::int64_t box_ascent = 0, box_descent = 0;
+  bool have_ascent = false, have_descent = false;
+  std::int64_t ascent = 0, descent = 0;
+  std::int64_t chars = -1;
+  bool ended = false;
+  bool sorted = true;
+
+  // A glyph, from the line after its STARTCHAR.
+  const auto start_glyph = [&]() -> BdfResult {
+    if (chars < 0) return error_at(BdfError::no_chars, r.number);
+    if (out.count == static_cast<std::uint64_t>(chars)) {
+      return error_at(BdfError::wrong_count, r.number);
+    }
+    ++out.count;
+    BdfGlyph g;
+    bool encoded = false;
+    if (BdfResult glyph = read_glyph(r, out, g, encoded); glyph.error != BdfError::none) {
+      return glyph;
+    }
+    if (!encoded) {
+      out.bits.len = g.bitmap;
+      return {};
+    }
+    if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
+    out.widest = std::max({out.widest, std::int32_t{g.width}, std::int32_t{g.advance}});
+    if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
+    return {};
+  };
+  while (r.more() && !ended) {
+    r.advance();
+    Line& line = r.line;
+    // Most lines of a font are its glyphs'.
+    if (started) {
+      const std::uint8_t* at = line.p;
+      if (keyword(line) == Key::startchar) {
+        if (BdfResult e = start_glyph(); e.error != BdfError::none) return e;
+        continue;
+      }
+      line.p = at;
+    }
+    const std::string_view key = line.word();
+    if (key.empty() || key == "COMMENT") continue;
+    if (!started) {
+      if (key != "STARTFONT") return error_at(BdfError::no_startfont, r.number);
+      started = true;
+      continue;
+    }
+    if (key == "SIZE") {
+      std::int64_t v = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
+      }
+      if (!line.at_end()) {
+        if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
+        if (v != 1 && v != 2 && v != 4 && v != 8) return error_at(BdfError::bad_depth, r.number);
+        out.bits_per_pixel = static_cast<std::int32_t>(v);
+      }
+    } else if (key == "FONTBOUNDINGBOX") {
+      std::int64_t v[4];
+      for (std::int64_t& x : v) {
+        if (!number(line, x)) return error_at(BdfError::bad_number, r.number);
+        if (!within(x, -kMaxOffset, kMaxOffset)) return error_at(BdfError::out_of_range, r.number);
+      }
+      have_box = true;
+      box_ascent = v[1] + v[3];
+      box_descent = -v[3];
+    } else if (key == "STARTPROPERTIES") {
+      // Their count is not checked: a wrong one changes no glyph.
+      bool closed = false;
+      while (r.more() && !closed) {
+        r.advance();
+        const std::string_view name = line.word();
+        if (name == "ENDPROPERTIES") {
+          closed = true;
+        } else if (name == "CHARS" || name == "STARTCHAR" || name == "ENDFONT") {
+          return error_at(BdfError::no_endproperties, r.number);
+        } else if (name == "FONT_ASCENT" || name == "FONT_DESCENT") {
+          std::int64_t v = 0;
+          if (!number(line, v)) return error_at(BdfError::bad_number, r.number);
+          if (!within(v, -kMaxMetric, kMaxMetric)) {
+            return error_at(BdfError::out_of_range, r.number);
+          }
+          (name == "FONT_ASCENT" ? have_ascent : have_descent) = true;
+          (name == "FONT_ASCENT" ? ascent : descent) = v;
+        } else if (name == "CHARSET_REGISTRY") {
+          out.registry = line.value();
+        } else if (name == "CHARSET_ENCODING") {
+          out.encoding = line.value();
+        }
+      }
+      if (!closed) return error_at(BdfError::no_endproperties, r.number + 1);
+    } else if (key == "CHARS") {
+      if (!number(line, chars)) return error_at(BdfError::bad_number, r.number);
+      if (chars < 0) return error_at(BdfError::out_of_range, r.number);
+    } else if (key == "ENDFONT") {
+      ended = true;
+      if (chars >= 0 && out.count != static_cast<std::uint64_t>(chars)) {
+        return error_at(BdfError::wrong_count, r.number);
+      }
+    } else if (key == "ENCODING" || key == "SWIDTH" || key == "DWIDTH" || key == "BBX" ||
+               key == "BITMAP" || key == "ENDCHAR") {
+      return error_at(BdfError::outside_glyph, r.number);
+    }
+  }
+  if (!started) return error_at(BdfError::no_startfont, r.number + 1);
+  if (!ended) return error_at(BdfError::no_endfont, r.number + 1);
+
+  // Either metric the properties leave out comes from the font's box.
+  if (!have_ascent) ascent = have_box ? box_ascent : 0;
+  if (!have_descent) descent = have_box ? box_descent : 0;
+  out.metrics = {static_cast<std::int32_t>(ascent), static_cast<std::int32_t>(descent)};
+  out.pixel_size = static_cast<std::int32_t>(std::clamp(ascent + descent, -kMaxMetric, kMaxMetric));
+
+  // The first glyph of a code is its glyph; a later one with the same code is not looked up.
+  if (!sorted) {
+    std::stable_sort(out.glyphs.ptr, out.glyphs.ptr + out.glyphs.len,
+                     [](const BdfGlyph& a, const BdfGlyph& b) { return a.code < b.code; });
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.glyphs.size(); ++i) {
+    if (kept > 0 && out.glyphs[kept - 1].code == out.glyphs[i].code) continue;
+    out.glyphs[kept++] = out.glyphs[i];
+  }
+  out.glyphs.len = kept;
+  return {};
+}
+
+const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code) {
+  std::size_t hint = 0;
+  return find_bdf_glyph(font, code, hint);
+}
+
+const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code, std::size_t& hint) {
+  std::span<const BdfGlyph> all = font.glyphs.span();
+  if (hint > all.size() || (hint > 0 && all[hint - 1].code >= code)) hint = 0;
+  // A few steps on from the hint, then a search of what is left.
+  for (int step = 0; step < 4 && hint < all.size(); ++step, ++hint) {
+    if (all[hint].code >= code) return all[hint].code == code ? &all[hint++] : nullptr;
+  }
+  auto it = std::lower_bound(all.begin() + static_cast<std::ptrdiff_t>(hint), all.end(), code,
+                             [](const BdfGlyph& g, std::uint32_t c) { return g.code < c; });
+  hint = static_cast<std::size_t>(it - all.begin());
+  if (it == all.end() || it->code != code) return nullptr;
+  ++hint;
+  return &*it;
+}
+
+void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& out) {
+  out.width = glyph.width;
+  out.rows = glyph.rows;
+  out.left = glyph.left;
+  out.top = glyph.top;
+  out.advance = glyph.advance;
+  const std::size_t size =
+      static_cast<std::size_t>((glyph.width + 7) / 8) * static_cast<std::size_t>(glyph.rows);
+  const std::uint8_t* bits = font.bits.data() + glyph.bitmap;
+  out.bits.assign(bits, bits + size);
+}
+
+}  // namespace kit

@@ -65,6 +65,16 @@ inline GlyphInfo glyph_at(const FontView& font, std::size_t i) {
   const std::uint8_t* p = font.table.data() + i * kGlyphInfoSize;
   return {load_le32(p), load_le32(p + 4)};
 }
+inline std::size_t glyph_count(const FontView& font) {
+  return font.table.size() / kGlyphInfoSize;
+}
+// The same for a font held decoded, so code can take either.
+inline GlyphInfo glyph_at(const Font& font, std::size_t i) {
+  return font.glyphs[i];
+}
+inline std::size_t glyph_count(const Font& font) {
+  return font.glyphs.size();
+}
 
 FonHeader decode_header(std::span<const std::uint8_t, kHeaderSize> bytes);
 void encode_header(const FonHeader& header, std::span<std::uint8_t, kHeaderSize> bytes);

@@ -1,7 +1,8 @@
 // glyphkit check on listing bytes: the quick proof of a clean listing and the thorough reading
-// give the same warnings, every warning stands at a line of the input, and a listing found clean
-// packs, to a font whose own listing is clean too; a partial listing found clean is one that
-// glyphkit patch reads.
+// give the same warnings, a listing the proof made as the reader goes finds clean has none,
+// every warning stands at a line of the input, and a listing found clean packs, to a font whose
+// own listing is clean too and is proved so as the reader goes; a partial listing found clean is
+// one that glyphkit patch reads.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kit::CheckResult quick = kit::check_listing(bytes);
   const kit::CheckResult thorough = kit::check_listing(bytes, true);
   if (!same_warnings(quick, thorough)) std::abort();
+  if (kit::listing_proved_clean({bytes}) && !thorough.warnings.empty()) std::abort();
   const auto lines = static_cast<std::uint64_t>(std::count(data, data + size, '\n')) + 1;
   for (const kit::Warning& w : thorough.warnings) {
     if (w.where < 1 || w.where > lines || w.text.empty()) std::abort();
@@ -57,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz::print_listing(font, listing)) return 0;
   const auto* text = reinterpret_cast<const std::uint8_t*>(listing.text.data());
   if (!kit::check_listing({text, listing.text.size()}).warnings.empty()) std::abort();
+  if (!kit::listing_proved_clean({{text, listing.text.size()}})) std::abort();
   return 0;
 }

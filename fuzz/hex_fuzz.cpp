@@ -1,9 +1,11 @@
-// Reads bytes as a .hex font. What reads must be sorted, each code point once, of a width the
-// format has, found alike by plain and hinted lookups; written out again as .hex lines it must read
-// back the same; and every glyph must place into a 16-row slot pixel for pixel.
+// Reads bytes as a .hex font, in place and as a stream in short pieces, which must agree. What
+// reads must be sorted, each code point once, of a width the format has, found alike by plain and
+// hinted lookups; written out again as .hex lines it must read back the same; and every glyph must
+// place into a 16-row slot pixel for pixel.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fonfile/byte_source.h"
 #include "fuzz/fuzz_support.h"
@@ -12,15 +14,21 @@
 
 namespace {
 
+std::vector<std::uint8_t> bits_of(const kit::HexFont& font, const kit::HexGlyph& g) {
+  kit::SourceGlyph source;
+  kit::to_source_glyph(font, g, source);
+  return source.bits;
+}
+
 std::string write_hex(const kit::HexFont& font) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (const kit::HexGlyph& g : font.glyphs.span()) {
     for (int shift = 20; shift >= 0; shift -= 4) out += digits[(g.code >> shift) & 0xF];
     out += ':';
-    for (int i = 0; i < g.width / 8 * kit::kHexRows; ++i) {
-      out += digits[g.bits[static_cast<std::size_t>(i)] >> 4];
-      out += digits[g.bits[static_cast<std::size_t>(i)] & 0xF];
+    for (const std::uint8_t b : bits_of(font, g)) {
+      out += digits[b >> 4];
+      out += digits[b & 0xF];
     }
     out += '\n';
   }
@@ -30,10 +38,20 @@ std::string write_hex(const kit::HexFont& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kit::HexFont font;
+  const kit::HexResult r = kit::read_hex_font({reinterpret_cast<const char*>(data), size}, font);
+  // Read as a stream in short pieces, the same text gives the same glyphs or the same failure.
   fuzz::ChoppedReader reader{{data, size}};
   fon::ByteSource src = fuzz::chopped_source(reader);
-  kit::HexFont font;
-  if (kit::read_hex_font(src, font).error != kit::HexError::none) return 0;
+  kit::HexFont streamed;
+  const kit::HexResult rs = kit::read_hex_font(src, streamed);
+  FUZZ_CHECK(rs.error == r.error && rs.line == r.line);
+  if (r.error != kit::HexError::none) return 0;
+  FUZZ_CHECK(streamed.glyphs.size() == font.glyphs.size());
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    FUZZ_CHECK(streamed.glyphs[i].code == font.glyphs[i].code &&
+               bits_of(streamed, streamed.glyphs[i]) == bits_of(font, font.glyphs[i]));
+  }
 
   const auto glyphs = font.glyphs.span();
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -42,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(g.width == 8 || g.width == 16 || g.width == 24 || g.width == 32);
     FUZZ_CHECK(kit::find_hex_glyph(font, g.code) == &g);
     kit::SourceGlyph source;
-    kit::to_source_glyph(g, source);
+    kit::to_source_glyph(font, g, source);
     const kit::PlacedGlyph placed =
         kit::place_glyph(source, kit::kHexRows, kit::kHexAscent - 1, kit::WidthMode::advance);
     FUZZ_CHECK(!placed.cut && placed.width == g.width && placed.bits == source.bits);
@@ -58,14 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string again = write_hex(font);
-  fon::MemoryReader mem{{reinterpret_cast<const std::uint8_t*>(again.data()), again.size()}};
-  fon::ByteSource src2 = fon::memory_source(mem);
   kit::HexFont back;
-  FUZZ_CHECK(kit::read_hex_font(src2, back).error == kit::HexError::none);
+  FUZZ_CHECK(kit::read_hex_font(again, back).error == kit::HexError::none);
   FUZZ_CHECK(back.glyphs.size() == glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     FUZZ_CHECK(back.glyphs[i].code == glyphs[i].code && back.glyphs[i].width == glyphs[i].width &&
-               back.glyphs[i].bits == glyphs[i].bits);
+               bits_of(back, back.glyphs[i]) == bits_of(font, glyphs[i]));
   }
   return 0;
 }

@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fon::load_font(font_src, font) != fon::LoadError::none) return 0;
   const std::int32_t h = font.header.height;
   if (h < 1) return 0;
-  fon::MemoryReader hex_reader{in.second};
-  fon::ByteSource hex_src = fon::memory_source(hex_reader);
   kit::HexFont hex;
-  if (kit::read_hex_font(hex_src, hex).error != kit::HexError::none) return 0;
+  const std::span<const char> hex_text{reinterpret_cast<const char*>(in.second.data()),
+                                       in.second.size()};
+  if (kit::read_hex_font(hex_text, hex).error != kit::HexError::none) return 0;
 
   const std::int32_t baseline = kit::font_baseline(font, U'H').value_or(h - 1);
   FUZZ_CHECK(baseline >= 0 && baseline < h);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto find = [&](std::uint32_t index, kit::SourceGlyph& g) {
     const kit::HexGlyph* found = kit::find_hex_glyph(hex, index);
     if (found == nullptr) return 0;
-    kit::to_source_glyph(*found, g);
+    kit::to_source_glyph(hex, *found, g);
     return 1;
   };
   for (const kit::WidthMode mode : {kit::WidthMode::advance, kit::WidthMode::bitmap}) {

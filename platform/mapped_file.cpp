@@ -66,6 +66,22 @@ void prefetch(const MappedFile& map, std::size_t offset, std::size_t n) {
 #endif
 }
 
+void release(const MappedFile& map, std::size_t offset, std::size_t n) {
+#if !defined(_WIN32) && defined(MADV_DONTNEED)
+  if (offset >= map.size || n == 0) return;
+  if (n > map.size - offset) n = map.size - offset;
+  // Whole pages inside the range only.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(map.data + offset) + page - 1) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(map.data + offset + n) & ~(page - 1);
+  if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+#else
+  (void)map;
+  (void)offset;
+  (void)n;
+#endif
+}
+
 void advise_large_pages(void* data, std::size_t n) {
 #if defined(MADV_HUGEPAGE)
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -59,6 +59,10 @@ MappedFile map_file(std::FILE* f);
 // fault at a time; a request the system cannot honour changes nothing.
 void prefetch(const MappedFile& map, std::size_t offset, std::size_t n);
 
+// Lets go of the whole pages of [offset, offset + n) of a read-only mapping: they leave the
+// process's memory and are read in again if touched. A system that cannot changes nothing.
+void release(const MappedFile& map, std::size_t offset, std::size_t n);
+
 // Asks for large pages behind a big buffer that is about to be filled, so that its first touches
 // fault once per 2 MiB rather than once per 4 KiB; a system without them changes nothing.
 void advise_large_pages(void* data, std::size_t n);

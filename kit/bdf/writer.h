@@ -27,5 +27,6 @@ std::int64_t bdf_swidth(std::int32_t width, std::int32_t height);
 // Writes the font; false when the sink failed. The font must be well formed (loaded or built)
 // and its height at least 1.
 [[nodiscard]] bool write_bdf(const fon::Font& font, const BdfInfo& info, fon::ByteSink& sink);
+[[nodiscard]] bool write_bdf(const fon::FontView& font, const BdfInfo& info, fon::ByteSink& sink);
 
 }  // namespace kit

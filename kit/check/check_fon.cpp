@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/message.h"
-#include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "fonfile/load.h"
 #include "fonfile/load_messages.h"
@@ -30,21 +29,22 @@ std::string_view load_text(fon::LoadError e) {
 }
 
 // Where glyphpeek's failure lies in the file.
-std::uint64_t failure_offset(std::span<const std::uint8_t> bytes, const fon::Font& font,
+std::uint64_t failure_offset(std::span<const std::uint8_t> bytes, const fon::FontView& font,
                              fon::LoadError e) {
+  const std::size_t count = font.table.size() / fon::kGlyphInfoSize;
   const std::uint64_t table = fon::kHeaderSize;
   switch (e) {
     case fon::LoadError::table_short:
       return table + (bytes.size() - table) / fon::kGlyphInfoSize * fon::kGlyphInfoSize;
     case fon::LoadError::block_alloc:
-      return table + (font.glyphs.size() - 1) * fon::kGlyphInfoSize;
+      return table + (count - 1) * fon::kGlyphInfoSize;
     case fon::LoadError::block_short:
       return bytes.size();
     case fon::LoadError::bitmap_outside: {
       const fon::FonHeader& h = font.header;
-      const std::int64_t size = fon::block_size(font.glyphs.span(), h.height);
-      for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-        const fon::GlyphInfo g = font.glyphs[i];
+      const std::int64_t size = fon::bitmap_end(fon::glyph_at(font, count - 1), h.height);
+      for (std::size_t i = 0; i < count; ++i) {
+        const fon::GlyphInfo g = fon::glyph_at(font, i);
         if (fon::is_drawn(g, h.height) && (g.offset < 0 || fon::bitmap_end(g, h.height) > size)) {
           return table + i * fon::kGlyphInfoSize + 4;
         }
@@ -52,8 +52,8 @@ std::uint64_t failure_offset(std::span<const std::uint8_t> bytes, const fon::Fon
       return table;
     }
     case fon::LoadError::invalid_width:
-      for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-        if (font.glyphs[i].width < 0) return table + i * fon::kGlyphInfoSize;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (fon::glyph_at(font, i).width < 0) return table + i * fon::kGlyphInfoSize;
       }
       return table;
     default:
@@ -66,6 +66,17 @@ struct Bitmap {
   std::uint32_t glyph;
 };
 
+// The drawn bitmaps of glyphs [0, end), which lie one after another from offset 0.
+void record_chain(const fon::FontView& font, std::size_t end, std::int32_t height,
+                  std::map<std::int64_t, Bitmap>& seen) {
+  for (std::size_t i = 0; i < end; ++i) {
+    const fon::GlyphInfo g = fon::glyph_at(font, i);
+    if (!fon::is_drawn(g, height)) continue;
+    seen.emplace_hint(seen.end(), g.offset,
+                      Bitmap{fon::bitmap_end(g, height), static_cast<std::uint32_t>(i)});
+  }
+}
+
 }  // namespace
 
 CheckResult check_fon(std::span<const std::uint8_t> bytes) {
@@ -73,10 +84,8 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
   const auto warn = [&](std::uint64_t at, std::optional<std::uint32_t> glyph, std::string text) {
     out.warnings.push_back({at, glyph, std::move(text)});
   };
-  fon::MemoryReader reader{bytes};
-  fon::ByteSource src = fon::memory_source(reader);
-  fon::Font font;
-  if (const fon::LoadError e = fon::load_font(src, font); e != fon::LoadError::none) {
+  fon::FontView font;
+  if (const fon::LoadError e = fon::load_font(bytes, font); e != fon::LoadError::none) {
     std::string text = common::fill_message(kCheckPeekFails, {load_text(e)});
     if (e == fon::LoadError::header_short) {
       text.append(
@@ -104,12 +113,17 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     warn(8, std::nullopt, common::fill_message(kCheckNegativeSpacing, {decimal(h.spacing)}));
 
   // Drawn bitmaps seen so far by their start, for telling shared and overlapping ones apart.
+  // While each drawn bitmap starts where the one before it ended (as every font glyphpack writes
+  // has it), they tile [0, next) in glyph order and need no record: the map and the list of
+  // covered ranges are only made once that chain breaks.
+  const std::size_t count = font.table.size() / fon::kGlyphInfoSize;
+  bool chain = true;
   std::map<std::int64_t, Bitmap> seen;
+  std::vector<std::pair<std::int64_t, std::int64_t>> covered;
   std::int64_t next = 0;     // where the bitmap after the last drawn one would start
   std::int64_t chained = 0;  // where the round trip puts the next bitmap
-  std::vector<std::pair<std::int64_t, std::int64_t>> covered;
-  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-    const fon::GlyphInfo g = font.glyphs[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = fon::glyph_at(font, i);
     const auto glyph = static_cast<std::uint32_t>(i);
     const std::uint64_t entry = fon::kHeaderSize + i * fon::kGlyphInfoSize;
     if (g.width < 0) {
@@ -127,6 +141,11 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
         warn(entry + 4, glyph,
              common::fill_message(kCheckEmptyOffset, {decimal(g.offset), decimal(chained)}));
       } else {
+        if (chain) {
+          chain = false;
+          record_chain(font, i, h.height, seen);
+          covered.emplace_back(0, next);
+        }
         const std::int64_t o = g.offset;
         std::string text;
         auto it = seen.upper_bound(o);
@@ -146,8 +165,10 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     }
     chained += size;
     if (!drawn) continue;
-    seen.try_emplace(g.offset, Bitmap{g.offset + size, glyph});
-    covered.emplace_back(g.offset, g.offset + size);
+    if (!chain) {
+      seen.try_emplace(g.offset, Bitmap{g.offset + size, glyph});
+      covered.emplace_back(g.offset, g.offset + size);
+    }
     next = g.offset + size;
     // Bits beyond the width in the last byte of each row do not come back.
     if (g.width % 8 != 0) {
@@ -164,6 +185,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
       }
     }
   }
+  if (chain) covered.emplace_back(0, next);
   // Block bytes that no bitmap covers do not come back; with no height there are no bitmaps.
   if (h.height <= 0) covered.clear();
   std::sort(covered.begin(), covered.end());
@@ -176,8 +198,7 @@ CheckResult check_fon(std::span<const std::uint8_t> bytes) {
     }
     reached = std::max(reached, end);
   }
-  const std::uint64_t used =
-      fon::kHeaderSize + font.glyphs.size() * fon::kGlyphInfoSize + font.block.size();
+  const std::uint64_t used = fon::kHeaderSize + font.table.size() + font.block.size();
   if (bytes.size() > used) {
     warn(used, std::nullopt,
          common::fill_message(

@@ -1263,7 +1263,229 @@ bool is_partial(std::string_view v) {
   return false;
 }
 
+// ---- The proof made as the reader goes, holding the font and little more.
+
+// The pages of the mapped file let go behind the proof, 1 MiB at a time, so that the memory it
+// takes does not grow with the listing.
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+
+struct Releaser {
+  const MappedListing* file = nullptr;
+  std::size_t offset = 0;    // of the text in the file
+  std::size_t released = 0;  // text positions before this were let go
+
+  void before(std::uint64_t pos) {
+    if (file->release == nullptr || pos < released + kReleaseStep) return;
+    const auto to = static_cast<std::size_t>(pos);
+    file->release(file->ctx, offset + released, to - released);
+    released = to;
+  }
+};
+
+// The mapped text. A page let go is read in again if touched, so going back is only slower.
+struct Window {
+  std::string_view text;
+  Releaser releaser;
+
+  const char* at(std::uint64_t pos) const { return text.data() + pos; }
+  bool have(std::uint64_t pos, std::uint64_t n) const {
+    return pos <= text.size() && n <= text.size() - pos;
+  }
+  // The line at pos, without its line feed (has_lf false for a last line without one); false at
+  // the end of the text.
+  bool line(std::uint64_t pos, std::string_view& out, bool& has_lf) {
+    if (pos >= text.size()) return false;
+    releaser.before(pos);
+    const std::size_t e = text.find('\n', static_cast<std::size_t>(pos));
+    has_lf = e != npos;
+    out = text.substr(static_cast<std::size_t>(pos), (has_lf ? e : text.size()) - pos);
+    return true;
+  }
+  bool match(std::uint64_t& pos, std::string_view t) const {
+    if (!have(pos, t.size()) || std::memcmp(at(pos), t.data(), t.size()) != 0) return false;
+    pos += t.size();
+    return true;
+  }
+};
+
+bool plain_bytes(std::string_view s) {
+  return listing::find_ctrl_z_or_cr(s.data(), s.data() + s.size()) == s.data() + s.size();
+}
+
+// canonical_as_is, made as glyphpack's reader goes: each glyph's section is set against its
+// canonical text as soon as the reader has passed its pixels, and the pages behind it are let go;
+// the banner, the header and what follows the last glyph are looked at once the reader is done.
+struct Proof {
+  Window w;
+  const fon::Font* font = nullptr;
+  listing::TextInput* in = nullptr;
+  bool ok = true;
+  std::size_t turn = 0;  // the step expected next: marker, width, pixels
+  std::uint64_t marker = 0;
+  std::uint64_t width = 0;
+  std::size_t glyphs = 0;   // glyphs proved
+  std::uint64_t first = 0;  // where glyph 0's section begins
+  std::uint64_t c = 0;      // where the text after the last glyph proved stands
+  bool drawn = false;       // the last glyph proved has rows
+  SectionHead head;
+
+  // The label, then no pixel up to the line's end.
+  bool label_line(std::string_view label) {
+    if (!w.match(c, label)) return false;
+    const std::size_t e = first_lf_or_pixel(w.text, static_cast<std::size_t>(c));
+    if (e == npos || w.text[e] != '\n') return false;
+    c = e + 1;
+    return true;
+  }
+
+  bool glyph(std::uint64_t pixels) {
+    if (glyphs >= font->glyphs.size()) return false;
+    const fon::GlyphInfo g = font->glyphs[glyphs];
+    if (glyphs == 0) {
+      head.set(0, g.width);
+      // Where the header ends is known once the reader is done: this is checked then.
+      if (marker < head.marker_len) return false;
+      first = c = marker - head.marker_len;
+    } else {
+      // After the glyph before: a blank line, and the line feed ending its last row.
+      if (drawn && !w.match(c, "\n")) return false;
+      if (!w.match(c, "\n\n")) return false;
+      head.next(g.width);
+    }
+    const std::uint64_t head_at = c;
+    w.releaser.before(head_at);
+    if (!w.match(c, {head.text, head.len}) || marker != head_at + head.marker_len || width != c ||
+        !label_line(listing::kOffsetLabel) || !label_line(listing::kFileOffsetLabel) ||
+        !w.match(c, "\n")) {
+      return false;
+    }
+    drawn = g.width != 0;
+    if (!drawn) {
+      if (!w.match(c, "Empty\n") || pixels != width) return false;
+    } else {
+      // As in canonical(): rows of their canonical length with the line feeds where the
+      // canonical rows end hold exactly the pixels read.
+      const auto wd = static_cast<std::uint64_t>(g.width);
+      const std::uint64_t n = (wd + 1) * static_cast<std::uint64_t>(font->header.height) - 1;
+      if (pixels != c + n || !w.have(c, n)) return false;
+      for (std::uint64_t at = c + wd; at < c + n; at += wd + 1) {
+        if (*w.at(at) != '\n') return false;
+      }
+      c += n;
+    }
+    ++glyphs;
+    return true;
+  }
+
+  // Once the reader is done: the banner and header before glyph 0, and what follows the last.
+  bool rest(const std::uint64_t (&key_end)[3]) {
+    const fon::FonHeader& h = font->header;
+    const std::uint64_t count_end = key_end[0];
+    // The banner: the lines that end before the count line, nothing in them that reads as a key
+    // or a section, and neither a Ctrl-Z nor a carriage return.
+    std::uint64_t line_start = 0;
+    std::string_view line;
+    bool has_lf = false;
+    while (count_end >= 2 && w.line(line_start, line, has_lf) && has_lf &&
+           line_start + line.size() <= count_end - 2) {
+      const Kind k = classify(line).kind;
+      if (k == Kind::marker || k == Kind::key || !plain_bytes(line)) return false;
+      line_start += line.size() + 1;
+    }
+    char buf[256];
+    char* q = buf;
+    const std::int32_t values[] = {h.count, h.height, h.spacing};
+    std::uint64_t ends[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      q = listing::put_key_value(q, kReaderKeys[k], values[k]);
+      *q++ = '\n';
+      ends[k] = line_start + static_cast<std::uint64_t>(q - buf);
+    }
+    *q++ = '\n';
+    std::uint64_t p = line_start;
+    if (!w.match(p, {buf, static_cast<std::size_t>(q - buf)}) || p != first) return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (key_end[k] != ends[k]) return false;
+    }
+    // After the last glyph: the rest of its line blank, then nothing that reads as a key, a
+    // section or a row; and from there on neither a Ctrl-Z nor a carriage return.
+    p = c;
+    if (drawn && w.line(p, line, has_lf)) {
+      if (!trim(line).empty() || !plain_bytes(line)) return false;
+      p += line.size() + (has_lf ? 1 : 0);
+    }
+    while (w.line(p, line, has_lf)) {
+      const Kind k = classify(line).kind;
+      if (k == Kind::marker || k == Kind::key || k == Kind::row || !plain_bytes(line)) {
+        return false;
+      }
+      p += line.size() + (has_lf ? 1 : 0);
+    }
+    return true;
+  }
+};
+
+void observe_proof(void* ctx, listing::SectionStep step) {
+  auto& p = *static_cast<Proof*>(ctx);
+  if (!p.ok) return;
+  const std::uint64_t pos = listing::text_position(*p.in);
+  const std::size_t turn = step == listing::SectionStep::marker  ? 0
+                           : step == listing::SectionStep::width ? 1
+                                                                 : 2;
+  if (turn != p.turn) {
+    p.ok = false;
+    return;
+  }
+  p.turn = (turn + 1) % 3;
+  if (turn == 0) {
+    p.marker = pos;
+  } else if (turn == 1) {
+    p.width = pos;
+  } else {
+    p.ok = p.glyph(pos);
+  }
+}
+
+listing::FontPlace hold_font(void*, const fon::FonHeader&) {
+  return listing::FontPlace::memory;
+}
+
 }  // namespace
+
+bool listing_proved_clean(const MappedListing& file) {
+  const std::span<const std::uint8_t> head =
+      file.bytes.first(std::min<std::size_t>(file.bytes.size(), 64));
+  const listing::TextEncoding encoding = listing::detect_encoding(head);
+  // UTF-16 is decoded whole, as before.
+  if (encoding != listing::TextEncoding::plain && encoding != listing::TextEncoding::utf8_bom) {
+    return false;
+  }
+  const std::size_t bom = std::min(listing::bom_size(encoding), file.bytes.size());
+  const std::span<const std::uint8_t> bytes = file.bytes.subspan(bom);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (listing::utf16_without_bom(bytes.first(std::min<std::size_t>(bytes.size(), 64))) ||
+      is_partial(text)) {
+    return false;
+  }
+  fon::Font font;
+  Proof proof;
+  proof.w = {text, {&file, bom}};
+  proof.font = &font;
+  fon::MemoryReader reader{bytes};
+  listing::TextInput in;
+  if (!listing::open_text_input(in, fon::memory_source(reader))) return false;
+  proof.in = &in;
+  const listing::SectionObserver observer{&proof, observe_proof};
+  listing::PackSink sink;
+  sink.open = hold_font;
+  const listing::PackResult r = listing::pack_listing(in, font, sink, &observer);
+  if (r.error != ReadError::none || r.keys != 3 || !proof.ok || proof.turn != 0 ||
+      proof.glyphs == 0) {
+    return false;
+  }
+  const std::uint64_t key_end[3] = {r.key_end[0], r.key_end[1], r.key_end[2]};
+  return proof.rest(key_end);
+}
 
 CheckResult check_listing(std::span<const std::uint8_t> file, bool thorough) {
   CheckResult result;

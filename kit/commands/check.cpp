@@ -14,6 +14,7 @@
 #include "kit/commands/report.h"
 #include "kit/files/inputs.h"
 #include "kit/text/charmap.h"
+#include "platform/mapped_file.h"
 
 namespace kit {
 
@@ -62,6 +63,19 @@ int run_check(const Options& options) {
   }
   const std::span<const std::uint8_t> bytes = whole.bytes;
   const bool font = is_font(path, bytes);
+  // A mapped listing as glyphpeek wrote it is proved clean letting go of its pages behind the
+  // reading, so the memory the check takes is about the font's, whatever the listing's length;
+  // the whole text is held only when that proof fails, to say what is wrong.
+  if (!font && whole.map) {
+    const MappedListing mapped{bytes, &whole.map, [](void* ctx, std::size_t offset, std::size_t n) {
+                                 platform::release(*static_cast<platform::MappedFile*>(ctx), offset,
+                                                   n);
+                               }};
+    if (listing_proved_clean(mapped)) {
+      print(format_count(path, 0));
+      return 0;
+    }
+  }
   const CheckResult result = font ? check_fon(bytes) : check_listing(bytes);
   std::string text;
   for (const Warning& w : result.warnings) {

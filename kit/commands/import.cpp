@@ -29,6 +29,7 @@
 #include "kit/text/ranges.h"
 #include "listing/text_encoding.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace kit {
 namespace {
@@ -75,6 +76,7 @@ struct Source {
   std::string path;
   bool is_hex = false;
   HexFont hex;
+  platform::MappedFile hex_file;  // the .hex text the glyphs point into, where it is mapped
   std::size_t hex_hint = 0;  // the slots are filled in rising order, mostly of rising characters
   bool is_bdf = false;
   platform::WholeFile file;            // mapped: a BDF's glyphs are read from it as they stand
@@ -127,16 +129,27 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.is_hex = true;
     platform::File file = platform::open_for_reading(path);
     if (!file) return fail(kCannotOpen, path);
-    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark.
-    listing::DecodingSource decoding;
-    listing::start_decoding(decoding, platform::file_source(file.f));
-    fon::ByteSource src{&decoding,
-                        [](void* ctx, std::uint8_t* dst, std::size_t n) {
-                          return listing::read_decoded(*static_cast<listing::DecodingSource*>(ctx),
-                                                       dst, n);
-                        },
-                        fon::kUnknownSize};
-    const HexResult r = read_hex_font(src, out.hex);
+    // Read as every text is: after a UTF-8 mark, or decoded from UTF-16 with its mark. A mapped
+    // file is read where it stands; a pipe or device, or UTF-16, as a stream.
+    out.hex_file = platform::map_file(file.f);
+    const std::span<const std::uint8_t> bytes = out.hex_file.bytes();
+    const listing::TextEncoding encoding = listing::detect_encoding(bytes);
+    HexResult r;
+    if (out.hex_file &&
+        (encoding == listing::TextEncoding::plain || encoding == listing::TextEncoding::utf8_bom)) {
+      r = read_hex_font(as_text(bytes.subspan(listing::bom_size(encoding))), out.hex);
+    } else {
+      out.hex_file.unmap();
+      listing::DecodingSource decoding;
+      listing::start_decoding(decoding, platform::file_source(file.f));
+      fon::ByteSource src{&decoding,
+                          [](void* ctx, std::uint8_t* dst, std::size_t n) {
+                            return listing::read_decoded(
+                                *static_cast<listing::DecodingSource*>(ctx), dst, n);
+                          },
+                          fon::kUnknownSize};
+      r = read_hex_font(src, out.hex);
+    }
     if (r.error == HexError::no_memory) return fail(kNoMemory);
     if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
     if (r.error != HexError::none) {
@@ -211,7 +224,7 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   if (source.is_hex) {
     const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
     if (g == nullptr) return 0;
-    to_source_glyph(*g, out);
+    to_source_glyph(source.hex, *g, out);
     return 1;
   }
   // A font in a code page is looked up by the byte the code page has for c; in an unknown
@@ -397,6 +410,12 @@ int run_import(const Options& options) {
   std::vector<SlotReplacement> replacements;
   replacements.reserve(targets.size());
   std::vector<std::uint8_t> arena;
+  // A .hex glyph's slot is at most 32 pixels wide: the arena taken once, from what the source
+  // holds, rather than grown and copied.
+  if (source.is_hex && height <= kHexRows) {
+    arena.reserve(std::min(targets.size(), source.hex.glyphs.size()) * 4 *
+                  static_cast<std::size_t>(height));
+  }
   std::string missing;
   std::vector<std::uint32_t> missing_slots;
   std::uint64_t missing_count = 0;
@@ -444,13 +463,14 @@ int run_import(const Options& options) {
     }
     replacements.push_back({index, slot});
   }
-  fon::Font result;
-  if (BuildError e = rebuild_font(font, replacements, arena, result); e != BuildError::none) {
+  if (BuildError e = rebuilt_size(font, replacements); e != BuildError::none) {
     return build_failed(e, out_path);
   }
-  // Over the font imported into if asked, never over the source or the map file.
-  if (const WriteError e =
-          write_font(out_path, {source_path, map_file(option_value(options, "map"))}, result);
+  // Over the font imported into if asked, never over the source or the map file; written as it
+  // is rebuilt, so the new block is not held beside the arena.
+  if (const WriteError e = write_output(
+          out_path, {source_path, map_file(option_value(options, "map"))},
+          [&](fon::ByteSink& sink) { return write_rebuilt(font, replacements, arena, sink); });
       e != WriteError::none) {
     return fail_write(e, out_path);
   }

@@ -25,17 +25,19 @@ int run_to_bdf(const Options& options) {
   const std::string& font_path = options.positional[0];
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
-  fon::Font font;
-  if (!read_font(font_path, font, error)) return fail(error);
+  FontBytes kept;
+  fon::FontView font;
+  if (!read_font_view(font_path, kept, font, error)) return fail(error);
+  const std::size_t count = fon::glyph_count(font);
   if (font.header.height < 1) return fail(kNoRows, font_path);
   // Readers refuse a glyph whose bitmap passes 64 KB, and with it the whole file. A BDF file
   // shares no bitmaps, so glyphs that share one in the font are written out each: kept to a
   // multiple of the font's own bytes, so a small file cannot ask for a huge one.
   std::int64_t bitmaps = 0;
-  const std::int64_t font_bytes = static_cast<std::int64_t>(
-      fon::kHeaderSize + fon::kGlyphInfoSize * font.glyphs.size() + font.block.size());
-  for (std::uint32_t i = 0; i < font.glyphs.size(); ++i) {
-    const fon::GlyphInfo g = font.glyphs[i];
+  const std::int64_t font_bytes =
+      static_cast<std::int64_t>(fon::kHeaderSize + font.table.size() + font.block.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = fon::glyph_at(font, i);
     if (!fon::is_drawn(g, font.header.height)) continue;
     bitmaps += fon::row_size(g.width) * font.header.height;
     if (bitmaps > kBdfShareFactor * font_bytes + (std::int64_t{64} << 20)) {
@@ -54,7 +56,7 @@ int run_to_bdf(const Options& options) {
   print(common::fill_message(kBaselineChosen, std::to_string(baseline)) + "\n");
   // A character the map gives several indices belongs to the lowest; the others are written
   // unencoded, as a BDF reader would make them.
-  std::vector<std::int64_t> codes(font.glyphs.size(), -1);
+  std::vector<std::int64_t> codes(count, -1);
   std::vector<bool> taken(0x110000);
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const auto c = to_char(map, static_cast<std::uint32_t>(i));

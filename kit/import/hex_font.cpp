@@ -1,4 +1,4 @@
-// The .hex reader: lines are cut from the source in chunks and parsed one at a time.
+// The .hex reader: the lines are parsed where they stand in the text, one at a time.
 #include "kit/import/hex_font.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@ namespace {
 
 // "10FFFF:" plus 128 hex digits plus a CR; anything longer is not a glyph line.
 constexpr std::size_t kMaxLine = 6 + 1 + 128 + 1;
-// Comment lines may be longer; they are skipped without being held.
 
 // The value of each hex digit, -1 for every other byte.
 constexpr std::array<std::int8_t, 256> kHexValue = [] {
@@ -33,21 +32,42 @@ bool is_blank(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Parses one line without its LF. Blank and comment lines leave out untouched and return none
-// with parsed false.
-HexError parse_line(const std::uint8_t* p, std::size_t n, HexGlyph& out, bool& parsed) {
+// Whether the 8 bytes at p are all hex digits, tested side by side in one word. Each byte is
+// tested alone, so the host's byte order does not matter.
+bool hex_digits8(const std::uint8_t* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  // Below 0x80 in every byte, the sums below never carry into the next byte; the top bit of a
+  // byte of x + (0x80 - lo) says x >= lo.
+  if ((x & kHigh) != 0) return false;
+  const std::uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x7F - '9'));
+  const std::uint64_t lower = x | kOnes * 0x20;  // 'A'-'F' as 'a'-'f'
+  const std::uint64_t letter = (lower + kOnes * (0x80 - 'a')) & ~(lower + kOnes * (0x7F - 'f'));
+  return ((digit | letter) & kHigh) == kHigh;
+}
+
+// The shortest glyph line, "0:" and 32 digits, and its LF: what bounds the glyphs a text holds.
+constexpr std::size_t kMinGlyphLine = 2 + 32 + 1;
+
+// Parses one line without its LF. Blank lines leave out untouched and return none with parsed
+// false; the bitmap's digits are checked where they stand, and `digits` is where they start.
+HexError parse_line(const char* line, std::size_t n, HexGlyph& out, const char*& digits,
+                    bool& parsed) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(line);
   parsed = false;
   while (n > 0 && is_blank(p[n - 1])) --n;
   std::size_t i = 0;
   while (i < n && is_blank(p[i])) ++i;
   if (i == n) return HexError::none;
   std::uint32_t code = 0;
-  std::size_t digits = 0;
-  for (; i < n && hex_digit(p[i]) >= 0; ++i, ++digits) {
-    if (digits == 6) return HexError::bad_code;
+  std::size_t count = 0;
+  for (; i < n && hex_digit(p[i]) >= 0; ++i, ++count) {
+    if (count == 6) return HexError::bad_code;
     code = code << 4 | static_cast<std::uint32_t>(hex_digit(p[i]));
   }
-  if (digits == 0 || code > 0x10FFFF) return HexError::bad_code;
+  if (count == 0 || code > 0x10FFFF) return HexError::bad_code;
   if (i == n || p[i] != ':') return HexError::no_colon;
   ++i;
   const std::size_t length = n - i;
@@ -57,53 +77,108 @@ HexError parse_line(const std::uint8_t* p, std::size_t n, HexGlyph& out, bool& p
     }
     return HexError::bad_length;
   }
+  for (std::size_t k = i; k < n; k += 8) {
+    if (!hex_digits8(p + k)) return HexError::bad_bitmap;
+  }
   out.code = code;
   out.width = static_cast<std::int32_t>(length / kHexRows * 4);
-  out.bits.fill(0);
-  for (std::size_t k = 0; k < length; k += 2) {
-    const int hi = hex_digit(p[i + k]);
-    const int lo = hex_digit(p[i + k + 1]);
-    if (hi < 0 || lo < 0) return HexError::bad_bitmap;
-    out.bits[k / 2] = static_cast<std::uint8_t>(hi << 4 | lo);
-  }
+  digits = line + i;
   parsed = true;
   return HexError::none;
 }
 
+std::size_t digit_count(const HexGlyph& g) {
+  return static_cast<std::size_t>(g.width / 8 * kHexRows * 2);
+}
+
+// The glyphs read so far: a code point's second line fails where it stands, so duplicates never
+// pile up in memory.
+struct Collector {
+  HexFont& out;
+  std::vector<bool> seen = std::vector<bool>(0x110000);
+
+  HexError keep(const HexGlyph& glyph) {
+    if (seen[glyph.code]) return HexError::duplicate_code;
+    seen[glyph.code] = true;
+    return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
+  }
+};
+
+void sort_glyphs(HexFont& font) {
+  std::span<HexGlyph> all = font.glyphs.span();
+  // Files come sorted; sorting only what is not keeps that case linear.
+  const auto by_code = [](const HexGlyph& a, const HexGlyph& b) { return a.code < b.code; };
+  if (!std::is_sorted(all.begin(), all.end(), by_code)) {
+    std::stable_sort(all.begin(), all.end(), by_code);
+  }
+}
+
 }  // namespace
 
+HexResult read_hex_font(std::span<const char> text, HexFont& out) {
+  out = {};
+  out.digits = text.data();
+  const bool too_large = text.size() > kMaxHexBytes;
+  const std::size_t size = too_large ? static_cast<std::size_t>(kMaxHexBytes) : text.size();
+  // Room for as many glyphs as the text can hold, taken once: the pages past the glyphs read are
+  // never touched.
+  if (!out.glyphs.reserve_exact(size / kMinGlyphLine + 1)) return {HexError::no_memory, 1};
+  Collector glyphs{out};
+  const char* p = text.data();
+  const char* const end = p + size;
+  std::uint64_t line_no = 1;
+  HexGlyph glyph;
+  while (p < end) {
+    const auto* eol =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const auto n = static_cast<std::size_t>((eol != nullptr ? eol : end) - p);
+    // Comment lines may be of any length; they are skipped unread.
+    const bool comment = p[0] == '#';
+    if (!comment && n > kMaxLine) return {HexError::line_too_long, line_no, glyph.code};
+    // A line that the limit cuts is not read as if it ended there.
+    if (eol == nullptr && too_large) break;
+    bool parsed = false;
+    const char* digits = nullptr;
+    if (!comment) {
+      if (HexError e = parse_line(p, n, glyph, digits, parsed); e != HexError::none) {
+        return {e, line_no, glyph.code};
+      }
+    }
+    if (parsed) {
+      glyph.at = static_cast<std::uint32_t>(digits - text.data());
+      if (HexError e = glyphs.keep(glyph); e != HexError::none) return {e, line_no, glyph.code};
+    }
+    if (eol == nullptr) break;
+    p = eol + 1;
+    ++line_no;
+  }
+  if (too_large) return {HexError::too_large, line_no};
+  sort_glyphs(out);
+  return {};
+}
+
 HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
-  out.glyphs = {};
+  out = {};
   std::uint8_t chunk[65536];
-  std::uint8_t line[kMaxLine];
+  char line[kMaxLine];
   std::size_t line_len = 0;
   bool comment = false;  // the current line starts with '#'
   std::uint64_t line_no = 1;
   std::uint64_t total = 0;
+  Collector glyphs{out};
   HexGlyph glyph;
-  // The code points read so far: a second one fails where it stands, so duplicates never pile
-  // up in memory.
-  std::vector<bool> seen(0x110000);
-  auto keep = [&]() -> HexError {
-    if (seen[glyph.code]) return HexError::duplicate_code;
-    seen[glyph.code] = true;
-    glyph.line = line_no;
-    return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
-  };
-
-  auto finish_line = [&]() -> HexError {
-    if (comment) return HexError::none;
+  // Parses a line and keeps its glyph's digits.
+  const auto take_line = [&](const char* p, std::size_t n) -> HexError {
     bool parsed = false;
-    if (HexError e = parse_line(line, line_len, glyph, parsed); e != HexError::none) return e;
-    return parsed ? keep() : HexError::none;
-  };
-
-  auto take_line = [&](const std::uint8_t* p, std::size_t n) -> HexError {
-    bool parsed = false;
-    if (n > 0 && p[0] == '#') return HexError::none;
-    if (n > kMaxLine) return HexError::line_too_long;
-    if (HexError e = parse_line(p, n, glyph, parsed); e != HexError::none) return e;
-    return parsed ? keep() : HexError::none;
+    const char* digits = nullptr;
+    if (HexError e = parse_line(p, n, glyph, digits, parsed); e != HexError::none) return e;
+    if (!parsed) return HexError::none;
+    const std::size_t at = out.copies.size();
+    if (!out.copies.reserve(at + digit_count(glyph))) return HexError::no_memory;
+    std::memcpy(out.copies.data() + at, digits, digit_count(glyph));
+    out.copies.len += digit_count(glyph);
+    glyph.at = static_cast<std::uint32_t>(at);
+    return glyphs.keep(glyph);
   };
 
   for (;;) {
@@ -112,22 +187,24 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
     if (total > kMaxHexBytes) return {HexError::too_large, line_no};
-    const std::uint8_t* p = chunk;
-    const std::uint8_t* const end = chunk + got;
+    const char* p = reinterpret_cast<const char*>(chunk);
+    const char* const end = p + got;
     while (p < end) {
       const auto* eol =
-          static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (eol != nullptr && line_len == 0 && !comment) {
         // The whole line is in the chunk: parsed where it lies.
-        if (HexError e = take_line(p, static_cast<std::size_t>(eol - p)); e != HexError::none) {
-          return {e, line_no, glyph.code};
+        const auto n = static_cast<std::size_t>(eol - p);
+        if (p[0] != '#') {
+          if (n > kMaxLine) return {HexError::line_too_long, line_no};
+          if (HexError e = take_line(p, n); e != HexError::none) return {e, line_no, glyph.code};
         }
         ++line_no;
         p = eol + 1;
         continue;
       }
       // A line across chunks: held in line, up to what a glyph line can be.
-      const std::uint8_t* const stop = eol != nullptr ? eol : end;
+      const char* const stop = eol != nullptr ? eol : end;
       for (; p < stop; ++p) {
         if (line_len == 0 && *p == '#') comment = true;
         if (comment) continue;
@@ -136,24 +213,24 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
         line[line_len++] = *p;
       }
       if (eol == nullptr) break;
-      if (HexError e = finish_line(); e != HexError::none) return {e, line_no, glyph.code};
+      if (!comment) {
+        if (HexError e = take_line(line, line_len); e != HexError::none) {
+          return {e, line_no, glyph.code};
+        }
+      }
       line_len = 0;
       comment = false;
       ++line_no;
       p = eol + 1;
     }
   }
-  if (line_len > 0 || comment) {
-    if (HexError e = finish_line(); e != HexError::none) return {e, line_no, glyph.code};
+  if (line_len > 0 && !comment) {
+    if (HexError e = take_line(line, line_len); e != HexError::none) {
+      return {e, line_no, glyph.code};
+    }
   }
-
-  std::span<HexGlyph> all = out.glyphs.span();
-  // Files come sorted; sorting only what is not keeps that case linear.
-  if (!std::is_sorted(all.begin(), all.end(),
-                      [](const HexGlyph& a, const HexGlyph& b) { return a.code < b.code; })) {
-    std::stable_sort(all.begin(), all.end(),
-                     [](const HexGlyph& a, const HexGlyph& b) { return a.code < b.code; });
-  }
+  out.digits = out.copies.data();
+  sort_glyphs(out);
   return {};
 }
 
@@ -179,14 +256,22 @@ const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& 
   return &*it;
 }
 
-void to_source_glyph(const HexGlyph& glyph, SourceGlyph& out) {
+void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out) {
   out.width = glyph.width;
   out.rows = kHexRows;
   out.left = 0;
   out.top = kHexAscent;
   out.advance = glyph.width;
-  const std::size_t size = static_cast<std::size_t>(glyph.width / 8 * kHexRows);
-  out.bits.assign(glyph.bits.begin(), glyph.bits.begin() + static_cast<std::ptrdiff_t>(size));
+  const std::size_t size = digit_count(glyph) / 2;
+  out.bits.resize(size);
+  const auto* digits = reinterpret_cast<const std::uint8_t*>(font.digits + glyph.at);
+  // The digits were checked when read: a letter's low bits are its value less 9, and only
+  // letters have bit 6 set. Without a table lookup the loop runs a row or more at a time.
+  const auto value = [](unsigned c) { return (c & 0xFu) + 9u * (c >> 6); };
+  std::uint8_t* bits = out.bits.data();
+  for (std::size_t k = 0; k < size; ++k) {
+    bits[k] = static_cast<std::uint8_t>(value(digits[2 * k]) << 4 | value(digits[2 * k + 1]));
+  }
 }
 
 }  // namespace kit

@@ -3,9 +3,9 @@
 // pixels in hex, top row first. Blank lines and lines starting with '#' are skipped.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "fonfile/buffer.h"
 #include "fonfile/byte_source.h"
@@ -18,21 +18,23 @@ inline constexpr std::int32_t kHexRows = 16;
 inline constexpr std::int32_t kHexAscent = 14;
 inline constexpr std::int32_t kHexDescent = 2;
 
+// A glyph by where its bitmap's digits stand: nothing is decoded until it is asked for.
 struct HexGlyph {
+  std::uint32_t at = 0;  // the first of its width / 8 x 32 hex digits (checked) in the digits
   char32_t code = 0;
   std::int32_t width = 0;  // 8, 16, 24 or 32
-  std::uint64_t line = 0;  // where it was read, for the message about a code given twice
-  // 16 rows of width / 8 bytes each, packed.
-  std::array<std::uint8_t, 64> bits{};
 };
 
 struct HexFont {
   fon::Buffer<HexGlyph> glyphs;  // sorted by code point, each once
+  // The digits the glyphs point at: a text read in place, or the copies of one read as a stream.
+  const char* digits = nullptr;
+  fon::Buffer<char> copies;
 };
 
 enum class HexError {
   none,
-  read_failed,     // the source reported a read error
+  read_failed,     // the file could not be read
   no_memory,       // the glyphs do not fit in memory
   line_too_long,   // longer than any glyph line can be
   bad_code,        // no hex code point before the colon, or one beyond U+10FFFF
@@ -40,7 +42,7 @@ enum class HexError {
   bad_bitmap,      // a character in the bitmap is not a hex digit
   bad_length,      // the bitmap is not 32, 64, 96 or 128 hex digits
   duplicate_code,  // a code point is given twice
-  too_large,       // the source passes kMaxHexBytes
+  too_large,       // the text passes kMaxHexBytes
 };
 
 // The most a .hex source may hold, as for the other sources: Unifont's whole range is about 70 MB.
@@ -52,9 +54,16 @@ struct HexResult {
   char32_t code = 0;       // the duplicated code point
 };
 
-// Reads the whole source. Memory follows the lines read: each glyph is at most one line, a line
-// longer than a glyph line is refused as soon as it passes that length, and a code point given
-// twice is refused at its second line.
+// Both readers refuse a code point given twice at its second line.
+//
+// Reads the text of a whole file (UTF-8, after any byte-order mark) in place; it must outlive the
+// font. The glyph index is sized once by what the text can hold; a text past kMaxHexBytes is
+// refused after the lines before that.
+[[nodiscard]] HexResult read_hex_font(std::span<const char> text, HexFont& out);
+
+// Reads a source that cannot be had whole (a pipe, a device), keeping only each glyph's digits.
+// Memory follows the lines read: a line longer than a glyph line is refused as soon as it passes
+// that length, and the source is read no further than kMaxHexBytes.
 [[nodiscard]] HexResult read_hex_font(fon::ByteSource& src, HexFont& out);
 
 // The glyph for code, or nullptr. With a hint (0 at first), lookups of rising code points walk
@@ -62,7 +71,8 @@ struct HexResult {
 const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code);
 const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& hint);
 
-// The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent.
-void to_source_glyph(const HexGlyph& glyph, SourceGlyph& out);
+// The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent; the
+// digits decoded here.
+void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out);
 
 }  // namespace kit

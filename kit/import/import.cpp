@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "fonfile/save.h"
+
 namespace kit {
 namespace {
 
@@ -17,7 +19,8 @@ constexpr std::array<std::uint8_t, 256> kBitCount = [] {
 }();
 
 // The last row of a drawn glyph with ink, or -1.
-std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
+template <class Font>
+std::int32_t last_ink_row(const Font& font, const fon::GlyphInfo& g) {
   const std::int32_t h = font.header.height;
   if (!fon::is_drawn(g, h)) return -1;
   const std::size_t stride = static_cast<std::size_t>(fon::row_size(g.width));
@@ -33,20 +36,18 @@ std::int32_t last_ink_row(const fon::Font& font, const fon::GlyphInfo& g) {
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> font_baseline(const fon::Font& font,
-                                          std::optional<std::uint32_t> h_index) {
-  const std::size_t count = font.glyphs.size();
+template <class Font>
+std::optional<std::int32_t> baseline_of(const Font& font, std::optional<std::uint32_t> h_index) {
+  const std::size_t count = fon::glyph_count(font);
   if (h_index && *h_index < count) {
-    const std::int32_t row = last_ink_row(font, font.glyphs[*h_index]);
+    const std::int32_t row = last_ink_row(font, fon::glyph_at(font, *h_index));
     if (row >= 0) return row;
   }
   // The rows glyphs end on, one entry per inked glyph: sized by the glyphs the file holds, never
   // by the height it claims.
   std::vector<std::int32_t> ends;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
-    const std::int32_t row = last_ink_row(font, g);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t row = last_ink_row(font, fon::glyph_at(font, i));
     if (row >= 0) ends.push_back(row);
   }
   std::sort(ends.begin(), ends.end());
@@ -63,6 +64,18 @@ std::optional<std::int32_t> font_baseline(const fon::Font& font,
     i = j;
   }
   return best;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index) {
+  return baseline_of(font, h_index);
+}
+
+std::optional<std::int32_t> font_baseline(const fon::FontView& font,
+                                          std::optional<std::uint32_t> h_index) {
+  return baseline_of(font, h_index);
 }
 
 std::int32_t source_baseline(SourceMetrics metrics, std::int32_t height) {
@@ -269,7 +282,8 @@ BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> 
     if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
     if (total > fon::kMaxBlockSize) return BuildError::too_large;
   }
-  if (!out.block.resize_zeroed(static_cast<std::size_t>(total))) return BuildError::no_memory;
+  // Every drawn glyph's bytes are written below, so the block is not cleared first.
+  if (!out.block.grow_for_overwrite(static_cast<std::size_t>(total))) return BuildError::no_memory;
 
   next = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -280,12 +294,131 @@ BuildError rebuild_font(const fon::Font& font, std::span<const SlotReplacement> 
     const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
     if (replaced) {
       const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
-      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, std::min(size, have));
+      const std::size_t n = std::min(size, have);
+      std::memcpy(out.block.data() + g.offset, arena.data() + slot.offset, n);
+      std::memset(out.block.data() + g.offset + n, 0, size - n);
     } else {
       std::memcpy(out.block.data() + g.offset, font.block.data() + font.glyphs[i].offset, size);
     }
   }
   return BuildError::none;
+}
+
+BuildError rebuilt_size(const fon::Font& font, std::span<const SlotReplacement> replacements) {
+  const std::int32_t h = font.header.height;
+  std::int64_t total = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    std::int32_t width = font.glyphs[i].width;
+    if (next < replacements.size() && replacements[next].index == i) {
+      width = replacements[next++].slot.width;
+    }
+    if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    if (total > fon::kMaxBlockSize) return BuildError::too_large;
+  }
+  return BuildError::none;
+}
+
+namespace {
+
+// Pieces of the output gathered into runs: a piece that follows the one before in memory
+// lengthens the run, so a block that lies whole in the arena goes out in one write; short runs
+// are copied into a buffer first, so the sink is not called once a glyph.
+struct RunWriter {
+  fon::ByteSink& sink;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(std::size_t{1} << 16);
+  std::size_t held = 0;
+  const std::uint8_t* run = nullptr;
+  std::size_t run_len = 0;
+  bool ok = true;
+
+  bool flush_buffer() {
+    if (ok && held > 0) ok = sink.write(sink.ctx, buffer.data(), held);
+    held = 0;
+    return ok;
+  }
+  bool flush_run() {
+    if (run_len >= buffer.size()) {
+      ok = flush_buffer() && sink.write(sink.ctx, run, run_len);
+    } else if (run_len > 0) {
+      if (held + run_len > buffer.size()) flush_buffer();
+      std::memcpy(buffer.data() + held, run, run_len);
+      held += run_len;
+    }
+    run_len = 0;
+    return ok;
+  }
+  void add(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return;
+    if (run_len > 0 && run + run_len == p) {
+      run_len += n;
+      return;
+    }
+    flush_run();
+    run = p;
+    run_len = n;
+  }
+  void zeros(std::size_t n) {
+    static const std::uint8_t kZeros[4096] = {};
+    while (n > 0) {
+      const std::size_t k = std::min(n, sizeof kZeros);
+      flush_run();
+      add(kZeros, k);
+      flush_run();
+      n -= k;
+    }
+  }
+  bool finish() { return flush_run() && flush_buffer(); }
+};
+
+}  // namespace
+
+bool write_rebuilt(const fon::Font& font, std::span<const SlotReplacement> replacements,
+                   std::span<const std::uint8_t> arena, fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  if (!fon::save_header(sink, font.header)) return false;
+  // The table in pieces, each entry as rebuild_font makes it.
+  {
+    std::vector<fon::GlyphInfo> entries(std::min<std::size_t>(count, 8192));
+    std::vector<std::uint8_t> bytes(entries.size() * fon::kGlyphInfoSize);
+    std::int64_t total = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t n = std::min(entries.size(), count - i);
+      for (std::size_t k = 0; k < n; ++k, ++i) {
+        std::int32_t width = font.glyphs[i].width;
+        if (next < replacements.size() && replacements[next].index == i) {
+          width = replacements[next++].slot.width;
+        }
+        entries[k] = {width, static_cast<std::int32_t>(total)};
+        if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+      }
+      fon::encode_glyphs({entries.data(), n}, bytes.data());
+      if (!sink.write(sink.ctx, bytes.data(), n * fon::kGlyphInfoSize)) return false;
+    }
+  }
+  // The block: each drawn glyph's bitmap from the arena or from the font, in glyph order.
+  RunWriter out{sink};
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool replaced = next < replacements.size() && replacements[next].index == i;
+    const fon::GlyphInfo old = font.glyphs[i];
+    const PlacedSlot slot = replaced ? replacements[next++].slot : PlacedSlot{};
+    const std::int32_t width = replaced ? slot.width : old.width;
+    if (!fon::is_drawn({width, 0}, h)) continue;
+    const std::size_t size = static_cast<std::size_t>(fon::row_size(width) * h);
+    if (replaced) {
+      const std::size_t have = slot.offset < arena.size() ? arena.size() - slot.offset : 0;
+      const std::size_t n = std::min(size, have);
+      out.add(arena.data() + slot.offset, n);
+      out.zeros(size - n);
+    } else {
+      out.add(font.block.data() + old.offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
 }
 
 BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,

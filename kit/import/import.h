@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "fonfile/byte_source.h"
 #include "fonfile/fon.h"
 #include "kit/import/import_glyph.h"
 
@@ -17,6 +18,8 @@ namespace kit {
 // map has one and that glyph has ink), else the row where the most glyphs' ink ends, the lower
 // row on a tie. nullopt when the font has no ink at all.
 std::optional<std::int32_t> font_baseline(const fon::Font& font,
+                                          std::optional<std::uint32_t> h_index);
+std::optional<std::int32_t> font_baseline(const fon::FontView& font,
                                           std::optional<std::uint32_t> h_index);
 
 // For a font without ink: the source's ascent fills the rows down to the baseline, and what is
@@ -92,6 +95,16 @@ struct SlotReplacement {
 [[nodiscard]] BuildError rebuild_font(const fon::Font& font,
                                       std::span<const SlotReplacement> replacements,
                                       std::span<const std::uint8_t> arena, fon::Font& out);
+
+// The font that rebuild_font makes from the same slots, written to the sink as it is made: the
+// table from the slots' widths, the block from the arena and the font's own bitmaps in turn, so
+// neither is held a second time. rebuilt_size says first whether it fits (none or too_large);
+// false when the sink failed.
+[[nodiscard]] BuildError rebuilt_size(const fon::Font& font,
+                                      std::span<const SlotReplacement> replacements);
+[[nodiscard]] bool write_rebuilt(const fon::Font& font,
+                                 std::span<const SlotReplacement> replacements,
+                                 std::span<const std::uint8_t> arena, fon::ByteSink& sink);
 
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,

@@ -3,6 +3,7 @@
 // font the round trip keeps is clean; and the program's statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -371,6 +372,21 @@ TEST(CheckFont, EachLossAtItsOffset) {
       {"an empty glyph's offset", fon_bytes(3, 1, 0, {{8, 0}, {0, 0}, {8, 1}}, {1, 2}),
        "a.fon: offset 0x00000020: warning: glyph 1: an empty glyph at offset 0: the round trip "
        "gives it offset 1\n"},
+      // The bitmaps of a chained start are only recorded once the chain breaks: each later
+      // glyph must still find the ones of that start, and the gap after them.
+      {"a chain broken after its start",
+       fon_bytes(6, 1, 0, {{8, 0}, {8, 1}, {8, 2}, {8, 1}, {16, 0}, {8, 4}}, {1, 2, 3, 4, 5}),
+       "a.fon: offset 0x00000030: warning: glyph 3: shares its bitmap with glyph 1: the round "
+       "trip gives each its own copy\n"
+       "a.fon: offset 0x00000038: warning: glyph 4: its bitmap overlaps the one of glyph 0: the "
+       "round trip gives each its own\n"
+       "a.fon: offset 0x00000047: warning: the round trip drops the 1 byte of the block here that "
+       "no glyph uses\n"},
+      {"a chain ending before the block", fon_bytes(2, 1, 0, {{8, 0}, {0, 5}}, {1, 2, 3, 4, 5}),
+       "a.fon: offset 0x00000020: warning: glyph 1: an empty glyph at offset 5: the round trip "
+       "gives it offset 1\n"
+       "a.fon: offset 0x00000025: warning: the round trip drops the 4 bytes of the block here "
+       "that no glyph uses\n"},
       {"bits beyond the width", fon_bytes(1, 2, 0, {{3, 0}}, {0xA0, 0x41}),
        "a.fon: offset 0x0000001D: warning: glyph 0: row 2 has bits set beyond the width: the "
        "round trip clears them\n"},
@@ -458,6 +474,51 @@ TEST(CheckProgram, StatusesAndOutput) {
                        ": offset 0x0000001D: warning: the round trip drops the 1 byte after the "
                        "bitmap block\n" +
                        dir.file("font.bin").string() + ": 1 warning\n");
+
+  // A listing of some megabytes is proved clean as the file streams past, its pages let go
+  // behind; where the proof fails late, what is printed is what the whole text shows.
+  std::vector<Glyph> glyphs;
+  Bytes block;
+  for (std::int32_t i = 0; i < 8000; ++i) {
+    const std::int32_t w = i % 7 == 0 ? 0 : 8 + 8 * (i % 2);
+    glyphs.push_back({w, static_cast<std::int32_t>(block.size())});
+    for (std::int32_t b = 0; b < (w / 8) * 16; ++b)
+      block.push_back(static_cast<std::uint8_t>(i + b));
+  }
+  const std::string big = listing_of(fon_bytes(8000, 16, 1, glyphs, block));
+  ASSERT_GT(big.size(), std::size_t{2} << 20);
+  // Late mistakes: a pixel character in an offset line, a row one pixel short, a section past
+  // the count.
+  std::string late_offset = big;
+  const std::size_t offset_line = late_offset.find("\nOffset: ", late_offset.find("Glyph 7990 "));
+  late_offset.insert(late_offset.find('\n', offset_line + 1), ". Was 0x50");
+  std::string late_row = big;
+  late_row.erase(late_row.find("\n\n", late_row.find("Glyph 7995 ")) + 2, 1);
+  const std::string late_section = big + "\n\n\nGlyph 8000 (0x1F40)\n";
+  kit::CharMap unicode;
+  std::string error;
+  ASSERT_TRUE(kit::load_map("unicode", unicode, error));
+  const std::pair<std::string, bool> cases[] = {{big, true},
+                                                {"Note\n" + big, true},
+                                                {late_offset, false},
+                                                {late_row, false},
+                                                {late_section, false}};
+  for (const auto& [listing, clean] : cases) {
+    write_file(dir.file("big.txt"), listing);
+    r = run(glyphkit(), {"check", dir.file("big.txt").string()});
+    std::string want;
+    for (const kit::Warning& w : kit::check_listing(bytes_of(listing)).warnings) {
+      want += kit::format_warning("", false, w, &unicode);
+    }
+    const std::size_t count = static_cast<std::size_t>(std::count(want.begin(), want.end(), '\n'));
+    EXPECT_EQ(count == 0, clean);
+    EXPECT_EQ(r.status, clean ? 0 : 1);
+    std::string got = r.out;
+    for (std::size_t at; (at = got.find(dir.file("big.txt").string())) != std::string::npos;) {
+      got.erase(at, dir.file("big.txt").string().size());
+    }
+    EXPECT_EQ(got, want + kit::format_count("", count));
+  }
 
   r = run(glyphkit(), {"check", dir.file("missing.txt").string()});
   EXPECT_EQ(r.status, kFailure);

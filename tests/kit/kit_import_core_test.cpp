@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fonfile/load.h"
+#include "fonfile/save.h"
 #include "kit/bdf/writer.h"
 #include "kit/import/hex_font.h"
 #include "kit/import/import.h"
@@ -23,9 +24,23 @@ fon::Font load(const Bytes& bytes) {
   return font;
 }
 
-kit::HexResult read_hex(std::string_view text, kit::HexFont& font) {
-  fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}};
-  fon::ByteSource src = fon::memory_source(reader);
+// The two ways a .hex text is read: in place, as a mapped file is, from a buffer of its exact
+// size so that a read past its last line is caught by the sanitizer (the glyphs point into
+// `held`); and as a stream (a pipe), a few bytes a read so that lines cross the reads.
+enum class HexWay { in_place, streamed };
+constexpr HexWay kHexWays[] = {HexWay::in_place, HexWay::streamed};
+
+kit::HexResult read_hex(std::string_view text, kit::HexFont& font, std::vector<char>& held,
+                        HexWay way = HexWay::in_place) {
+  held.assign(text.begin(), text.end());
+  if (way == HexWay::in_place) return kit::read_hex_font(held, font);
+  fon::MemoryReader reader{{reinterpret_cast<const std::uint8_t*>(held.data()), held.size()}};
+  fon::ByteSource src{&reader,
+                      [](void* ctx, std::uint8_t* dst, std::size_t n) -> std::ptrdiff_t {
+                        return fon::memory_source(*static_cast<fon::MemoryReader*>(ctx))
+                            .read(ctx, dst, std::min<std::size_t>(n, 7));
+                      },
+                      fon::kUnknownSize};
   return kit::read_hex_font(src, font);
 }
 
@@ -51,38 +66,48 @@ const std::string kA8 = "0000000018242442427E424242420000";         // 16 rows o
 const std::string k16 = std::string(60, '0') + "FFFF";              // last row of 16 filled
 
 TEST(HexFont, ReadsGlyphsOfEveryWidthAndSkipsWhatIsNoGlyph) {
-  kit::HexFont font;
   const std::string text = "# a comment line of any length " + std::string(500, 'x') + "\n\n" +
                            "0041:" + kA8 + "\r\n" + "  4e00:" + k16 + "  \n" +
                            "10FFFF:" + std::string(96, 'f') + "\n" + "20:" + std::string(128, '0');
-  const kit::HexResult r = read_hex(text, font);
-  ASSERT_EQ(r.error, kit::HexError::none) << r.line;
-  ASSERT_EQ(font.glyphs.size(), 4u);
-  // Sorted by code point, whatever the order of the lines.
-  EXPECT_EQ(font.glyphs[0].code, 0x20u);
-  EXPECT_EQ(font.glyphs[0].width, 32);
-  const kit::HexGlyph* a = kit::find_hex_glyph(font, U'A');
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->width, 8);
-  EXPECT_EQ(a->bits[4], 0x18);
-  EXPECT_EQ(a->bits[9], 0x7E);
-  const kit::HexGlyph* wide = kit::find_hex_glyph(font, 0x4E00);
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(wide->width, 16);
-  EXPECT_EQ(wide->bits[30], 0xFF);
-  EXPECT_EQ(wide->bits[29], 0x00);
-  EXPECT_EQ(kit::find_hex_glyph(font, 0x10FFFF)->width, 24);
-  EXPECT_EQ(kit::find_hex_glyph(font, U'B'), nullptr);
+  for (const HexWay way : kHexWays) {
+    SCOPED_TRACE(way == HexWay::in_place ? "in place" : "streamed");
+    kit::HexFont font;
+    std::vector<char> held;
+    const kit::HexResult r = read_hex(text, font, held, way);
+    ASSERT_EQ(r.error, kit::HexError::none) << r.line;
+    ASSERT_EQ(font.glyphs.size(), 4u);
+    // Sorted by code point, whatever the order of the lines.
+    EXPECT_EQ(font.glyphs[0].code, 0x20u);
+    EXPECT_EQ(font.glyphs[0].width, 32);
+    const kit::HexGlyph* a = kit::find_hex_glyph(font, U'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 8);
+    const kit::HexGlyph* wide = kit::find_hex_glyph(font, 0x4E00);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 16);
+    EXPECT_EQ(kit::find_hex_glyph(font, 0x10FFFF)->width, 24);
+    EXPECT_EQ(kit::find_hex_glyph(font, U'B'), nullptr);
 
-  kit::SourceGlyph g;
-  kit::to_source_glyph(*a, g);
-  EXPECT_EQ(g.width, 8);
-  EXPECT_EQ(g.rows, 16);
-  EXPECT_EQ(g.advance, 8);
-  EXPECT_EQ(g.top, 14);
-  EXPECT_EQ(g.left, 0);
-  ASSERT_EQ(g.bits.size(), 16u);
-  EXPECT_EQ(g.bits[9], 0x7E);
+    kit::SourceGlyph g;
+    kit::to_source_glyph(font, *a, g);
+    EXPECT_EQ(g.width, 8);
+    EXPECT_EQ(g.rows, 16);
+    EXPECT_EQ(g.advance, 8);
+    EXPECT_EQ(g.top, 14);
+    EXPECT_EQ(g.left, 0);
+    ASSERT_EQ(g.bits.size(), 16u);
+    EXPECT_EQ(g.bits[4], 0x18);
+    EXPECT_EQ(g.bits[9], 0x7E);
+    kit::to_source_glyph(font, *wide, g);
+    ASSERT_EQ(g.bits.size(), 32u);
+    EXPECT_EQ(g.bits[30], 0xFF);
+    EXPECT_EQ(g.bits[29], 0x00);
+    kit::to_source_glyph(font, *kit::find_hex_glyph(font, 0x10FFFF), g);
+    EXPECT_EQ(g.bits, std::vector<std::uint8_t>(48, 0xFF));
+    // The last line, with no line feed after it, ends at the text's last byte.
+    kit::to_source_glyph(font, font.glyphs[0], g);
+    EXPECT_EQ(g.bits, std::vector<std::uint8_t>(64, 0));
+  }
 }
 
 TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
@@ -91,7 +116,8 @@ TEST(HexFont, HintedLookupsFindWhatPlainOnesFind) {
     text += std::string(code) + ":" + kA8 + "\n";
   }
   kit::HexFont font;
-  ASSERT_EQ(read_hex(text, font).error, kit::HexError::none);
+  std::vector<char> held;
+  ASSERT_EQ(read_hex(text, font, held).error, kit::HexError::none);
   // Rising, with gaps and misses; then falling; then a jump back to the start.
   std::vector<char32_t> codes;
   for (char32_t c = 0; c < 0x30; ++c) codes.push_back(c);
@@ -123,14 +149,37 @@ TEST(HexFont, RefusesBadLinesNamingTheLine) {
       {"0041:" + kA8 + "\n0041:" + std::string(200, '0') + "\n", kit::HexError::line_too_long, 2},
       {"0042:" + kA8 + "\n0041:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
   };
-  for (const Case& c : cases) {
+  std::vector<char> held;
+  for (const HexWay way : kHexWays) {
+    SCOPED_TRACE(way == HexWay::in_place ? "in place" : "streamed");
+    for (const Case& c : cases) {
+      kit::HexFont font;
+      const kit::HexResult r = read_hex(c.text, font, held, way);
+      EXPECT_EQ(r.error, c.error) << c.text;
+      EXPECT_EQ(r.line, c.line) << c.text;
+    }
     kit::HexFont font;
-    const kit::HexResult r = read_hex(c.text, font);
-    EXPECT_EQ(r.error, c.error) << c.text;
-    EXPECT_EQ(r.line, c.line) << c.text;
+    EXPECT_EQ(read_hex("0042:" + kA8 + "\n0042:" + kA8, font, held, way).code, 0x42u);
   }
-  kit::HexFont font;
-  EXPECT_EQ(read_hex("0042:" + kA8 + "\n0042:" + kA8, font).code, 0x42u);
+}
+
+// The digits are checked several at a time: every byte value, at each place of a word, must be
+// taken or refused as it is alone.
+TEST(HexFont, EveryByteIsADigitOrRefusedWhereverItStands) {
+  std::vector<char> held;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n') continue;
+    const char c = static_cast<char>(b);
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    for (std::size_t at = 0; at < 31; ++at) {
+      std::string line = "0041:" + std::string(32, '0');
+      line[5 + at] = c;
+      kit::HexFont font;
+      EXPECT_EQ(read_hex(line, font, held).error,
+                digit ? kit::HexError::none : kit::HexError::bad_bitmap)
+          << "byte " << b << " at " << at;
+    }
+  }
 }
 
 // --- Placing a glyph ---------------------------------------------------------------------------
@@ -327,6 +376,68 @@ TEST(RebuildFont, NewGlyphsTakeTheirSlotsAndOffsetsChainAgain) {
   EXPECT_EQ(kit::rebuild_font(tall, huge, out), kit::BuildError::too_large);
 }
 
+// Writing the rebuilt font as it is made gives the bytes of the font rebuilt in memory: slots
+// between kept glyphs, a slot whose rows the arena holds only in part, every glyph replaced (the
+// block one run of the arena), and runs longer than the writer's buffer.
+TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
+  struct Case {
+    const char* name;
+    std::int32_t count;
+    std::int32_t height;
+    std::vector<std::uint32_t> replaced;
+    std::int32_t width;       // of every slot and of every kept glyph
+    std::size_t arena_short;  // bytes missing at the arena's end
+  };
+  const Case cases[] = {
+      {"between kept glyphs", 40, 3, {0, 5, 6, 39}, 12, 0},
+      {"rows held in part", 10, 4, {2, 9}, 9, 3},
+      {"every glyph", 30, 2, {}, 16, 0},
+      {"long runs", 3000, 16, {}, 32, 0},
+      {"nothing replaced", 5, 2, {}, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testing_support::Glyph> glyphs;
+    Bytes block;
+    for (std::int32_t i = 0; i < c.count; ++i) {
+      glyphs.push_back({i % 4 == 3 ? 0 : c.width, static_cast<std::int32_t>(block.size())});
+      for (std::int64_t b = 0; b < fon::row_size(glyphs.back().width) * c.height; ++b) {
+        block.push_back(static_cast<std::uint8_t>(b + i));
+      }
+    }
+    const fon::Font font = load(fon_bytes(c.count, c.height, 1, glyphs, block));
+    std::vector<std::uint32_t> replaced = c.replaced;
+    if (replaced.empty() && std::string_view(c.name) != "nothing replaced") {
+      for (std::int32_t i = 0; i < c.count; ++i) replaced.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::vector<kit::SlotReplacement> slots;
+    std::vector<std::uint8_t> arena;
+    for (const std::uint32_t index : replaced) {
+      const std::int32_t w = static_cast<std::int32_t>(index % 3) + c.width;
+      slots.push_back({index, {w, arena.size(), false}});
+      for (std::int64_t b = 0; b < fon::row_size(w) * c.height; ++b) {
+        arena.push_back(static_cast<std::uint8_t>(0xA5 ^ (b + index)));
+      }
+    }
+    arena.resize(arena.size() - c.arena_short);
+
+    fon::Font rebuilt;
+    ASSERT_EQ(kit::rebuild_font(font, slots, arena, rebuilt), kit::BuildError::none);
+    fon::MemoryWriter whole;
+    fon::ByteSink whole_sink = fon::memory_sink(whole);
+    ASSERT_EQ(fon::save_font(whole_sink, rebuilt), fon::SaveError::none);
+    ASSERT_EQ(kit::rebuilt_size(font, slots), kit::BuildError::none);
+    fon::MemoryWriter streamed;
+    fon::ByteSink streamed_sink = fon::memory_sink(streamed);
+    ASSERT_TRUE(kit::write_rebuilt(font, slots, arena, streamed_sink));
+    EXPECT_EQ(streamed.bytes, whole.bytes);
+  }
+  std::vector<kit::SlotReplacement> huge{{3, {4096, 0, false}}};
+  fon::Font tall;
+  ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
+  EXPECT_EQ(kit::rebuilt_size(tall, huge), kit::BuildError::too_large);
+}
+
 // --- The BDF writer ----------------------------------------------------------------------------
 
 TEST(BdfWriter, WritesEveryGlyphWithTheFontsBoxAndMetrics) {
@@ -373,6 +484,51 @@ TEST(BdfWriter, WritesEveryGlyphWithTheFontsBoxAndMetrics) {
             "STARTCHAR index3\nENCODING -1 3\nSWIDTH 333 0\nDWIDTH 1 0\nBBX 1 3 0 -1\nBITMAP\n"
             "80\n00\n80\nENDCHAR\n"
             "ENDFONT\n");
+}
+
+// The writer's buffer holds 64 KiB: a bitmap whose text is longer is written row by row, in
+// pieces where a row does not fit what is left. Every glyph's rows must come out whole and in
+// order, with the bits past the width cleared, whichever way.
+TEST(BdfWriter, BitmapsLongerThanTheBufferComeOutWhole) {
+  const std::int32_t h = 64;
+  const std::int32_t widths[] = {4095, 4089, 9, 4096};
+  std::vector<testing_support::Glyph> glyphs;
+  Bytes block;
+  for (const std::int32_t w : widths) {
+    glyphs.push_back({w, static_cast<std::int32_t>(block.size())});
+    for (std::int64_t b = 0; b < fon::row_size(w) * h; ++b) {
+      block.push_back(static_cast<std::uint8_t>(b * 7 + w));
+    }
+  }
+  const fon::Font font = load(fon_bytes(4, h, 0, glyphs, block));
+  const std::int64_t codes[] = {0x41, 0x42, 0x43, 0x44};
+  fon::MemoryWriter writer;
+  fon::ByteSink sink = fon::memory_sink(writer);
+  ASSERT_TRUE(kit::write_bdf(font, {"wide", h - 1, codes}, sink));
+  const std::string text(writer.bytes.begin(), writer.bytes.end());
+  static const char digits[] = "0123456789ABCDEF";
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    std::string rows = "BITMAP\n";
+    const auto stride = static_cast<std::size_t>(fon::row_size(g.width));
+    for (std::int32_t j = 0; j < h; ++j) {
+      for (std::size_t b = 0; b < stride; ++b) {
+        std::uint8_t v = font.block[fon::pixel_byte(g, j, 0) + b];
+        if (b + 1 == stride && g.width % 8 != 0)
+          v &= static_cast<std::uint8_t>(0xFF << (8 - g.width % 8));
+        rows += digits[v >> 4];
+        rows += digits[v & 0xF];
+      }
+      rows += '\n';
+    }
+    rows += "ENDCHAR\n";
+    at = text.find("BITMAP\n", at);
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_EQ(text.substr(at, rows.size()), rows) << "glyph " << i;
+    at += rows.size();
+  }
+  EXPECT_EQ(text.substr(at), "ENDFONT\n");
 }
 
 TEST(BdfWriter, SwidthRoundsLikeAReaderComputesIt) {

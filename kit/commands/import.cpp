@@ -415,6 +415,13 @@ int run_import(const Options& options) {
   if (source.is_hex && height <= kHexRows) {
     arena.reserve(std::min(targets.size(), source.hex.glyphs.size()) * 4 *
                   static_cast<std::size_t>(height));
+  } else if (source.is_bdf && mode == WidthMode::advance) {
+    // A BDF knows its widest glyph: room for every slot at once, where that is not much more than
+    // the slots will take, so the arena is not copied as it grows.
+    const std::uint64_t room = std::uint64_t{targets.size()} *
+                               static_cast<std::uint64_t>(fon::row_size(source.bdf.widest)) *
+                               static_cast<std::uint64_t>(height);
+    if (room <= (std::uint64_t{64} << 20)) arena.reserve(static_cast<std::size_t>(room));
   }
   std::string missing;
   std::vector<std::uint32_t> missing_slots;
@@ -426,8 +433,9 @@ int run_import(const Options& options) {
   std::uint64_t skipped_count = 0;
   SourceGlyph glyph;
   const std::string missing_prefix = fill(kMissingGlyph, source_path);
+  const bool only_missing = has_option(options, "only-missing");
   for (const std::uint32_t index : targets) {
-    if (has_option(options, "only-missing") && font.glyphs[index].width != 0) continue;
+    if (only_missing && font.glyphs[index].width != 0) continue;
     const char32_t c = *to_char(map, index);
     const int found = find_glyph(source, map, index, c, glyph);
     if (found < 0) return -1;

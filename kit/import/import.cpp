@@ -426,7 +426,7 @@ BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> repl
   std::vector<SlotReplacement> slots;
   std::vector<std::uint8_t> arena;
   for (const Replacement& r : replacements) {
-    slots.push_back({r.index, {r.glyph.width, arena.size(), r.glyph.cut}});
+    slots.push_back({r.index, {r.glyph.width, r.glyph.cut, arena.size()}});
     arena.insert(arena.end(), r.glyph.bits.begin(), r.glyph.bits.end());
   }
   return rebuild_font(font, slots, arena, out);

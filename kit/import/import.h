@@ -47,8 +47,8 @@ PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int3
 // start there, the slot's width, and whether ink was cut.
 struct PlacedSlot {
   std::int32_t width = 0;
+  bool cut = false;  // beside the width, so a million slots take 16 bytes each, not 24
   std::size_t offset = 0;
-  bool cut = false;
 };
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                             WidthMode mode, std::vector<std::uint8_t>& arena);

@@ -414,7 +414,7 @@ TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
     std::vector<std::uint8_t> arena;
     for (const std::uint32_t index : replaced) {
       const std::int32_t w = static_cast<std::int32_t>(index % 3) + c.width;
-      slots.push_back({index, {w, arena.size(), false}});
+      slots.push_back({index, {w, false, arena.size()}});
       for (std::int64_t b = 0; b < fon::row_size(w) * c.height; ++b) {
         arena.push_back(static_cast<std::uint8_t>(0xA5 ^ (b + index)));
       }
@@ -432,7 +432,7 @@ TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
     ASSERT_TRUE(kit::write_rebuilt(font, slots, arena, streamed_sink));
     EXPECT_EQ(streamed.bytes, whole.bytes);
   }
-  std::vector<kit::SlotReplacement> huge{{3, {4096, 0, false}}};
+  std::vector<kit::SlotReplacement> huge{{3, {4096, false, 0}}};
   fon::Font tall;
   ASSERT_EQ(kit::empty_font(4, 1 << 23, 0, tall), kit::BuildError::none);
   EXPECT_EQ(kit::rebuilt_size(tall, huge), kit::BuildError::too_large);

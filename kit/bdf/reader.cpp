@@ -306,6 +306,13 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
   std::uint8_t* ptr = bits.ptr;
   for (;;) {
     if (at >= size) return error_at(BdfError::no_endchar, line + 1);
+    // The ENDCHAR after the last row, as writers end it.
+    if (rows == g.rows && size - at >= 8 && load8(base + at) == packed("ENDCHAR\n")) {
+      bits.len = len;
+      r.number = line;
+      r.took_line(at + 8);
+      return {};
+    }
     // Most rows are their digits and the line's end: checked and decoded in one pass over
     // them, the glyph's rows at once where the reserved bits hold them all (they always do
     // where the text holds the rows).
@@ -370,12 +377,88 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
   return {};
 }
 
+// A number of the glyph's lines as writers lay them out: at p, an optional minus and at most
+// ten digits, ended by one space or LF; within [low, high]. Where the number ends, else nullptr.
+[[gnu::always_inline]] inline const std::uint8_t* plain_number(const std::uint8_t* p,
+                                                               const std::uint8_t* end,
+                                                               std::int64_t low, std::int64_t high,
+                                                               std::int64_t& value) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const std::uint8_t* digits = p;
+  std::int64_t v = 0;
+  for (; p < end && p - digits < 10 && static_cast<unsigned>(*p - '0') < 10; ++p) {
+    v = v * 10 + (*p - '0');
+  }
+  if (p == digits || p == end || (*p != ' ' && *p != '\n')) return nullptr;
+  value = negative ? -v : v;
+  return within(value, low, high) ? p : nullptr;
+}
+
+// Whether the line at p starts with the keyword and a space (a keyword of at most eight bytes).
+bool starts_with(const std::uint8_t* p, const std::uint8_t* end, const Word& w) {
+  const std::size_t n = w.text.size();
+  return static_cast<std::size_t>(end - p) > n + 8 && (load8(p) & w.mask) == w.bytes && p[n] == ' ';
+}
+
+// The lines from a glyph's ENCODING to its BITMAP where they are laid out as writers lay them
+// out: "ENCODING code", optional SWIDTH and DWIDTH lines, "BBX w h x y", "BITMAP", each ended by
+// LF, every number in range. Taken at once, without the general dispatch, and only whole: any
+// other layout, a value out of range or an error is left to the general reading, from the line
+// after STARTCHAR as before. True when taken: the reader then stands on the BITMAP line.
+bool plain_glyph_head(Reader& r, BdfGlyph& g) {
+  r.finish();
+  const std::uint8_t* p = r.text.data() + r.next;
+  const std::uint8_t* end = r.text.data() + r.text.size();
+  std::int64_t code = 0, advance = -1, box[4];
+  if (!starts_with(p, end, kEncoding)) return false;
+  p = plain_number(p + kEncoding.text.size() + 1, end, 0, kMaxEncoding, code);
+  if (p == nullptr || *p++ != '\n') return false;
+  std::uint64_t lines = 1;
+  if (starts_with(p, end, kSwidth)) {
+    p = skip_to_eol(p, end);
+    if (p == end || *p++ != '\n') return false;
+    ++lines;
+  }
+  if (starts_with(p, end, kDwidth)) {
+    p = plain_number(p + kDwidth.text.size() + 1, end, 0, kMaxSourceSide, advance);
+    if (p == nullptr) return false;
+    p = skip_to_eol(p, end);
+    if (p == end || *p++ != '\n') return false;
+    ++lines;
+  }
+  if (!starts_with(p, end, kBbx)) return false;
+  p += kBbx.text.size();
+  for (int i = 0; i < 4; ++i) {
+    if (*p++ != ' ') return false;
+    p = i < 2 ? plain_number(p, end, 0, kMaxSourceSide, box[i])
+              : plain_number(p, end, -kMaxOffset, kMaxOffset, box[i]);
+    if (p == nullptr) return false;
+  }
+  if (*p++ != '\n') return false;
+  if (end - p < 8 || (load8(p) & mask_of(7)) != packed("BITMAP\n")) return false;
+  g.code = static_cast<std::uint32_t>(code);
+  g.width = static_cast<std::int16_t>(box[0]);
+  g.rows = static_cast<std::int16_t>(box[1]);
+  g.left = static_cast<std::int16_t>(box[2]);
+  g.top = static_cast<std::int32_t>(box[1] + box[3]);
+  g.advance = static_cast<std::int16_t>(advance >= 0 ? advance : box[0]);
+  // The BITMAP line is the current one: ENCODING, SWIDTH and DWIDTH's lines, then BBX's, then it.
+  r.took_line(static_cast<std::size_t>(p + 7 - r.text.data()));
+  r.number += lines + 1;
+  return true;
+}
+
 // One glyph, from the line after its STARTCHAR to its ENDCHAR; encoded is false for one
 // without a code.
 BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
   bool have_encoding = false, have_box = false, have_width = false;
   encoded = false;
   g.bitmap = out.bits.size();
+  if (plain_glyph_head(r, g)) {
+    encoded = true;
+    return read_rows(r, g, out.bits_per_pixel, out.bits);
+  }
   for (;;) {
     if (!r.more()) return error_at(BdfError::no_endchar, r.number + 1);
     r.advance();

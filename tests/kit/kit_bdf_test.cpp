@@ -92,6 +92,11 @@ TEST(BdfReader, EachFaultIsNamedOnItsLine) {
       {"no hex digit", with(one, "A0\n", "AG\n"), BdfError::bad_row, 16},
       {"a row short of its width", with(one, "A0\n", "A\n"), BdfError::short_row, 16},
       {"a blank row", with(one, "A0\n", "\n"), BdfError::short_row, 16},
+      // The usual layout counted with its SWIDTH line; left at a comment, read line by line.
+      {"a short row after SWIDTH", with(with(one, "DWIDTH", "SWIDTH 500 0\nDWIDTH"), "A0\n", "A\n"),
+       BdfError::short_row, 17},
+      {"a short row after a comment", with(with(one, "BITMAP", "COMMENT x\nBITMAP"), "A0\n", "A\n"),
+       BdfError::short_row, 17},
       {"a row too few", with(one, "A0\n", ""), BdfError::few_rows, 17},
       {"a row too many", with(one, "E0\n", "E0\n00\n"), BdfError::many_rows, 18},
       {"no ENDCHAR before the next glyph", font(with(kA, "ENDCHAR\n", "") + kA, 2),

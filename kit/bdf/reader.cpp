@@ -703,12 +703,17 @@ const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code, std::siz
   return &*it;
 }
 
-void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& out) {
+void to_source_metrics(const BdfGlyph& glyph, SourceGlyph& out) {
   out.width = glyph.width;
   out.rows = glyph.rows;
   out.left = glyph.left;
   out.top = glyph.top;
   out.advance = glyph.advance;
+  out.bits.clear();
+}
+
+void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& out) {
+  to_source_metrics(glyph, out);
   const std::size_t size =
       static_cast<std::size_t>((glyph.width + 7) / 8) * static_cast<std::size_t>(glyph.rows);
   const std::uint8_t* bits = font.bits.data() + glyph.bitmap;

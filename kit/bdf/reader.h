@@ -79,6 +79,8 @@ bool is_bdf(std::span<const std::uint8_t> bytes);
 const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code);
 const BdfGlyph* find_bdf_glyph(const BdfFont& font, std::uint32_t code, std::size_t& hint);
 
+// The glyph's box and advance as a source glyph's, without its rows (bits left empty).
+void to_source_metrics(const BdfGlyph& glyph, SourceGlyph& out);
 // The glyph as a source glyph (a pixel of a gray font is ink where its value is at least half).
 void to_source_glyph(const BdfFont& font, const BdfGlyph& glyph, SourceGlyph& out);
 

@@ -218,13 +218,18 @@ std::string index_ranges(std::span<const std::uint32_t> slots) {
   return out;
 }
 
-// Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed).
+// Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed). Without rows, a .hex
+// or BDF glyph's box and advance alone: its rows are neither decoded nor copied.
 int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t c,
-               SourceGlyph& out) {
+               SourceGlyph& out, bool rows = true) {
   if (source.is_hex) {
     const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
     if (g == nullptr) return 0;
-    to_source_glyph(source.hex, *g, out);
+    if (rows) {
+      to_source_glyph(source.hex, *g, out);
+    } else {
+      to_source_metrics(*g, out);
+    }
     return 1;
   }
   // A font in a code page is looked up by the byte the code page has for c; in an unknown
@@ -242,7 +247,11 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   if (source.is_bdf) {
     const BdfGlyph* g = find_bdf_glyph(source.bdf, code, source.bdf_hint);
     if (g == nullptr) return 0;
-    to_source_glyph(source.bdf, *g, out);
+    if (rows) {
+      to_source_glyph(source.bdf, *g, out);
+    } else {
+      to_source_metrics(*g, out);
+    }
     return 1;
   }
   bool found = false;
@@ -406,22 +415,21 @@ int run_import(const Options& options) {
     }
     if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
   }
-  // Every placed glyph's rows go into one arena, not an allocation each.
+  // A .hex or BDF source looks a glyph up again cheaply: each slot is sized here and drawn as the
+  // font is written, with no copy of the rows in between. A FreeType source renders each glyph
+  // once, its rows kept in one arena, not an allocation each.
+  const bool direct = source.is_hex || source.is_bdf;
+  std::vector<std::uint64_t> placed;
+  std::vector<std::uint8_t> scratch;  // the one glyph placed to see what it cuts
+  std::uint64_t placed_count = 0;
   std::vector<SlotReplacement> replacements;
-  replacements.reserve(targets.size());
   std::vector<std::uint8_t> arena;
-  // A .hex glyph's slot is at most 32 pixels wide: the arena taken once, from what the source
-  // holds, rather than grown and copied.
-  if (source.is_hex && height <= kHexRows) {
-    arena.reserve(std::min(targets.size(), source.hex.glyphs.size()) * 4 *
-                  static_cast<std::size_t>(height));
-  } else if (source.is_bdf && mode == WidthMode::advance) {
-    // A BDF knows its widest glyph: room for every slot at once, where that is not much more than
-    // the slots will take, so the arena is not copied as it grows.
-    const std::uint64_t room = std::uint64_t{targets.size()} *
-                               static_cast<std::uint64_t>(fon::row_size(source.bdf.widest)) *
-                               static_cast<std::uint64_t>(height);
-    if (room <= (std::uint64_t{64} << 20)) arena.reserve(static_cast<std::size_t>(room));
+  // A slot of the glyph's advance that holds its box is sized without the glyph's rows.
+  const bool rows_first = !direct || mode == WidthMode::bitmap;
+  if (direct) {
+    placed.assign((std::size_t{count} + 63) / 64, 0);
+  } else {
+    replacements.reserve(targets.size());
   }
   std::string missing;
   std::vector<std::uint32_t> missing_slots;
@@ -437,7 +445,7 @@ int run_import(const Options& options) {
   for (const std::uint32_t index : targets) {
     if (only_missing && font.glyphs[index].width != 0) continue;
     const char32_t c = *to_char(map, index);
-    const int found = find_glyph(source, map, index, c, glyph);
+    const int found = find_glyph(source, map, index, c, glyph, rows_first);
     if (found < 0) return -1;
     if (found == 0) {
       ++missing_count;
@@ -448,7 +456,16 @@ int run_import(const Options& options) {
       }
       continue;
     }
-    const PlacedSlot slot = place_glyph_into(glyph, height, baseline, mode, arena);
+    PlacedSlot slot;
+    if (!direct) {
+      slot = place_glyph_into(glyph, height, baseline, mode, arena);
+    } else if (fits_slot(glyph, height, baseline, mode)) {
+      slot.width = slot_width(glyph, mode);
+    } else {
+      if (!rows_first) find_glyph(source, map, index, c, glyph);
+      scratch.clear();
+      slot = place_glyph_into(glyph, height, baseline, mode, scratch);
+    }
     if (slot.cut) {
       // Every cut glyph is named with what it lost; a whole mark lost is said so.
       ++cut_count;
@@ -469,17 +486,38 @@ int run_import(const Options& options) {
         }
       }
     }
-    replacements.push_back({index, slot});
+    if (direct) {
+      // Each index comes once: the slot's new width can stand in the font itself.
+      font.glyphs[index].width = slot.width;
+      placed[index / 64] |= std::uint64_t{1} << (index % 64);
+      ++placed_count;
+    } else {
+      replacements.push_back({index, slot});
+    }
   }
   if (BuildError e = rebuilt_size(font, replacements); e != BuildError::none) {
     return build_failed(e, out_path);
   }
+  // Each placed glyph drawn where its rows are written, found again as it was above.
+  bool place_failed = false;
+  const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
+    if (find_glyph(source, map, index, *to_char(map, index), glyph) != 1) {
+      place_failed = true;
+      return false;
+    }
+    place_glyph_at(glyph, height, baseline, mode, rows);
+    return true;
+  };
   // Over the font imported into if asked, never over the source or the map file; written as it
-  // is rebuilt, so the new block is not held beside the arena.
-  if (const WriteError e = write_output(
-          out_path, {source_path, map_file(option_value(options, "map"))},
-          [&](fon::ByteSink& sink) { return write_rebuilt(font, replacements, arena, sink); });
+  // is rebuilt, so the new block is not held a second time.
+  if (const WriteError e =
+          write_output(out_path, {source_path, map_file(option_value(options, "map"))},
+                       [&](fon::ByteSink& sink) {
+                         return direct ? write_placed(font, placed, place, sink)
+                                       : write_rebuilt(font, replacements, arena, sink);
+                       });
       e != WriteError::none) {
+    if (place_failed) return -1;
     return fail_write(e, out_path);
   }
   if (!missing_slots.empty()) {
@@ -491,7 +529,9 @@ int run_import(const Options& options) {
     print_error(missing);
   }
   if (!cuts.empty()) print_error(cuts);
-  print(fill(kImportedCount, common::count_of(replacements.size(), "glyph"), out_path) + "\n");
+  print(fill(kImportedCount, common::count_of(direct ? placed_count : replacements.size(), "glyph"),
+             out_path) +
+        "\n");
   if (cut_count > 0) {
     print(fill(kCutCount, common::count_of(cut_count, "glyph"),
                cut_count == 1 ? "its slot" : "their slots") +

@@ -256,12 +256,17 @@ const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& 
   return &*it;
 }
 
-void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out) {
+void to_source_metrics(const HexGlyph& glyph, SourceGlyph& out) {
   out.width = glyph.width;
   out.rows = kHexRows;
   out.left = 0;
   out.top = kHexAscent;
   out.advance = glyph.width;
+  out.bits.clear();
+}
+
+void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out) {
+  to_source_metrics(glyph, out);
   const std::size_t size = digit_count(glyph) / 2;
   out.bits.resize(size);
   const auto* digits = reinterpret_cast<const std::uint8_t*>(font.digits + glyph.at);

@@ -71,6 +71,8 @@ struct HexResult {
 const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code);
 const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& hint);
 
+// Its box and advance as a source glyph's, without its rows (bits left empty).
+void to_source_metrics(const HexGlyph& glyph, SourceGlyph& out);
 // The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent; the
 // digits decoded here.
 void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out);

@@ -152,72 +152,90 @@ bool measure_slots(const fon::Font& font, std::span<const std::uint32_t> targets
   return true;
 }
 
-PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
-                            WidthMode mode, std::vector<std::uint8_t>& arena) {
-  PlacedSlot out;
-  out.offset = arena.size();
+namespace {
+
+// How a glyph goes into its slot, found before any row is drawn.
+struct SlotLayout {
+  std::int32_t width = 0;
+  std::int64_t shift = 0;  // column x of the slot shows source column x + shift
+  std::uint64_t ink = 0;   // ink pixels in the source
+  // The glyph already is its slot (a .hex glyph in a font of its height, a BDF that this program
+  // wrote): every row on its own row, nothing to cut, only the bits past the width cleared.
+  bool whole = false;
+};
+
+// Bits past the width in a row's last byte are no ink.
+std::uint8_t last_byte_mask(std::int32_t width) {
+  return width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1)) : 0;
+}
+
+std::size_t source_rows(const SourceGlyph& glyph, std::size_t src_stride) {
+  return src_stride == 0 ? 0
+                         : std::min<std::size_t>(static_cast<std::size_t>(glyph.rows),
+                                                 glyph.bits.size() / src_stride);
+}
+
+SlotLayout layout_of(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                     WidthMode mode) {
+  SlotLayout out;
   const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
-  // A glyph that already is its slot (a .hex glyph in a font of its height, a BDF that this
-  // program wrote) is copied as it is: every row on its own row, nothing to cut, only the bits
-  // past the width cleared.
   if (mode == WidthMode::advance && glyph.left == 0 && glyph.top == baseline + 1 &&
       glyph.rows == height && glyph.advance == glyph.width && glyph.width <= kMaxSourceSide &&
       glyph.bits.size() == src_stride * static_cast<std::size_t>(height)) {
     out.width = glyph.width;
-    arena.insert(arena.end(), glyph.bits.begin(), glyph.bits.end());
-    if (glyph.width % 8 != 0) {
-      const auto mask = static_cast<std::uint8_t>(0xFF00u >> (glyph.width % 8));
-      for (std::size_t at = out.offset + src_stride - 1; at < arena.size(); at += src_stride) {
-        arena[at] = static_cast<std::uint8_t>(arena[at] & mask);
-      }
-    }
+    out.whole = true;
     return out;
   }
-  const std::size_t src_rows = src_stride == 0
-                                   ? 0
-                                   : std::min<std::size_t>(static_cast<std::size_t>(glyph.rows),
-                                                           glyph.bits.size() / src_stride);
-  // Bits past the width in a row's last byte are no ink.
-  const auto src_last_mask =
-      glyph.width > 0 ? static_cast<std::uint8_t>(0xFF00u >> (((glyph.width - 1) % 8) + 1)) : 0;
-  auto src_byte = [&](std::size_t r, std::size_t b) -> std::uint8_t {
-    const std::uint8_t v = glyph.bits[r * src_stride + b];
-    return b + 1 == src_stride ? static_cast<std::uint8_t>(v & src_last_mask) : v;
-  };
-
+  const std::size_t src_rows = source_rows(glyph, src_stride);
+  const std::uint8_t src_last_mask = last_byte_mask(glyph.width);
   // The columns that hold ink, from all rows ORed together.
   std::int32_t first = -1;
   std::int32_t last = -1;
-  std::uint64_t ink = 0;
   for (std::size_t b = 0; b < src_stride; ++b) {
+    const std::uint8_t mask = b + 1 == src_stride ? src_last_mask : 0xFF;
     std::uint8_t any = 0;
     for (std::size_t r = 0; r < src_rows; ++r) {
-      const std::uint8_t v = src_byte(r, b);
+      const auto v = static_cast<std::uint8_t>(glyph.bits[r * src_stride + b] & mask);
       any |= v;
-      ink += kBitCount[v];
+      out.ink += kBitCount[v];
     }
     if (any == 0) continue;
     const auto base = static_cast<std::int32_t>(b * 8);
     if (first < 0) first = base + std::countl_zero(any);
     last = base + 7 - std::countr_zero(any);
   }
-
-  // Column x of the slot shows source column x + shift.
-  std::int64_t shift = 0;
   if (mode == WidthMode::bitmap && first >= 0) {
     out.width = last - first + 1;
-    shift = first;
+    out.shift = first;
   } else {
     out.width = advance_width(glyph);
-    shift = -std::int64_t{glyph.left};
+    out.shift = -std::int64_t{glyph.left};
   }
-  const std::size_t stride = static_cast<std::size_t>(fon::row_size(out.width));
-  arena.resize(out.offset + stride * static_cast<std::size_t>(height), 0);
-  if (ink == 0 || stride == 0) {
-    out.cut = ink != 0;
-    return out;
+  return out;
+}
+
+// Draws the glyph into its slot's rows at dst, row_size(width) x height bytes, cleared unless
+// the layout is whole; returns whether ink was cut.
+bool draw_slot(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+               const SlotLayout& layout, std::uint8_t* dst) {
+  const std::size_t src_stride = static_cast<std::size_t>((glyph.width + 7) / 8);
+  if (layout.whole) {
+    if (glyph.bits.empty()) return false;
+    std::memcpy(dst, glyph.bits.data(), glyph.bits.size());
+    if (glyph.width % 8 != 0) {
+      const auto mask = static_cast<std::uint8_t>(0xFF00u >> (glyph.width % 8));
+      for (std::size_t at = src_stride - 1; at < glyph.bits.size(); at += src_stride) {
+        dst[at] = static_cast<std::uint8_t>(dst[at] & mask);
+      }
+    }
+    return false;
   }
-  const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((out.width - 1) % 8) + 1));
+  const std::size_t stride = static_cast<std::size_t>(fon::row_size(layout.width));
+  if (layout.ink == 0 || stride == 0) return layout.ink != 0;
+  const std::size_t src_rows = source_rows(glyph, src_stride);
+  const std::uint8_t src_last_mask = last_byte_mask(glyph.width);
+  const std::uint8_t last_mask = last_byte_mask(layout.width);
+  const std::int64_t shift = layout.shift;
 
   // Source row r lands on row baseline - top + 1 + r; each source byte lands on one or two
   // bytes of the slot's row, shifted by the column offset.
@@ -226,14 +244,15 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
   for (std::size_t r = 0; r < src_rows; ++r) {
     const std::int64_t j = row0 + static_cast<std::int64_t>(r);
     if (j < 0 || j >= height) continue;
-    std::uint8_t* row = arena.data() + out.offset + static_cast<std::size_t>(j) * stride;
+    std::uint8_t* row = dst + static_cast<std::size_t>(j) * stride;
     auto put = [&](std::int64_t at, unsigned v) {
       if (at >= 0 && at < static_cast<std::int64_t>(stride)) {
         row[static_cast<std::size_t>(at)] |= static_cast<std::uint8_t>(v);
       }
     };
     for (std::size_t b = 0; b < src_stride; ++b) {
-      const unsigned v = src_byte(r, b);
+      const std::uint8_t v0 = glyph.bits[r * src_stride + b];
+      const unsigned v = b + 1 == src_stride ? static_cast<unsigned>(v0 & src_last_mask) : v0;
       if (v == 0) continue;
       const std::int64_t t0 = static_cast<std::int64_t>(b) * 8 - shift;
       if (t0 >= 0) {
@@ -248,8 +267,39 @@ PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::
     for (std::size_t b = 0; b < stride; ++b) placed += kBitCount[row[b]];
   }
   // Every ink pixel lands on its own slot pixel, so a lost pixel shows in the count.
-  out.cut = placed != ink;
+  return placed != layout.ink;
+}
+
+}  // namespace
+
+PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                            WidthMode mode, std::vector<std::uint8_t>& arena) {
+  PlacedSlot out;
+  out.offset = arena.size();
+  const SlotLayout layout = layout_of(glyph, height, baseline, mode);
+  out.width = layout.width;
+  const std::size_t size =
+      static_cast<std::size_t>(fon::row_size(layout.width)) * static_cast<std::size_t>(height);
+  arena.resize(out.offset + size, 0);
+  out.cut = draw_slot(glyph, height, baseline, layout, arena.data() + out.offset);
   return out;
+}
+
+bool place_glyph_at(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                    WidthMode mode, std::uint8_t* dst) {
+  const SlotLayout layout = layout_of(glyph, height, baseline, mode);
+  const std::size_t size =
+      static_cast<std::size_t>(fon::row_size(layout.width)) * static_cast<std::size_t>(height);
+  if (!layout.whole && size > 0) std::memset(dst, 0, size);
+  return draw_slot(glyph, height, baseline, layout, dst);
+}
+
+bool fits_slot(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+               WidthMode mode) {
+  const std::int64_t row0 = std::int64_t{baseline} - glyph.top + 1;
+  if (row0 < 0 || row0 + glyph.rows > height) return false;
+  if (mode == WidthMode::bitmap) return true;  // the slot is the ink's columns
+  return glyph.left >= 0 && std::int64_t{glyph.left} + glyph.width <= advance_width(glyph);
 }
 
 PlacedGlyph place_glyph(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
@@ -368,8 +418,42 @@ struct RunWriter {
       n -= k;
     }
   }
+  // n bytes of the buffer to be written in place, after what is held.
+  std::uint8_t* room(std::size_t n) {
+    flush_run();
+    if (held + n > buffer.size()) {
+      flush_buffer();
+      if (n > buffer.size()) buffer.resize(n);
+    }
+    std::uint8_t* at = buffer.data() + held;
+    held += n;
+    return at;
+  }
   bool finish() { return flush_run() && flush_buffer(); }
 };
+
+// The header and the table of a font whose block is chained again in glyph order, each entry
+// given by width_of(i) and an offset counted on.
+template <class WidthOf>
+bool write_head(const fon::Font& font, WidthOf width_of, fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  if (!fon::save_header(sink, font.header)) return false;
+  std::vector<fon::GlyphInfo> entries(std::min<std::size_t>(count, 8192));
+  std::vector<std::uint8_t> bytes(entries.size() * fon::kGlyphInfoSize);
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t n = std::min(entries.size(), count - i);
+    for (std::size_t k = 0; k < n; ++k, ++i) {
+      const std::int32_t width = width_of(i);
+      entries[k] = {width, static_cast<std::int32_t>(total)};
+      if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    }
+    fon::encode_glyphs({entries.data(), n}, bytes.data());
+    if (!sink.write(sink.ctx, bytes.data(), n * fon::kGlyphInfoSize)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -377,26 +461,16 @@ bool write_rebuilt(const fon::Font& font, std::span<const SlotReplacement> repla
                    std::span<const std::uint8_t> arena, fon::ByteSink& sink) {
   const std::int32_t h = font.header.height;
   const std::size_t count = font.glyphs.size();
-  if (!fon::save_header(sink, font.header)) return false;
   // The table in pieces, each entry as rebuild_font makes it.
   {
-    std::vector<fon::GlyphInfo> entries(std::min<std::size_t>(count, 8192));
-    std::vector<std::uint8_t> bytes(entries.size() * fon::kGlyphInfoSize);
-    std::int64_t total = 0;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < count;) {
-      const std::size_t n = std::min(entries.size(), count - i);
-      for (std::size_t k = 0; k < n; ++k, ++i) {
-        std::int32_t width = font.glyphs[i].width;
-        if (next < replacements.size() && replacements[next].index == i) {
-          width = replacements[next++].slot.width;
-        }
-        entries[k] = {width, static_cast<std::int32_t>(total)};
-        if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    const auto width_of = [&](std::size_t i) {
+      if (next < replacements.size() && replacements[next].index == i) {
+        return replacements[next++].slot.width;
       }
-      fon::encode_glyphs({entries.data(), n}, bytes.data());
-      if (!sink.write(sink.ctx, bytes.data(), n * fon::kGlyphInfoSize)) return false;
-    }
+      return font.glyphs[i].width;
+    };
+    if (!write_head(font, width_of, sink)) return false;
   }
   // The block: each drawn glyph's bitmap from the arena or from the font, in glyph order.
   RunWriter out{sink};
@@ -415,6 +489,30 @@ bool write_rebuilt(const fon::Font& font, std::span<const SlotReplacement> repla
       out.zeros(size - n);
     } else {
       out.add(font.block.data() + old.offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
+}
+
+bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
+                  const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
+                  fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  if (!write_head(
+          font, [&](std::size_t i) { return font.glyphs[i].width; }, sink))
+    return false;
+  RunWriter out{sink};
+  for (std::size_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    const bool is_placed = i / 64 < placed.size() && ((placed[i / 64] >> (i % 64)) & 1) != 0;
+    if (!fon::is_drawn(g, h)) continue;
+    const std::size_t size = static_cast<std::size_t>(fon::row_size(g.width) * h);
+    if (is_placed) {
+      if (!place(static_cast<std::uint32_t>(i), out.room(size))) return false;
+    } else {
+      out.add(font.block.data() + g.offset, size);
     }
     if (!out.ok) return false;
   }

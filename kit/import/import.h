@@ -53,6 +53,15 @@ struct PlacedSlot {
 PlacedSlot place_glyph_into(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
                             WidthMode mode, std::vector<std::uint8_t>& arena);
 
+// The same placement drawn at dst, the slot's row_size(slot_width) x height bytes (what was there
+// is overwritten); returns whether ink was cut.
+bool place_glyph_at(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+                    WidthMode mode, std::uint8_t* dst);
+
+// Whether the glyph's box lies within its slot's rows and columns, so placing it cuts nothing.
+bool fits_slot(const SourceGlyph& glyph, std::int32_t height, std::int32_t baseline,
+               WidthMode mode);
+
 // The width place_glyph_into gives the glyph's slot, without placing it: so the sizes of all
 // slots can be added up before any is placed.
 std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
@@ -105,6 +114,15 @@ struct SlotReplacement {
 [[nodiscard]] bool write_rebuilt(const fon::Font& font,
                                  std::span<const SlotReplacement> replacements,
                                  std::span<const std::uint8_t> arena, fon::ByteSink& sink);
+
+// The font as it stands, its block chained again in glyph order, written to the sink: the glyphs
+// marked in placed (a bit per glyph, glyph i at bit i % 64 of word i / 64) have their rows drawn
+// by place(index, rows) straight into what is written, the others are copied from the block. So
+// a source that can look up its glyphs twice needs no copy of the placed rows in between. false
+// when place or the sink failed.
+[[nodiscard]] bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
+                                const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
+                                fon::ByteSink& sink);
 
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,

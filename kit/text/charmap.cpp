@@ -186,6 +186,8 @@ std::optional<std::uint32_t> to_index(const CharMap& map, char32_t c) {
 
 std::vector<std::uint32_t> mapped_indices(const CharMap& map, std::uint32_t count) {
   std::vector<std::uint32_t> out;
+  // Taken once: a million indices would otherwise be copied as the list grows.
+  out.reserve(map.identity ? count : std::min<std::size_t>(count, map.by_index.size()));
   if (map.identity) {
     for (std::uint32_t i = 0; i < count; ++i) {
       if (is_scalar(i)) out.push_back(i);

@@ -521,7 +521,10 @@ int run_import(const Options& options) {
     return fail_write(e, out_path);
   }
   if (!missing_slots.empty()) {
-    std::sort(missing_slots.begin(), missing_slots.end());
+    // The targets rise, so the slots come sorted; a sort only where they do not.
+    if (!std::is_sorted(missing_slots.begin(), missing_slots.end())) {
+      std::sort(missing_slots.begin(), missing_slots.end());
+    }
     missing.append(missing_prefix).append(index_ranges(missing_slots)).append("\n");
   }
   if (missing_count > 0) {

@@ -307,6 +307,16 @@ TEST(PlaceGlyph, AgreesWithPlacingEachPixelByItself) {
       ASSERT_EQ(p.width, width) << n;
       ASSERT_EQ(draw(p, height), want) << n;
       ASSERT_EQ(p.cut, lost) << n;
+      // Drawn where the font is written, over whatever was there, it is the same slot; and a
+      // glyph said to fit its slot is sized without placing it and loses nothing.
+      std::vector<std::uint8_t> over(p.bits.size() + 1, 0xFF);
+      ASSERT_EQ(kit::place_glyph_at(g, height, baseline, mode, over.data()), lost) << n;
+      ASSERT_EQ(std::vector<std::uint8_t>(over.begin(), over.end() - 1), p.bits) << n;
+      ASSERT_EQ(over.back(), 0xFF) << n;
+      if (kit::fits_slot(g, height, baseline, mode)) {
+        ASSERT_FALSE(lost) << n;
+        ASSERT_EQ(kit::slot_width(g, mode), width) << n;
+      }
       // The bits past the width are clear, as a FON file has them.
       const auto row = static_cast<std::size_t>(fon::row_size(width));
       for (std::int32_t j = 0; j < height && width % 8 != 0; ++j) {
@@ -431,6 +441,29 @@ TEST(RebuildFont, WrittenAsItIsMadeItIsTheFontRebuilt) {
     fon::ByteSink streamed_sink = fon::memory_sink(streamed);
     ASSERT_TRUE(kit::write_rebuilt(font, slots, arena, streamed_sink));
     EXPECT_EQ(streamed.bytes, whole.bytes);
+
+    // The same slots drawn as they are written, their widths standing in the font.
+    fon::Font widened = load(fon_bytes(c.count, c.height, 1, glyphs, block));
+    std::vector<std::uint64_t> placed((static_cast<std::size_t>(c.count) + 63) / 64);
+    for (const kit::SlotReplacement& r : slots) {
+      widened.glyphs[r.index].width = r.slot.width;
+      placed[r.index / 64] |= std::uint64_t{1} << (r.index % 64);
+    }
+    std::size_t next = 0;
+    const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
+      const kit::SlotReplacement& r = slots[next++];
+      EXPECT_EQ(r.index, index);
+      const std::size_t size = static_cast<std::size_t>(fon::row_size(r.slot.width) * c.height);
+      for (std::size_t b = 0; b < size; ++b) {
+        rows[b] = r.slot.offset + b < arena.size() ? arena[r.slot.offset + b] : 0;
+      }
+      return true;
+    };
+    fon::MemoryWriter direct;
+    fon::ByteSink direct_sink = fon::memory_sink(direct);
+    ASSERT_TRUE(kit::write_placed(widened, placed, place, direct_sink));
+    EXPECT_EQ(next, slots.size());
+    EXPECT_EQ(direct.bytes, whole.bytes);
   }
   std::vector<kit::SlotReplacement> huge{{3, {4096, false, 0}}};
   fon::Font tall;

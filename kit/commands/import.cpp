@@ -37,24 +37,15 @@ namespace {
 // The largest source font read into memory.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{256} << 20;
 
-std::string fill(std::string_view message, std::string_view a, std::string_view b = {},
-                 std::string_view c = {}) {
-  return common::fill_message(message, {a, b, c});
-}
-
-int fail_line(const std::string& line) {
-  return fail("%s", line);
-}
-
 // Loads a FON font; on failure prints its line and returns false.
 bool load_fon(const std::string& path, fon::Font& font) {
   std::string error;
-  if (!read_font(path, font, error)) return fail_line(error), false;
+  if (!read_font(path, font, error)) return fail(error), false;
   return true;
 }
 
 int build_failed(BuildError e, const std::string& path) {
-  if (e == BuildError::too_large) return fail_line(fill(kFontTooLarge, path));
+  if (e == BuildError::too_large) return fail(common::fill_message(kFontTooLarge, {path}));
   return fail(kNoMemory);
 }
 
@@ -63,7 +54,7 @@ bool read_whole(const std::string& path, platform::WholeFile& whole) {
     case WholeError::none:
       return true;
     case WholeError::too_large:
-      return fail_line(fill(kSourceTooLarge, path)), false;
+      return fail(common::fill_message(kSourceTooLarge, {path})), false;
     case WholeError::cannot_open:
     case WholeError::cannot_read:
       break;
@@ -107,15 +98,15 @@ int freetype_failure(const std::string& path, const FreetypeResult& r) {
     case FreetypeError::not_a_font:
     case FreetypeError::freetype:
     case FreetypeError::bdf_text:
-      return fail_line(fill(kNotASourceFont, path, r.detail));
+      return fail(common::fill_message(kNotASourceFont, {path, r.detail}));
     case FreetypeError::too_many_glyphs:
-      return fail_line(fill(kTooManyForFreetype, path, r.detail));
+      return fail(common::fill_message(kTooManyForFreetype, {path, r.detail}));
     case FreetypeError::too_large:
-      return fail_line(fill(kSourceTooLarge, path));
+      return fail(common::fill_message(kSourceTooLarge, {path}));
     case FreetypeError::packed_twice:
-      return fail_line(fill(kPackedTwice, path));
+      return fail(common::fill_message(kPackedTwice, {path}));
     case FreetypeError::no_strike:
-      return fail_line(fill(kNoStrike, path));
+      return fail(common::fill_message(kNoStrike, {path}));
     case FreetypeError::no_memory:
       return fail(kNoMemory);
   }
@@ -151,9 +142,10 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
       r = read_hex_font(src, out.hex);
     }
     if (r.error == HexError::no_memory) return fail(kNoMemory);
-    if (r.error == HexError::too_large) return fail_line(fill(kSourceTooLarge, path));
+    if (r.error == HexError::too_large) return fail(common::fill_message(kSourceTooLarge, {path}));
     if (r.error != HexError::none) {
-      return fail_line(fill(kHexLine, path, std::to_string(r.line), hex_message(r.error)));
+      return fail(
+          common::fill_message(kHexLine, {path, std::to_string(r.line), hex_message(r.error)}));
     }
     out.metrics = {kHexAscent, kHexDescent};
     return 0;
@@ -171,7 +163,8 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     const BdfResult r = read_bdf(bytes, out.bdf);
     if (r.error == BdfError::no_memory) return fail(kNoMemory);
     if (r.error != BdfError::none) {
-      return fail_line(fill(kBdfLine, path, std::to_string(r.line), bdf_message(r.error)));
+      return fail(
+          common::fill_message(kBdfLine, {path, std::to_string(r.line), bdf_message(r.error)}));
     }
     out.unicode = charset_is_unicode(out.bdf.registry, out.bdf.encoding);
     out.codepage_number = out.unicode ? 0 : charset_codepage(out.bdf.registry, out.bdf.encoding);
@@ -260,7 +253,7 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
   if (r.error == FreetypeError::no_memory) return fail(kNoMemory);
   const std::string why =
       r.error == FreetypeError::freetype ? "FreeType: " + r.detail : std::string(kGlyphTooLarge);
-  fail_line(fill(kGlyphFailed, source.path, glyph_label(map, index), why));
+  fail(common::fill_message(kGlyphFailed, {source.path, glyph_label(map, index), why}));
   return -1;
 }
 
@@ -294,7 +287,7 @@ std::string cut_label(char32_t c, std::uint32_t index) {
 bool load_map_option(const Options& options, CharMap& map) {
   std::string error;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) {
-    fail_line(error);
+    fail(error);
     return false;
   }
   return true;
@@ -321,14 +314,15 @@ int run_import(const Options& options) {
   std::int32_t size = 0;
   if (const auto s = option_value(options, "size")) {
     const auto v = parse_whole_number(*s, 1, 1024);
-    if (!v) return usage_error("import", fill(kBadNumber, "--size", "1", "1024"));
+    if (!v) return usage_error("import", common::fill_message(kBadNumber, {"--size", "1", "1024"}));
     size = static_cast<std::int32_t>(*v);
   }
   std::optional<std::int64_t> baseline_option;
   if (const auto b = option_value(options, "baseline")) {
     baseline_option = parse_whole_number(*b, 0, INT32_MAX);
     if (!baseline_option) {
-      return usage_error("import", fill(kBadNumber, "--baseline", "0", std::to_string(INT32_MAX)));
+      return usage_error("import", common::fill_message(
+                                       kBadNumber, {"--baseline", "0", std::to_string(INT32_MAX)}));
     }
   }
   CharMap map;
@@ -343,15 +337,16 @@ int run_import(const Options& options) {
   if (!load_fon(font_path, font)) return -1;
   const std::int32_t height = font.header.height;
   const auto count = static_cast<std::uint32_t>(font.header.count);
-  if (height < 1) return fail_line(fill(kNoRows, font_path));
+  if (height < 1) return fail(common::fill_message(kNoRows, {font_path}));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail_line(
-        file_at(font_path, 0) + outside_message(outside, font.header.count) +
-        fill(kMakeRoom, font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)));
+    return fail(file_at(font_path, 0) + outside_message(outside, font.header.count) +
+                common::fill_message(
+                    kMakeRoom, {font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)}));
   }
   if (baseline_option && *baseline_option >= height) {
-    return usage_error("import", fill(kBaselineOutside, std::to_string(*baseline_option)));
+    return usage_error("import",
+                       common::fill_message(kBaselineOutside, {std::to_string(*baseline_option)}));
   }
 
   Source source;
@@ -366,13 +361,13 @@ int run_import(const Options& options) {
     baseline = source_baseline(source.metrics, height);
   }
   if (source.is_bdf) {
-    print(fill(kStrikeChosen, std::to_string(source.bdf.pixel_size)) + "\n");
+    print(common::fill_message(kStrikeChosen, {std::to_string(source.bdf.pixel_size)}) + "\n");
   } else if (!source.is_hex) {
-    print(fill(source.ft.scalable ? kSizeChosen : kStrikeChosen,
-               std::to_string(source.ft.pixel_size)) +
+    print(common::fill_message(source.ft.scalable ? kSizeChosen : kStrikeChosen,
+                               {std::to_string(source.ft.pixel_size)}) +
           "\n");
   }
-  print(fill(kBaselineChosen, std::to_string(baseline)) + "\n");
+  print(common::fill_message(kBaselineChosen, {std::to_string(baseline)}) + "\n");
 
   // The slots: every index the ranges name that the map gives a character, or every mapped one.
   std::vector<std::uint32_t> targets;
@@ -395,9 +390,9 @@ int run_import(const Options& options) {
         map.by_index.end() - std::lower_bound(map.by_index.begin(), map.by_index.end(),
                                               std::pair<std::uint32_t, char32_t>{count, 0}));
     const std::uint64_t last = map.by_index.back().first;
-    print_error(
-        fill(kBeyondFont, font_path, common::count_of(beyond, "glyph"), std::to_string(last)) +
-        fill(kMakeRoom, font_path, std::to_string(last + 1)) + "\n");
+    print_error(common::fill_message(kBeyondFont, {font_path, common::count_of(beyond, "glyph"),
+                                                   std::to_string(last)}) +
+                common::fill_message(kMakeRoom, {font_path, std::to_string(last + 1)}) + "\n");
   }
 
   // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
@@ -440,7 +435,7 @@ int run_import(const Options& options) {
   std::uint64_t mark_lost_count = 0;
   std::uint64_t skipped_count = 0;
   SourceGlyph glyph;
-  const std::string missing_prefix = fill(kMissingGlyph, source_path);
+  const std::string missing_prefix = common::fill_message(kMissingGlyph, {source_path});
   const bool only_missing = has_option(options, "only-missing");
   for (const std::uint32_t index : targets) {
     if (only_missing && font.glyphs[index].width != 0) continue;
@@ -471,12 +466,14 @@ int run_import(const Options& options) {
       ++cut_count;
       const CutReport cut = describe_cut(glyph, height, baseline, mode);
       const std::string label = cut_label(c, index);
-      cuts.append(fill(kCutGlyph, label, lost_parts(cut))).append("\n");
+      cuts.append(common::fill_message(kCutGlyph, {label, lost_parts(cut)})).append("\n");
       if (cut.mark_above_lost) {
-        cuts.append(fill(kMarkAboveLost, label, rows_phrase(cut.free_above))).append("\n");
+        cuts.append(common::fill_message(kMarkAboveLost, {label, rows_phrase(cut.free_above)}))
+            .append("\n");
       }
       if (cut.mark_below_lost) {
-        cuts.append(fill(kMarkBelowLost, label, rows_phrase(cut.free_below))).append("\n");
+        cuts.append(common::fill_message(kMarkBelowLost, {label, rows_phrase(cut.free_below)}))
+            .append("\n");
       }
       if (cut.mark_lost()) {
         ++mark_lost_count;
@@ -528,24 +525,27 @@ int run_import(const Options& options) {
     missing.append(missing_prefix).append(index_ranges(missing_slots)).append("\n");
   }
   if (missing_count > 0) {
-    missing.append(fill(kMissingCount, common::count_of(missing_count, "glyph"))).append("\n");
+    missing.append(common::fill_message(kMissingCount, {common::count_of(missing_count, "glyph")}))
+        .append("\n");
     print_error(missing);
   }
   if (!cuts.empty()) print_error(cuts);
-  print(fill(kImportedCount, common::count_of(direct ? placed_count : replacements.size(), "glyph"),
-             out_path) +
+  print(common::fill_message(
+            kImportedCount,
+            {common::count_of(direct ? placed_count : replacements.size(), "glyph"), out_path}) +
         "\n");
   if (cut_count > 0) {
-    print(fill(kCutCount, common::count_of(cut_count, "glyph"),
-               cut_count == 1 ? "its slot" : "their slots") +
+    print(common::fill_message(kCutCount, {common::count_of(cut_count, "glyph"),
+                                           cut_count == 1 ? "its slot" : "their slots"}) +
           "\n");
   }
   if (mark_lost_count > 0) {
-    print(fill(kMarkLostCount, common::count_of(mark_lost_count, "glyph")) + "\n");
+    print(common::fill_message(kMarkLostCount, {common::count_of(mark_lost_count, "glyph")}) +
+          "\n");
   }
   if (skipped_count > 0) {
-    print(fill(kCutSkipped, common::count_of(skipped_count, "glyph"),
-               skipped_count == 1 ? "it was" : "they were") +
+    print(common::fill_message(kCutSkipped, {common::count_of(skipped_count, "glyph"),
+                                             skipped_count == 1 ? "it was" : "they were"}) +
           "\n");
   }
   return 0;

@@ -1137,6 +1137,22 @@ struct SectionHead {
   }
 };
 
+// The three key lines and the blank line after them as glyphpeek writes them, into buf, and where
+// each key's line ends when they start at `start`; returns their length.
+constexpr std::size_t kHeaderLinesRoom = 256;
+std::size_t header_lines(const fon::FonHeader& h, std::uint64_t start,
+                         char (&buf)[kHeaderLinesRoom], std::uint64_t (&ends)[3]) {
+  char* q = buf;
+  const std::int32_t values[] = {h.count, h.height, h.spacing};
+  for (std::size_t k = 0; k < 3; ++k) {
+    q = listing::put_key_value(q, kReaderKeys[k], values[k]);
+    *q++ = '\n';
+    ends[k] = start + static_cast<std::uint64_t>(q - buf);
+  }
+  *q++ = '\n';
+  return static_cast<std::size_t>(q - buf);
+}
+
 // `sections` gets where the glyph sections begin and end in the text: the stretch that is proved
 // to be exactly what the reader read.
 bool canonical(const Text& t, const ReaderRun& r, std::pair<std::size_t, std::size_t>& sections) {
@@ -1153,16 +1169,9 @@ bool canonical(const Text& t, const ReaderRun& r, std::pair<std::size_t, std::si
     if (k == Kind::marker || k == Kind::key) return false;
     p = e + 1;
   }
-  char buf[256];
-  char* q = buf;
-  const std::int32_t values[] = {h.count, h.height, h.spacing};
-  std::size_t ends[3];
-  for (std::size_t k = 0; k < 3; ++k) {
-    q = listing::put_key_value(q, kReaderKeys[k], values[k]);
-    *q++ = '\n';
-    ends[k] = line_start + static_cast<std::size_t>(q - buf);
-  }
-  *q++ = '\n';
+  char buf[kHeaderLinesRoom];
+  std::uint64_t ends[3];
+  char* const q = buf + header_lines(h, line_start, buf, ends);
   std::size_t c = line_start;
   const auto match = [&](const char* text, std::size_t n) {
     if (v.size() - c < n || std::memcmp(v.data() + c, text, n) != 0) return false;
@@ -1392,18 +1401,11 @@ struct Proof {
       if (k == Kind::marker || k == Kind::key || !plain_bytes(line)) return false;
       line_start += line.size() + 1;
     }
-    char buf[256];
-    char* q = buf;
-    const std::int32_t values[] = {h.count, h.height, h.spacing};
+    char buf[kHeaderLinesRoom];
     std::uint64_t ends[3];
-    for (std::size_t k = 0; k < 3; ++k) {
-      q = listing::put_key_value(q, kReaderKeys[k], values[k]);
-      *q++ = '\n';
-      ends[k] = line_start + static_cast<std::uint64_t>(q - buf);
-    }
-    *q++ = '\n';
+    const std::size_t n = header_lines(h, line_start, buf, ends);
     std::uint64_t p = line_start;
-    if (!w.match(p, {buf, static_cast<std::size_t>(q - buf)}) || p != first) return false;
+    if (!w.match(p, {buf, n}) || p != first) return false;
     for (std::size_t k = 0; k < 3; ++k) {
       if (key_end[k] != ends[k]) return false;
     }

@@ -38,4 +38,14 @@ void encode_glyphs(std::span<const GlyphInfo> glyphs, std::uint8_t* out) {
   }
 }
 
+bool bitmaps_chained(const Font& font) {
+  const std::int32_t h = font.header.height;
+  std::int64_t at = 0;
+  for (const GlyphInfo g : font.glyphs.span()) {
+    if (g.width < 0 || g.offset != at) return false;
+    at = bitmap_end(g, h);
+  }
+  return at == static_cast<std::int64_t>(font.block.size());
+}
+
 }  // namespace fon

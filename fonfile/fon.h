@@ -105,6 +105,10 @@ constexpr std::int64_t chained_offset(GlyphInfo previous, std::int32_t height) {
   return bitmap_end(previous, height);
 }
 
+// The bitmaps lie one after the other in glyph order from the start of the block, as glyphpack
+// writes them, and end the block: one can grow or shrink and the rest move along.
+bool bitmaps_chained(const Font& font);
+
 // True when the glyph has pixels to draw; a glyph with a zero or negative side draws nothing.
 constexpr bool is_drawn(GlyphInfo glyph, std::int32_t height) {
   return glyph.width > 0 && height > 0;

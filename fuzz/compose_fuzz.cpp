@@ -95,7 +95,7 @@ void fuzz_compose(std::span<const std::uint8_t> bytes, const fon::Font& font,
   fon::Font composed;
   if (!patch_checked(bytes, font, result.glyphs, touched, direct, composed)) return;
   // Written straight from the loaded font, a chained font gives the same bytes.
-  if (kit::bitmaps_chained(font)) {
+  if (fon::bitmaps_chained(font)) {
     kit::PatchPlan plan;
     FUZZ_CHECK(kit::plan_patch(font, result.glyphs, plan));
     fon::MemoryWriter streamed;

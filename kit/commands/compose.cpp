@@ -135,7 +135,7 @@ int run_compose(const Options& options) {
   const bool dry_run = has_option(options, "dry-run");
   // A font laid out as glyphpack lays it is written straight from the loaded font, the bytes
   // patch would give; the rest goes through patch itself.
-  if (!dry_run && bitmaps_chained(font)) {
+  if (!dry_run && fon::bitmaps_chained(font)) {
     PatchPlan plan;
     if (!plan_patch(font, result.glyphs, plan)) {
       return fail(file_at(out_path, 0) + std::string(kPatchTooLarge));

@@ -32,17 +32,6 @@ struct Out {
 
 }  // namespace
 
-bool bitmaps_chained(const fon::Font& font) {
-  const std::int32_t h = font.header.height;
-  std::int64_t at = 0;
-  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-    const fon::GlyphInfo g = font.glyphs[i];
-    if (g.width < 0 || g.offset != at) return false;
-    at = fon::bitmap_end(g, h);
-  }
-  return at == static_cast<std::int64_t>(font.block.size());
-}
-
 bool plan_patch(const fon::Font& font, const Partial& part, PatchPlan& plan) {
   const std::int32_t h = font.header.height;
   plan.changed.clear();

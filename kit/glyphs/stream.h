@@ -14,9 +14,6 @@
 
 namespace kit {
 
-// The font's bitmaps lie one after the other in glyph order from the start of the block.
-bool bitmaps_chained(const fon::Font& font);
-
 // The patched table, and which of part's sections change their glyph (a section that draws
 // what its glyph draws leaves the glyph's bytes as they are).
 struct PatchPlan {

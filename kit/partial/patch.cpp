@@ -58,19 +58,6 @@ std::vector<bool> shared_bitmaps(const fon::Font& font) {
   return shared;
 }
 
-// The bitmaps lie one after the other in glyph order from the start of the block, as glyphpack
-// writes them, so that one can grow or shrink and the rest move along.
-bool chained(const fon::Font& font) {
-  const std::int32_t h = font.header.height;
-  std::int64_t at = 0;
-  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
-    const fon::GlyphInfo g = font.glyphs[i];
-    if (g.width < 0 || g.offset != at) return false;
-    at = fon::bitmap_end(g, h);
-  }
-  return at == static_cast<std::int64_t>(font.block.size());
-}
-
 }  // namespace
 
 PatchError patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font,
@@ -123,7 +110,7 @@ PatchError patch_font(std::span<const std::uint8_t> bytes, const fon::Font& font
     return PatchError::none;
   }
 
-  if (!chained(font)) return fail(PatchError::cannot_move);
+  if (!fon::bitmaps_chained(font)) return fail(PatchError::cannot_move);
   // Re-laid in glyph order: the header and whatever follows the block are kept as they are.
   std::vector<fon::GlyphInfo> glyphs(font.glyphs.data(), font.glyphs.data() + count);
   std::vector<const std::uint8_t*> sources(count, nullptr);

@@ -79,7 +79,7 @@ std::size_t check_composed(const fon::Font& in, const std::vector<std::uint8_t>&
   EXPECT_EQ(kit::patch_font(bytes, in, result.glyphs, patched, patch_failure),
             kit::PatchError::none);
   // Written straight from the loaded font, the same bytes as patch gives.
-  if (kit::bitmaps_chained(in)) {
+  if (fon::bitmaps_chained(in)) {
     kit::PatchPlan plan;
     EXPECT_TRUE(kit::plan_patch(in, result.glyphs, plan));
     fon::MemoryWriter streamed;

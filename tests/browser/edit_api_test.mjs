@@ -146,14 +146,20 @@ async function refusalsAndASave() {
     'nothing is left beside the font: ' + fs.readdirSync(dir));
 }
 
-async function ctrlCLeavesTheFontAsSaved() {
-  const font = path.join(dir, 'ctrl-c.fon');
+// An editor on a copy of the example, holding one change not yet saved.
+async function editorWithAnUnsavedChange(name) {
+  const font = path.join(dir, name);
   fs.copyFileSync(example, font);
   const editor = startEditor(font);
   const { port, token } = await editor.ready;
   const r = await request(port, 'PUT', '/api/glyph/65',
     { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' }, glyphA);
   check(r.status === 200, 'the change is taken: ' + r.status + ' ' + r.body);
+  return { font, editor, port, token };
+}
+
+async function ctrlCLeavesTheFontAsSaved() {
+  const { font, editor } = await editorWithAnUnsavedChange('ctrl-c.fon');
   editor.proc.kill('SIGINT');
   check(await editor.exited === 0, 'glyphkit edit exits 0 on Ctrl-C');
   check(Buffer.compare(fs.readFileSync(font), fs.readFileSync(example)) === 0,
@@ -163,13 +169,7 @@ async function ctrlCLeavesTheFontAsSaved() {
 // A killed glyphkit takes the server with it (on Windows they are two processes): within 10 s
 // the port answers no more, and the font is as it was.
 async function aKilledEditorLeavesNoServer() {
-  const font = path.join(dir, 'killed.fon');
-  fs.copyFileSync(example, font);
-  const editor = startEditor(font);
-  const { port, token } = await editor.ready;
-  const r = await request(port, 'PUT', '/api/glyph/65',
-    { Authorization: 'Bearer ' + token, 'Content-Type': 'application/json' }, glyphA);
-  check(r.status === 200, 'the change is taken: ' + r.status + ' ' + r.body);
+  const { font, editor, port, token } = await editorWithAnUnsavedChange('killed.fon');
   editor.proc.kill('SIGKILL');
   await editor.exited;
   let gone = false;

@@ -5,6 +5,7 @@
 #include <span>
 #include <sstream>
 
+#include "tests/kit/command_cases.h"
 #include "tests/support.h"
 
 namespace {
@@ -42,23 +43,8 @@ std::string without_offsets(const std::string& listing) {
   return out;
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;
-};
-
-void run_cases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RunResult r = run(glyphkit(), c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
+using kit_tests::Case;
+using kit_tests::run_cases;
 
 TEST(Extract, Cases) {
   ScratchDir dir;

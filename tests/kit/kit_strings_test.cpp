@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kit/command_cases.h"
 #include "tests/support.h"
 
 namespace {
@@ -36,23 +37,8 @@ std::string test_font(std::int32_t spacing, bool bang = false, std::int32_t coun
       fon_bytes(count, 2, spacing, g, {0, 0, 0xC0, 0x40, 0x80, 0x80, 0, 0, 0x80, 0x80}));
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;
-};
-
-void run_cases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RunResult r = run(glyphkit(), c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
+using kit_tests::Case;
+using kit_tests::run_cases;
 
 struct Fixture {
   ScratchDir dir;

@@ -519,6 +519,34 @@ bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
   return out.finish();
 }
 
+bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
+                  std::span<const std::uint8_t> rows, fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = font.glyphs.size();
+  if (!write_head(
+          font, [&](std::size_t i) { return font.glyphs[i].width; }, sink))
+    return false;
+  RunWriter out{sink};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const fon::GlyphInfo g = font.glyphs[i];
+    if (!fon::is_drawn(g, h)) continue;
+    const auto size = static_cast<std::size_t>(fon::row_size(g.width) * h);
+    const bool is_placed = i / 64 < placed.size() && ((placed[i / 64] >> (i % 64)) & 1) != 0;
+    if (is_placed) {
+      // The placed rows run on, so they go out as one piece up to the next glyph kept.
+      const std::size_t n = at < rows.size() ? std::min(size, rows.size() - at) : 0;
+      out.add(rows.data() + at, n);
+      out.zeros(size - n);
+      at += n;
+    } else {
+      out.add(font.block.data() + g.offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
+}
+
 BuildError rebuild_font(const fon::Font& font, std::span<const Replacement> replacements,
                         fon::Font& out) {
   std::vector<SlotReplacement> slots;

@@ -124,6 +124,12 @@ struct SlotReplacement {
                                 const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
                                 fon::ByteSink& sink);
 
+// The same with the placed glyphs' rows drawn already: each its slot's row_size(width) x height
+// bytes, one after another in glyph order in rows. So a source read once, in the order of its
+// codes, is drawn into the new block as it is read.
+[[nodiscard]] bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
+                                std::span<const std::uint8_t> rows, fon::ByteSink& sink);
+
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
                                     fon::Font& out);

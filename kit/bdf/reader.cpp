@@ -488,31 +488,25 @@ bool plain_glyph_head(Reader& r, BdfGlyph& g) {
 // numbers: ENCODING's line 21 bytes, DWIDTH's up to its number 18, BBX's 52, BITMAP's 7.
 constexpr std::ptrdiff_t kHeadSlack = 128;
 
-// A whole glyph record laid out as writers lay it out: "STARTCHAR name", "ENCODING code",
-// optional SWIDTH and DWIDTH lines, "BBX w h x y", "BITMAP", the box's rows of exactly the digits
-// its width needs, "ENDCHAR", each line ended by LF, every number in range. Taken in one pass,
-// its rows decoded into dst (room bytes), without the general dispatch; any other layout, a value
-// out of range or an error leaves it to the general reading from its STARTCHAR line, which reads
-// it as it stands. Where the next line starts, else nullptr; lines is the record's line count.
-const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end, BdfGlyph& g,
-                                 std::uint8_t* dst, std::size_t room, std::uint64_t& lines) {
-  if (end - p < 16 || load8(p) != packed("STARTCHA") || p[8] != 'R' || p[9] != ' ') {
-    return nullptr;
-  }
-  p = skip_to_eol(p + 10, end);
-  if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
-  std::int64_t code = 0, advance = -1, box[4];
-  if (load8(p) != kEncoding.bytes || p[8] != ' ') return nullptr;
-  p = head_number(p + 9, 0, kMaxEncoding, code);
-  if (p == nullptr || *p++ != '\n') return nullptr;
-  std::uint64_t n = 2;
+// A record's lines from the one after ENCODING's to BITMAP's as writers lay them out: optional
+// SWIDTH and DWIDTH lines, "BBX w h x y", "BITMAP", each ended by LF, every number in range.
+struct Head {
+  std::int64_t advance = -1;  // DWIDTH's, where given
+  std::int64_t box[4] = {};
+  std::uint64_t lines = 0;
+};
+
+// The head at p read; where BITMAP's line ends, else nullptr. What it gives depends on the
+// bytes up to there alone.
+const std::uint8_t* read_head(const std::uint8_t* p, const std::uint8_t* end, Head& h) {
+  h.lines = 2;
   if ((load8(p) & kSwidth.mask) == kSwidth.bytes && p[6] == ' ') {
     p = skip_to_eol(p + 7, end);
     if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
-    ++n;
+    ++h.lines;
   }
   if ((load8(p) & kDwidth.mask) == kDwidth.bytes && p[6] == ' ') {
-    p = head_number(p + 7, 0, kMaxSourceSide, advance);
+    p = head_number(p + 7, 0, kMaxSourceSide, h.advance);
     if (p == nullptr) return nullptr;
     // Writers end the line with the vertical advance, 0; any other rest is skipped as it stands.
     if ((load8(p) & mask_of(3)) == packed(" 0\n")) {
@@ -521,17 +515,89 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
       p = skip_to_eol(p, end);
       if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
     }
-    ++n;
+    ++h.lines;
   }
   if ((load8(p) & mask_of(4)) != packed("BBX ")) return nullptr;
   p += 4;
   for (int i = 0; i < 4; ++i) {
-    p = i < 2 ? head_number(p, 0, kMaxSourceSide, box[i])
-              : head_number(p, -kMaxOffset, kMaxOffset, box[i]);
+    p = i < 2 ? head_number(p, 0, kMaxSourceSide, h.box[i])
+              : head_number(p, -kMaxOffset, kMaxOffset, h.box[i]);
     if (p == nullptr || *p++ != (i < 3 ? ' ' : '\n')) return nullptr;
   }
   if ((load8(p) & mask_of(7)) != packed("BITMAP\n")) return nullptr;
-  p += 7;
+  return p + 7;
+}
+
+// Heads read before, by their text: a font's glyphs of one width mostly share theirs word for
+// word (only their codes differ), so a head met again is compared, not read again.
+struct HeadCache {
+  static constexpr std::size_t kLongest = 64;
+  struct Entry {
+    std::uint64_t words[kLongest / 8] = {};  // the text, zeros past its length
+    std::size_t size = 0;
+    Head head;
+  };
+  std::array<Entry, 32> entries{};
+
+  static std::size_t slot(const std::uint8_t* p) {
+    return static_cast<std::size_t>((load8(p + 4) * 0x9E3779B97F4A7C15u) >> 59);
+  }
+  // With at least kLongest bytes at p.
+  const std::uint8_t* find(const std::uint8_t* p, Head& out) const {
+    const Entry& e = entries[slot(p)];
+    if (e.size == 0) return nullptr;
+    const std::size_t whole = e.size / 8;
+    for (std::size_t i = 0; i < whole; ++i) {
+      if (load8(p + 8 * i) != e.words[i]) return nullptr;
+    }
+    if (e.size % 8 != 0 && (load8(p + 8 * whole) & mask_of(e.size % 8)) != e.words[whole]) {
+      return nullptr;
+    }
+    out = e.head;
+    return p + e.size;
+  }
+  void keep(const std::uint8_t* p, std::size_t size, const Head& head) {
+    if (size > kLongest) return;
+    Entry& e = entries[slot(p)];
+    for (std::size_t i = 0; i * 8 < size; ++i) {
+      e.words[i] = load8(p + 8 * i) & mask_of(size - 8 * i);
+    }
+    e.size = size;
+    e.head = head;
+  }
+};
+
+// A whole glyph record laid out as writers lay it out: "STARTCHAR name", "ENCODING code", its
+// head, the box's rows of exactly the digits its width needs, "ENDCHAR", each line ended by LF.
+// Taken in one pass, its rows decoded into dst (room bytes), without the general dispatch; any
+// other layout, a value out of range or an error leaves it to the general reading from its
+// STARTCHAR line, which reads it as it stands. Where the next line starts, else nullptr; lines is
+// the record's line count.
+const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end, HeadCache& heads,
+                                 BdfGlyph& g, std::uint8_t* dst, std::size_t room,
+                                 std::uint64_t& lines) {
+  if (end - p < 16 || load8(p) != packed("STARTCHA") || p[8] != 'R' || p[9] != ' ') {
+    return nullptr;
+  }
+  p = skip_to_eol(p + 10, end);
+  if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
+  std::int64_t code = 0;
+  if (load8(p) != kEncoding.bytes || p[8] != ' ') return nullptr;
+  p = head_number(p + 9, 0, kMaxEncoding, code);
+  if (p == nullptr || *p++ != '\n') return nullptr;
+  // The ENCODING line takes at most 21 bytes of the slack: the head's longest text follows.
+  Head head;
+  if (const std::uint8_t* after = heads.find(p, head)) {
+    p = after;
+  } else {
+    const std::uint8_t* start = p;
+    p = read_head(p, end, head);
+    if (p == nullptr) return nullptr;
+    heads.keep(start, static_cast<std::size_t>(p - start), head);
+  }
+  const std::int64_t* box = head.box;
+  const std::int64_t advance = head.advance;
+  const std::uint64_t n = head.lines;
   const auto width = static_cast<std::size_t>(box[0]);
   const auto rows = static_cast<std::size_t>(box[1]);
   const std::size_t stride = (width + 7) / 8;
@@ -573,7 +639,8 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
   g.left = static_cast<std::int16_t>(box[2]);
   g.top = static_cast<std::int32_t>(box[1] + box[3]);
   g.advance = static_cast<std::int16_t>(advance >= 0 ? advance : box[0]);
-  // ENCODING's, SWIDTH's and DWIDTH's lines, then BBX's, BITMAP's, the rows and ENDCHAR's.
+  // STARTCHAR's, ENCODING's, SWIDTH's and DWIDTH's lines, then BBX's, BITMAP's, the rows and
+  // ENDCHAR's.
   lines = n + 3 + rows;
   return p + 8;
 }
@@ -694,6 +761,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out, const BdfVi
   bool ended = false;
   bool sorted = true;
   bool visited = false;  // the visitor's start called
+  HeadCache heads;
 
   // Either metric the properties leave out comes from the font's box.
   const auto settle_metrics = [&] {
@@ -748,7 +816,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out, const BdfVi
       g.bitmap = out.bits.len;
       std::uint64_t lines = 0;
       if (const std::uint8_t* next =
-              plain_record(text.data() + r.next, text_end, g, out.bits.ptr + out.bits.len,
+              plain_record(text.data() + r.next, text_end, heads, g, out.bits.ptr + out.bits.len,
                            out.bits.cap - out.bits.len, lines)) {
         ++out.count;
         r.next = static_cast<std::size_t>(next - text.data());

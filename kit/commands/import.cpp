@@ -433,7 +433,9 @@ struct Stream {
         last_index = index;
         continue;
       }
-      const std::optional<std::uint32_t> c = source_code(source, *to_char(*fill.map, index));
+      // Every target has a character; the unicode map's is its index.
+      const char32_t ch = fill.map->identity ? index : *to_char(*fill.map, index);
+      const std::optional<std::uint32_t> c = source_code(source, ch);
       if (c) {
         if (std::int64_t{*c} < last_target_code) {
           again = true;
@@ -462,6 +464,16 @@ struct Stream {
       if (!grow(at + size)) return;
       if (size > 0) std::memcpy(rows.data() + at, bits, size);
       mark(index, g.width);
+      return;
+    }
+    // One without rows has no ink to cut: its slot is its advance wide, and empty.
+    if (g.width == 0 || g.rows == 0) {
+      const std::int32_t width = std::clamp<std::int32_t>(g.advance, 0, kMaxSourceSide);
+      const std::size_t size =
+          static_cast<std::size_t>(fon::row_size(width)) * static_cast<std::size_t>(h);
+      if (!grow(at + size)) return;
+      if (size > 0) std::memset(rows.data() + at, 0, size);
+      mark(index, width);
       return;
     }
     to_source_metrics(g, glyph);

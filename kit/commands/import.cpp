@@ -392,7 +392,11 @@ struct Stream {
   std::vector<std::uint64_t> placed;
   fon::Buffer<std::uint8_t> rows;  // the placed slots' rows, in glyph order
   SourceGlyph glyph;
-  std::size_t next = 0;  // the first target not filled yet
+  bool every = false;
+  std::uint64_t every_end = 0;  // with every, the font's count, at most past the last character
+  std::uint64_t next = 0;       // the first target not filled yet (with every, the index)
+  bool have_code = false;       // target_code is the next target's
+  std::optional<std::uint32_t> target_code;
   std::int64_t last_code = -1;
   std::int64_t last_target_code = -1;
   std::int64_t last_index = -1;
@@ -420,11 +424,23 @@ struct Stream {
                         bdf.metrics.descent == metrics.descent && bdf.pixel_size == pixel_size);
   }
 
+  // The targets in turn: those listed, or with `every` each index below count that the unicode
+  // map gives a character, without a list of a million of them.
+  bool more() const { return every ? next < every_end : next < targets.size(); }
+  std::uint32_t target() const {
+    return every ? static_cast<std::uint32_t>(next) : targets[static_cast<std::size_t>(next)];
+  }
+  void step() {
+    ++next;
+    if (every && next == 0xD800) next = 0xE000;  // the surrogates are no characters
+    have_code = false;
+  }
+
   // The targets up to the code: those whose code comes before it, or that have none, missing; a
   // glyph of this code (rows not null) placed into each slot of it.
   void reach(std::int64_t code, const BdfGlyph* g, const std::uint8_t* bits) {
-    for (; next < targets.size() && !again; ++next) {
-      const std::uint32_t index = targets[next];
+    for (; more() && !again; step()) {
+      const std::uint32_t index = target();
       if (static_cast<std::int64_t>(index) <= last_index) {
         again = true;
         return;
@@ -433,17 +449,22 @@ struct Stream {
         last_index = index;
         continue;
       }
-      // Every target has a character; the unicode map's is its index.
-      const char32_t ch = fill.map->identity ? index : *to_char(*fill.map, index);
-      const std::optional<std::uint32_t> c = source_code(source, ch);
-      if (c) {
-        if (std::int64_t{*c} < last_target_code) {
-          again = true;
-          return;
+      // The code is found once, though the target waits for the glyphs before it.
+      if (!have_code) {
+        // Every target has a character; the unicode map's is its index.
+        const char32_t ch = fill.map->identity ? index : *to_char(*fill.map, index);
+        target_code = source_code(source, ch);
+        have_code = true;
+        if (target_code) {
+          if (std::int64_t{*target_code} < last_target_code) {
+            again = true;
+            return;
+          }
+          last_target_code = *target_code;
         }
-        last_target_code = *c;
-        if (std::int64_t{*c} > code) return;
       }
+      const std::optional<std::uint32_t> c = target_code;
+      if (c && std::int64_t{*c} > code) return;
       last_index = index;
       if (!c || std::int64_t{*c} < code || g == nullptr) {
         note_missing(fill, index, tally);
@@ -576,10 +597,12 @@ int run_import(const Options& options) {
   Source source;
   if (int status = open_source(source_path, height, size, source); status != 0) return status;
 
-  // The slots: every index the ranges name that the map gives a character, or every mapped one.
+  // The slots: every index the ranges name that the map gives a character, or every mapped one
+  // (a BDF placed as it is read takes the unicode map's without a list).
   std::vector<std::uint32_t> targets;
+  const bool every = ranges.empty() && map.identity && source.is_bdf;
   if (ranges.empty()) {
-    targets = mapped_indices(map, count);
+    if (!every) targets = mapped_indices(map, count);
   } else {
     for (const Range& r : ranges) {
       for (std::uint64_t i = r.first; i <= r.last; ++i) {
@@ -614,6 +637,8 @@ int run_import(const Options& options) {
   if (source.is_bdf) {
     Stream stream(fill, source, font, targets, fixed_baseline);
     stream.placed.assign((std::size_t{count} + 63) / 64, 0);
+    stream.every = every;
+    stream.every_end = std::min<std::uint64_t>(count, 0x110000);
     BdfVisitor visitor;
     visitor.ctx = &stream;
     visitor.start = [](void* ctx, const BdfFont& bdf) { static_cast<Stream*>(ctx)->start(bdf); };
@@ -632,6 +657,7 @@ int run_import(const Options& options) {
     } else {
       // The slots filled so far are undone with the font read again.
       if (!load_fon(font_path, font)) return -1;
+      if (every) targets = mapped_indices(map, count);
       if (int status = read_bdf_source(source); status != 0) return status;
     }
   }

@@ -534,6 +534,20 @@ struct Stream {
       return;
     }
     last_code = g.code;
+    // The unicode map's slots in a Unicode font: each slot's code is its index, so the slots
+    // before the glyph's are missing and its own is placed, with nothing to look up.
+    if (every && source.unicode && !fill.only_missing && g.code < every_end) {
+      for (; next < g.code; step()) {
+        last_index = last_target_code = static_cast<std::int64_t>(next);
+        note_missing(fill, static_cast<std::uint32_t>(next), tally);
+      }
+      if (next == g.code) {
+        last_index = last_target_code = static_cast<std::int64_t>(next);
+        place(g.code, g, bits);
+        step();
+      }
+      return;
+    }
     reach(g.code, &g, bits);
   }
 };

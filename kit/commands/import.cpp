@@ -669,7 +669,8 @@ int run_import(const Options& options) {
       placed = std::move(stream.placed);
       streamed_rows = std::move(stream.rows);
     } else {
-      // The slots filled so far are undone with the font read again.
+      // The slots filled so far are undone with the font read again, into a font of its own.
+      font = {};
       if (!load_fon(font_path, font)) return -1;
       if (every) targets = mapped_indices(map, count);
       if (int status = read_bdf_source(source); status != 0) return status;

@@ -22,6 +22,21 @@ constexpr std::array<std::uint8_t, 256> kNibble = [] {
   return t;
 }();
 
+// Each pair of bytes, the first in the low byte, as the byte its two hex digits give, or with
+// 0x100 set where either is no hex digit: a row's byte decoded and checked in one lookup.
+constexpr std::array<std::uint16_t, 65536> kPairs = [] {
+  std::array<std::uint16_t, 65536> t{};
+  for (unsigned v = 0; v < 65536; ++v) {
+    const unsigned high = kNibble[v & 0xFF], low = kNibble[v >> 8];
+    t[v] = static_cast<std::uint16_t>(high == 0xFF || low == 0xFF ? 0x100 : high << 4 | low);
+  }
+  return t;
+}();
+
+std::uint16_t pair_at(const std::uint8_t* p) {
+  return kPairs[static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8];
+}
+
 // A box's offsets: what a 16-bit field of every BDF reader holds. Ascent and descent may be as
 // large as a font's height: to-bdf writes a font of any height.
 constexpr std::int64_t kMaxOffset = 32767;
@@ -543,7 +558,7 @@ struct HeadCache {
     return static_cast<std::size_t>((load8(p + 4) * 0x9E3779B97F4A7C15u) >> 59);
   }
   // With at least kLongest bytes at p.
-  const std::uint8_t* find(const std::uint8_t* p, Head& out) const {
+  const std::uint8_t* find(const std::uint8_t* p, const Head*& out) const {
     const Entry& e = entries[slot(p)];
     if (e.size == 0) return nullptr;
     const std::size_t whole = e.size / 8;
@@ -553,7 +568,7 @@ struct HeadCache {
     if (e.size % 8 != 0 && (load8(p + 8 * whole) & mask_of(e.size % 8)) != e.words[whole]) {
       return nullptr;
     }
-    out = e.head;
+    out = &e.head;
     return p + e.size;
   }
   void keep(const std::uint8_t* p, std::size_t size, const Head& head) {
@@ -586,18 +601,20 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
   p = head_number(p + 9, 0, kMaxEncoding, code);
   if (p == nullptr || *p++ != '\n') return nullptr;
   // The ENCODING line takes at most 21 bytes of the slack: the head's longest text follows.
-  Head head;
+  Head fresh;
+  const Head* head = nullptr;
   if (const std::uint8_t* after = heads.find(p, head)) {
     p = after;
   } else {
     const std::uint8_t* start = p;
-    p = read_head(p, end, head);
+    p = read_head(p, end, fresh);
     if (p == nullptr) return nullptr;
-    heads.keep(start, static_cast<std::size_t>(p - start), head);
+    heads.keep(start, static_cast<std::size_t>(p - start), fresh);
+    head = &fresh;
   }
-  const std::int64_t* box = head.box;
-  const std::int64_t advance = head.advance;
-  const std::uint64_t n = head.lines;
+  const std::int64_t* box = head->box;
+  const std::int64_t advance = head->advance;
+  const std::uint64_t n = head->lines;
   const auto width = static_cast<std::size_t>(box[0]);
   const auto rows = static_cast<std::size_t>(box[1]);
   const std::size_t stride = (width + 7) / 8;
@@ -606,18 +623,27 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
       static_cast<std::size_t>(end - p) < rows * (need + 1) + 8) {
     return nullptr;
   }
-  // Faults are gathered and looked at once: a digit that is none sets a high nibble in seen, a
-  // row's end that is no LF a bit in ends.
+  // Faults are gathered and looked at once: a digit that is none sets a high nibble in seen (or
+  // 0x100 in pairs), a row's end that is no LF a bit in ends.
   unsigned seen = 0;
+  unsigned pairs = 0;
   unsigned ends = 0;
   if (stride == 1) {
     const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> width);
     for (std::size_t r = 0; r < rows; ++r, p += 3) {
-      const unsigned high = kNibble[p[0]];
-      const unsigned low = kNibble[p[1]];
-      seen |= high | low;
+      const unsigned v = pair_at(p);
+      pairs |= v;
       ends |= p[2] ^ static_cast<unsigned>('\n');
-      dst[r] = static_cast<std::uint8_t>((high << 4 | low) & last_mask);
+      dst[r] = static_cast<std::uint8_t>(v & last_mask);
+    }
+  } else if (stride == 2) {
+    const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (width - 8));
+    for (std::size_t r = 0; r < rows; ++r, p += 5, dst += 2) {
+      const unsigned v0 = pair_at(p), v1 = pair_at(p + 2);
+      pairs |= v0 | v1;
+      ends |= p[4] ^ static_cast<unsigned>('\n');
+      dst[0] = static_cast<std::uint8_t>(v0);
+      dst[1] = static_cast<std::uint8_t>(v1 & last_mask);
     }
   } else if (stride > 0) {
     const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1));
@@ -632,7 +658,9 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
       dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
     }
   }
-  if ((seen & 0xF0) != 0 || ends != 0 || load8(p) != packed("ENDCHAR\n")) return nullptr;
+  if ((seen & 0xF0) != 0 || (pairs & 0x100) != 0 || ends != 0 || load8(p) != packed("ENDCHAR\n")) {
+    return nullptr;
+  }
   g.code = static_cast<std::uint32_t>(code);
   g.width = static_cast<std::int16_t>(box[0]);
   g.rows = static_cast<std::int16_t>(box[1]);

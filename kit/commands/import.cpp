@@ -483,7 +483,14 @@ struct Stream {
       const std::size_t size =
           static_cast<std::size_t>(fon::row_size(g.width)) * static_cast<std::size_t>(h);
       if (!grow(at + size)) return;
-      if (size > 0) std::memcpy(rows.data() + at, bits, size);
+      std::uint8_t* to = rows.data() + at;
+      if (size >= 8 && size <= 16) {
+        // Most slots of small glyphs: two words that may overlap, not a call.
+        std::memcpy(to, bits, 8);
+        std::memcpy(to + size - 8, bits + size - 8, 8);
+      } else if (size > 0) {
+        std::memcpy(to, bits, size);
+      }
       mark(index, g.width);
       return;
     }

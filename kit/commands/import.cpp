@@ -396,6 +396,7 @@ struct Stream {
   std::uint64_t every_end = 0;  // with every, the font's count, at most past the last character
   std::uint64_t next = 0;       // the first target not filled yet (with every, the index)
   bool have_code = false;       // target_code is the next target's
+  bool by_index = false;        // every slot's code is its index
   std::optional<std::uint32_t> target_code;
   std::int64_t last_code = -1;
   std::int64_t last_target_code = -1;
@@ -414,6 +415,7 @@ struct Stream {
     metrics = bdf.metrics;
     pixel_size = bdf.pixel_size;
     take_bdf_header(bdf, source);
+    by_index = every && source.unicode && !fill.only_missing;
     fill.baseline = fixed_baseline ? *fixed_baseline : source_baseline(source.metrics, fill.height);
   }
 
@@ -543,7 +545,7 @@ struct Stream {
     last_code = g.code;
     // The unicode map's slots in a Unicode font: each slot's code is its index, so the slots
     // before the glyph's are missing and its own is placed, with nothing to look up.
-    if (every && source.unicode && !fill.only_missing && g.code < every_end) {
+    if (by_index && g.code < every_end) {
       for (; next < g.code; step()) {
         last_index = last_target_code = static_cast<std::int64_t>(next);
         note_missing(fill, static_cast<std::uint32_t>(next), tally);

@@ -527,6 +527,12 @@ bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
           font, [&](std::size_t i) { return font.glyphs[i].width; }, sink))
     return false;
   RunWriter out{sink};
+  // A font with no bitmaps of its own (a new one) has only placed glyphs drawn: the rows are the
+  // whole block.
+  if (font.block.empty()) {
+    out.add(rows.data(), rows.size());
+    return out.finish();
+  }
   std::size_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const fon::GlyphInfo g = font.glyphs[i];

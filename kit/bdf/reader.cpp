@@ -800,7 +800,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out, const BdfVi
   };
   // An encoded glyph read, its rows decoded at the end of the bits: kept, or handed over.
   const auto take = [&](BdfGlyph& g) -> BdfResult {
-    out.widest = std::max({out.widest, std::int32_t{g.width}, std::int32_t{g.advance}});
+    out.widest = std::max(out.widest, std::int32_t{std::max(g.width, g.advance)});
     if (visitor != nullptr) {
       if (!visited) {
         visited = true;
@@ -838,20 +838,25 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out, const BdfVi
   const std::uint8_t* const text_end = text.data() + text.size();
   while (r.more() && !ended) {
     // Most of a font is glyph records as writers lay them out.
-    if (started && !line_by_line && out.bits_per_pixel == 1 && chars >= 0 &&
-        out.count < static_cast<std::uint64_t>(chars)) {
-      BdfGlyph g;
-      g.bitmap = out.bits.len;
-      std::uint64_t lines = 0;
-      if (const std::uint8_t* next =
-              plain_record(text.data() + r.next, text_end, heads, g, out.bits.ptr + out.bits.len,
-                           out.bits.cap - out.bits.len, lines)) {
+    // One after another, as long as they come so.
+    if (started && !line_by_line && out.bits_per_pixel == 1 && chars >= 0) {
+      const auto most = static_cast<std::uint64_t>(chars);
+      bool took = false;
+      while (out.count < most) {
+        BdfGlyph g;
+        g.bitmap = out.bits.len;
+        std::uint64_t lines = 0;
+        const std::uint8_t* next =
+            plain_record(text.data() + r.next, text_end, heads, g, out.bits.ptr + out.bits.len,
+                         out.bits.cap - out.bits.len, lines);
+        if (next == nullptr) break;
         ++out.count;
         r.next = static_cast<std::size_t>(next - text.data());
         r.number += lines;
+        took = true;
         if (BdfResult e = take(g); e.error != BdfError::none) return e;
-        continue;
       }
+      if (took) continue;
     }
     r.advance();
     Line& line = r.line;

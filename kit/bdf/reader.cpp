@@ -549,6 +549,7 @@ struct HeadCache {
   static constexpr std::size_t kLongest = 64;
   struct Entry {
     std::uint64_t words[kLongest / 8] = {};  // the text, zeros past its length
+    std::uint64_t masks[kLongest / 8] = {};  // the bytes of each word that are its text
     std::size_t size = 0;
     Head head;
   };
@@ -560,22 +561,21 @@ struct HeadCache {
   // With at least kLongest bytes at p.
   const std::uint8_t* find(const std::uint8_t* p, const Head*& out) const {
     const Entry& e = entries[slot(p)];
-    if (e.size == 0) return nullptr;
-    const std::size_t whole = e.size / 8;
-    for (std::size_t i = 0; i < whole; ++i) {
-      if (load8(p + 8 * i) != e.words[i]) return nullptr;
+    // Every word compared, without a branch each: the words past the text have no mask.
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < kLongest / 8; ++i) {
+      differ |= (load8(p + 8 * i) & e.masks[i]) ^ e.words[i];
     }
-    if (e.size % 8 != 0 && (load8(p + 8 * whole) & mask_of(e.size % 8)) != e.words[whole]) {
-      return nullptr;
-    }
+    if (differ != 0 || e.size == 0) return nullptr;
     out = &e.head;
     return p + e.size;
   }
   void keep(const std::uint8_t* p, std::size_t size, const Head& head) {
     if (size > kLongest) return;
     Entry& e = entries[slot(p)];
-    for (std::size_t i = 0; i * 8 < size; ++i) {
-      e.words[i] = load8(p + 8 * i) & mask_of(size - 8 * i);
+    for (std::size_t i = 0; i < kLongest / 8; ++i) {
+      e.masks[i] = i * 8 < size ? mask_of(size - 8 * i) : 0;
+      e.words[i] = load8(p + 8 * i) & e.masks[i];
     }
     e.size = size;
     e.head = head;

@@ -38,13 +38,6 @@ namespace {
 // The largest source font read into memory.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{256} << 20;
 
-// Loads a FON font; on failure prints its line and returns false.
-bool load_fon(const std::string& path, fon::Font& font) {
-  std::string error;
-  if (!read_font(path, font, error)) return fail(error), false;
-  return true;
-}
-
 int build_failed(BuildError e, const std::string& path) {
   if (e == BuildError::too_large) return fail(common::fill_message(kFontTooLarge, {path}));
   return fail(kNoMemory);
@@ -379,18 +372,19 @@ bool note_cut(const Filling& f, const SourceGlyph& glyph, char32_t c, std::uint3
 struct Stream {
   static constexpr std::size_t kMaxStreamRows = std::size_t{256} << 20;
 
-  Stream(Filling& f, Source& s, fon::Font& fo, std::span<const std::uint32_t> t,
+  Stream(Filling& f, Source& s, const fon::FontView& fo, std::span<const std::uint32_t> t,
          std::optional<std::int32_t> b)
       : fill(f), source(s), font(fo), targets(t), fixed_baseline(b) {}
 
   Filling& fill;
   Source& source;
-  fon::Font& font;
+  const fon::FontView& font;  // the font imported into, as its file has it
   std::span<const std::uint32_t> targets;
   std::optional<std::int32_t> fixed_baseline;  // the option's or the font's
   Tally tally;
   std::vector<std::uint64_t> placed;
-  fon::Buffer<std::uint8_t> rows;  // the placed slots' rows, in glyph order
+  fon::Buffer<std::uint8_t> rows;     // the placed slots' rows, in glyph order
+  fon::Buffer<std::uint16_t> widths;  // and their widths
   SourceGlyph glyph;
   bool every = false;
   std::uint64_t every_end = 0;  // with every, the font's count, at most past the last character
@@ -447,7 +441,7 @@ struct Stream {
         again = true;
         return;
       }
-      if (fill.only_missing && font.glyphs[index].width != 0) {
+      if (fill.only_missing && fon::glyph_at(font, index).width != 0) {
         last_index = index;
         continue;
       }
@@ -530,7 +524,8 @@ struct Stream {
   }
 
   void mark(std::uint32_t index, std::int32_t width) {
-    font.glyphs[index].width = width;
+    // A slot is at most kMaxSourceSide wide.
+    if (!widths.push_back(static_cast<std::uint16_t>(width))) again = true;
     placed[index / 64] |= std::uint64_t{1} << (index % 64);
     ++tally.placed_count;
   }
@@ -601,14 +596,17 @@ int run_import(const Options& options) {
     return usage_error("import", error);
   }
 
-  fon::Font font;
-  if (!load_fon(font_path, font)) return -1;
-  const std::int32_t height = font.header.height;
-  const auto count = static_cast<std::uint32_t>(font.header.count);
+  // Read where its file's bytes stand; decoded whole only where the glyphs are not placed as a
+  // BDF is read.
+  FontBytes font_file;
+  fon::FontView view;
+  if (!read_font_view(font_path, font_file, view, error)) return fail(error);
+  const std::int32_t height = view.header.height;
+  const auto count = static_cast<std::uint32_t>(view.header.count);
   if (height < 1) return fail(common::fill_message(kNoRows, {font_path}));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail(file_at(font_path, 0) + outside_message(outside, font.header.count) +
+    return fail(file_at(font_path, 0) + outside_message(outside, view.header.count) +
                 common::fill_message(
                     kMakeRoom, {font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)}));
   }
@@ -640,7 +638,7 @@ int run_import(const Options& options) {
   if (baseline_option) {
     fixed_baseline = static_cast<std::int32_t>(*baseline_option);
   } else {
-    fixed_baseline = font_baseline(font, to_index(map, U'H'));
+    fixed_baseline = font_baseline(view, to_index(map, U'H'));
   }
   Filling fill;
   fill.map = &map;
@@ -656,9 +654,10 @@ int run_import(const Options& options) {
   Tally tally;
   std::vector<std::uint64_t> placed;
   fon::Buffer<std::uint8_t> streamed_rows;
+  fon::Buffer<std::uint16_t> streamed_widths;
   bool streamed = false;
   if (source.is_bdf) {
-    Stream stream(fill, source, font, targets, fixed_baseline);
+    Stream stream(fill, source, view, targets, fixed_baseline);
     stream.placed.assign((std::size_t{count} + 63) / 64, 0);
     stream.every = every;
     stream.every_end = std::min<std::uint64_t>(count, 0x110000);
@@ -677,12 +676,18 @@ int run_import(const Options& options) {
       tally = std::move(stream.tally);
       placed = std::move(stream.placed);
       streamed_rows = std::move(stream.rows);
+      streamed_widths = std::move(stream.widths);
     } else {
-      // The slots filled so far are undone with the font read again, into a font of its own.
-      font = {};
-      if (!load_fon(font_path, font)) return -1;
       if (every) targets = mapped_indices(map, count);
       if (int status = read_bdf_source(source); status != 0) return status;
+    }
+  }
+  fon::Font font;
+  if (!streamed) {
+    if (font_file.map) {
+      if (!load_font_bytes(font_file.map.bytes(), font_path, font, error)) return fail(error);
+    } else {
+      font = std::move(font_file.read);
     }
   }
 
@@ -775,7 +780,9 @@ int run_import(const Options& options) {
       }
     }
   }
-  if (BuildError e = rebuilt_size(font, replacements); e != BuildError::none) {
+  if (BuildError e = streamed ? placed_size(view, placed, streamed_widths.span())
+                              : rebuilt_size(font, replacements);
+      e != BuildError::none) {
     return build_failed(e, out_path);
   }
   // Each placed glyph drawn where its rows are written, found again as it was above.
@@ -794,8 +801,14 @@ int run_import(const Options& options) {
   if (const WriteError e =
           write_output(out_path, {source_path, map_file(option_value(options, "map"))},
                        [&](fon::ByteSink& sink) {
-                         if (streamed)
-                           return write_placed(font, placed, streamed_rows.span(), sink);
+                         if (streamed) {
+                           const bool ok = write_placed(view, placed, streamed_widths.span(),
+                                                        streamed_rows.span(), sink);
+                           // Unmapped before the new file takes the place of one that may be
+                           // the font's own, which Windows refuses for a mapped file.
+                           font_file.map.unmap();
+                           return ok;
+                         }
                          return direct ? write_placed(font, placed, place, sink)
                                        : write_rebuilt(font, replacements, arena, sink);
                        });

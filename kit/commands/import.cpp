@@ -470,7 +470,9 @@ struct Stream {
     }
   }
 
-  void place(std::uint32_t index, const BdfGlyph& g, const std::uint8_t* bits) {
+  // The glyphs that are their slot already, or have no rows, inline; the others drawn apart.
+  [[gnu::always_inline]] void place(std::uint32_t index, const BdfGlyph& g,
+                                    const std::uint8_t* bits) {
     const std::int32_t h = fill.height;
     const std::size_t at = rows.size();
     // A glyph that already is its slot (a BDF this program wrote) is its rows as they are.
@@ -500,6 +502,12 @@ struct Stream {
       mark(index, width);
       return;
     }
+    draw(index, g, bits);
+  }
+
+  [[gnu::noinline]] void draw(std::uint32_t index, const BdfGlyph& g, const std::uint8_t* bits) {
+    const std::int32_t h = fill.height;
+    const std::size_t at = rows.size();
     to_source_metrics(g, glyph);
     glyph.bits.assign(bits, bits + static_cast<std::size_t>(fon::row_size(g.width)) *
                                        static_cast<std::size_t>(g.rows));

@@ -22,19 +22,12 @@ constexpr std::array<std::uint8_t, 256> kNibble = [] {
   return t;
 }();
 
-// Each pair of bytes, the first in the low byte, as the byte its two hex digits give, or with
-// 0x100 set where either is no hex digit: a row's byte decoded and checked in one lookup.
-constexpr std::array<std::uint16_t, 65536> kPairs = [] {
-  std::array<std::uint16_t, 65536> t{};
-  for (unsigned v = 0; v < 65536; ++v) {
-    const unsigned high = kNibble[v & 0xFF], low = kNibble[v >> 8];
-    t[v] = static_cast<std::uint16_t>(high == 0xFF || low == 0xFF ? 0x100 : high << 4 | low);
-  }
-  return t;
-}();
-
-std::uint16_t pair_at(const std::uint8_t* p) {
-  return kPairs[static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8];
+// The byte two hex digits give, ORed into seen: a digit that is none sets its high nibble.
+[[gnu::always_inline]] inline unsigned pair_at(const std::uint8_t* p, unsigned& seen) {
+  const unsigned high = kNibble[p[0]];
+  const unsigned low = kNibble[p[1]];
+  seen |= high | low;
+  return high << 4 | low;
 }
 
 // A box's offsets: what a 16-bit field of every BDF reader holds. Ascent and descent may be as
@@ -623,24 +616,21 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
       static_cast<std::size_t>(end - p) < rows * (need + 1) + 8) {
     return nullptr;
   }
-  // Faults are gathered and looked at once: a digit that is none sets a high nibble in seen (or
-  // 0x100 in pairs), a row's end that is no LF a bit in ends.
+  // Faults are gathered and looked at once: a digit that is none sets a high nibble in seen, a
+  // row's end that is no LF a bit in ends.
   unsigned seen = 0;
-  unsigned pairs = 0;
   unsigned ends = 0;
   if (stride == 1) {
     const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> width);
     for (std::size_t r = 0; r < rows; ++r, p += 3) {
-      const unsigned v = pair_at(p);
-      pairs |= v;
+      const unsigned v = pair_at(p, seen);
       ends |= p[2] ^ static_cast<unsigned>('\n');
       dst[r] = static_cast<std::uint8_t>(v & last_mask);
     }
   } else if (stride == 2) {
     const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (width - 8));
     for (std::size_t r = 0; r < rows; ++r, p += 5, dst += 2) {
-      const unsigned v0 = pair_at(p), v1 = pair_at(p + 2);
-      pairs |= v0 | v1;
+      const unsigned v0 = pair_at(p, seen), v1 = pair_at(p + 2, seen);
       ends |= p[4] ^ static_cast<unsigned>('\n');
       dst[0] = static_cast<std::uint8_t>(v0);
       dst[1] = static_cast<std::uint8_t>(v1 & last_mask);
@@ -658,7 +648,7 @@ const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end,
       dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
     }
   }
-  if ((seen & 0xF0) != 0 || (pairs & 0x100) != 0 || ends != 0 || load8(p) != packed("ENDCHAR\n")) {
+  if ((seen & 0xF0) != 0 || ends != 0 || load8(p) != packed("ENDCHAR\n")) {
     return nullptr;
   }
   g.code = static_cast<std::uint32_t>(code);

@@ -22,6 +22,14 @@ constexpr std::array<std::uint8_t, 256> kNibble = [] {
   return t;
 }();
 
+// The byte two hex digits give, ORed into seen: a digit that is none sets its high nibble.
+[[gnu::always_inline]] inline unsigned pair_at(const std::uint8_t* p, unsigned& seen) {
+  const unsigned high = kNibble[p[0]];
+  const unsigned low = kNibble[p[1]];
+  seen |= high | low;
+  return high << 4 | low;
+}
+
 // A box's offsets: what a 16-bit field of every BDF reader holds. Ascent and descent may be as
 // large as a font's height: to-bdf writes a font of any height.
 constexpr std::int64_t kMaxOffset = 32767;
@@ -126,8 +134,9 @@ struct Reader {
   std::span<const std::uint8_t> text;
   std::uint64_t number = 0;  // the current line's
   Line line;
-  std::size_t next = 0;  // where the next line starts, once the current one is finished
-  bool open = false;     // the current line's end is still to be found
+  std::size_t next = 0;   // where the next line starts, once the current one is finished
+  bool open = false;      // the current line's end is still to be found
+  bool shortcuts = true;  // the writers' layout taken at once where it stands
 
   void finish() {
     if (!open) return;
@@ -307,7 +316,8 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
   for (;;) {
     if (at >= size) return error_at(BdfError::no_endchar, line + 1);
     // The ENDCHAR after the last row, as writers end it.
-    if (rows == g.rows && size - at >= 8 && load8(base + at) == packed("ENDCHAR\n")) {
+    if (r.shortcuts && rows == g.rows && size - at >= 8 &&
+        load8(base + at) == packed("ENDCHAR\n")) {
       bits.len = len;
       r.number = line;
       r.took_line(at + 8);
@@ -316,7 +326,7 @@ BdfResult read_rows(Reader& r, const BdfGlyph& g, std::int32_t depth,
     // Most rows are their digits and the line's end: checked and decoded in one pass over
     // them, the glyph's rows at once where the reserved bits hold them all (they always do
     // where the text holds the rows).
-    if (depth == 1 && stride > 0 &&
+    if (r.shortcuts && depth == 1 && stride > 0 &&
         len + (static_cast<std::size_t>(g.rows) - static_cast<std::size_t>(rows)) * stride <= cap) {
       const auto last = static_cast<std::size_t>(g.rows);
       auto done = static_cast<std::size_t>(rows);
@@ -449,13 +459,217 @@ bool plain_glyph_head(Reader& r, BdfGlyph& g) {
   return true;
 }
 
+// A number of a record's head where the text is known to go on past it: an optional minus and
+// at most ten digits, ended by one space or LF; within [low, high]. Where it ends, else nullptr.
+// Up to seven digits are found and converted eight bytes at once, without a branch a digit.
+[[gnu::always_inline]] inline const std::uint8_t* head_number(const std::uint8_t* p,
+                                                              std::int64_t low, std::int64_t high,
+                                                              std::int64_t& value) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  // Each byte less '0'; borrows only run towards later bytes, past the first that is no digit.
+  const std::uint64_t t = load8(p) - ones * '0';
+  const std::uint64_t no_digit = (t | (t + ones * 0x76)) & (ones * 0x80);
+  std::int64_t v = 0;
+  std::size_t n = 0;
+  if (no_digit != 0) {
+    n = static_cast<std::size_t>(std::countr_zero(no_digit)) / 8;
+    if (n == 0) return nullptr;
+    // The digits moved to the top bytes, zeros before them; then pairs, fours and eights.
+    std::uint64_t x = t << (64 - 8 * n);
+    x = (x * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
+    x = (x * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
+    v = static_cast<std::int64_t>((x * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32);
+  } else {
+    for (; n < 10 && static_cast<unsigned>(p[n] - '0') <= 9; ++n) {
+      v = v * 10 + static_cast<std::int64_t>(p[n] - '0');
+    }
+  }
+  p += n;
+  if (*p != ' ' && *p != '\n') return nullptr;
+  value = negative ? -v : v;
+  return within(value, low, high) ? p : nullptr;
+}
+
+// What a record's head takes at most from the end of its STARTCHAR line, with the longest
+// numbers: ENCODING's line 21 bytes, DWIDTH's up to its number 18, BBX's 52, BITMAP's 7.
+constexpr std::ptrdiff_t kHeadSlack = 128;
+
+// A record's lines from the one after ENCODING's to BITMAP's as writers lay them out: optional
+// SWIDTH and DWIDTH lines, "BBX w h x y", "BITMAP", each ended by LF, every number in range.
+struct Head {
+  std::int64_t advance = -1;  // DWIDTH's, where given
+  std::int64_t box[4] = {};
+  std::uint64_t lines = 0;
+};
+
+// The head at p read; where BITMAP's line ends, else nullptr. What it gives depends on the
+// bytes up to there alone.
+const std::uint8_t* read_head(const std::uint8_t* p, const std::uint8_t* end, Head& h) {
+  h.lines = 2;
+  if ((load8(p) & kSwidth.mask) == kSwidth.bytes && p[6] == ' ') {
+    p = skip_to_eol(p + 7, end);
+    if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
+    ++h.lines;
+  }
+  if ((load8(p) & kDwidth.mask) == kDwidth.bytes && p[6] == ' ') {
+    p = head_number(p + 7, 0, kMaxSourceSide, h.advance);
+    if (p == nullptr) return nullptr;
+    // Writers end the line with the vertical advance, 0; any other rest is skipped as it stands.
+    if ((load8(p) & mask_of(3)) == packed(" 0\n")) {
+      p += 3;
+    } else {
+      p = skip_to_eol(p, end);
+      if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
+    }
+    ++h.lines;
+  }
+  if ((load8(p) & mask_of(4)) != packed("BBX ")) return nullptr;
+  p += 4;
+  for (int i = 0; i < 4; ++i) {
+    p = i < 2 ? head_number(p, 0, kMaxSourceSide, h.box[i])
+              : head_number(p, -kMaxOffset, kMaxOffset, h.box[i]);
+    if (p == nullptr || *p++ != (i < 3 ? ' ' : '\n')) return nullptr;
+  }
+  if ((load8(p) & mask_of(7)) != packed("BITMAP\n")) return nullptr;
+  return p + 7;
+}
+
+// Heads read before, by their text: a font's glyphs of one width mostly share theirs word for
+// word (only their codes differ), so a head met again is compared, not read again.
+struct HeadCache {
+  static constexpr std::size_t kLongest = 64;
+  struct Entry {
+    std::uint64_t words[kLongest / 8] = {};  // the text, zeros past its length
+    std::uint64_t masks[kLongest / 8] = {};  // the bytes of each word that are its text
+    std::size_t size = 0;
+    Head head;
+  };
+  std::array<Entry, 32> entries{};
+
+  static std::size_t slot(const std::uint8_t* p) {
+    return static_cast<std::size_t>((load8(p + 4) * 0x9E3779B97F4A7C15u) >> 59);
+  }
+  // With at least kLongest bytes at p.
+  const std::uint8_t* find(const std::uint8_t* p, const Head*& out) const {
+    const Entry& e = entries[slot(p)];
+    // Every word compared, without a branch each: the words past the text have no mask.
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < kLongest / 8; ++i) {
+      differ |= (load8(p + 8 * i) & e.masks[i]) ^ e.words[i];
+    }
+    if (differ != 0 || e.size == 0) return nullptr;
+    out = &e.head;
+    return p + e.size;
+  }
+  void keep(const std::uint8_t* p, std::size_t size, const Head& head) {
+    if (size > kLongest) return;
+    Entry& e = entries[slot(p)];
+    for (std::size_t i = 0; i < kLongest / 8; ++i) {
+      e.masks[i] = i * 8 < size ? mask_of(size - 8 * i) : 0;
+      e.words[i] = load8(p + 8 * i) & e.masks[i];
+    }
+    e.size = size;
+    e.head = head;
+  }
+};
+
+// A whole glyph record laid out as writers lay it out: "STARTCHAR name", "ENCODING code", its
+// head, the box's rows of exactly the digits its width needs, "ENDCHAR", each line ended by LF.
+// Taken in one pass, its rows decoded into dst (room bytes), without the general dispatch; any
+// other layout, a value out of range or an error leaves it to the general reading from its
+// STARTCHAR line, which reads it as it stands. Where the next line starts, else nullptr; lines is
+// the record's line count.
+const std::uint8_t* plain_record(const std::uint8_t* p, const std::uint8_t* end, HeadCache& heads,
+                                 BdfGlyph& g, std::uint8_t* dst, std::size_t room,
+                                 std::uint64_t& lines) {
+  if (end - p < 16 || load8(p) != packed("STARTCHA") || p[8] != 'R' || p[9] != ' ') {
+    return nullptr;
+  }
+  p = skip_to_eol(p + 10, end);
+  if (end - p < kHeadSlack || *p++ != '\n') return nullptr;
+  std::int64_t code = 0;
+  if (load8(p) != kEncoding.bytes || p[8] != ' ') return nullptr;
+  p = head_number(p + 9, 0, kMaxEncoding, code);
+  if (p == nullptr || *p++ != '\n') return nullptr;
+  // The ENCODING line takes at most 21 bytes of the slack: the head's longest text follows.
+  Head fresh;
+  const Head* head = nullptr;
+  if (const std::uint8_t* after = heads.find(p, head)) {
+    p = after;
+  } else {
+    const std::uint8_t* start = p;
+    p = read_head(p, end, fresh);
+    if (p == nullptr) return nullptr;
+    heads.keep(start, static_cast<std::size_t>(p - start), fresh);
+    head = &fresh;
+  }
+  const std::int64_t* box = head->box;
+  const std::int64_t advance = head->advance;
+  const std::uint64_t n = head->lines;
+  const auto width = static_cast<std::size_t>(box[0]);
+  const auto rows = static_cast<std::size_t>(box[1]);
+  const std::size_t stride = (width + 7) / 8;
+  const std::size_t need = 2 * stride;
+  if ((stride == 0 && rows > 0) || rows * stride > room ||
+      static_cast<std::size_t>(end - p) < rows * (need + 1) + 8) {
+    return nullptr;
+  }
+  // Faults are gathered and looked at once: a digit that is none sets a high nibble in seen, a
+  // row's end that is no LF a bit in ends.
+  unsigned seen = 0;
+  unsigned ends = 0;
+  if (stride == 1) {
+    const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> width);
+    for (std::size_t r = 0; r < rows; ++r, p += 3) {
+      const unsigned v = pair_at(p, seen);
+      ends |= p[2] ^ static_cast<unsigned>('\n');
+      dst[r] = static_cast<std::uint8_t>(v & last_mask);
+    }
+  } else if (stride == 2) {
+    const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (width - 8));
+    for (std::size_t r = 0; r < rows; ++r, p += 5, dst += 2) {
+      const unsigned v0 = pair_at(p, seen), v1 = pair_at(p + 2, seen);
+      ends |= p[4] ^ static_cast<unsigned>('\n');
+      dst[0] = static_cast<std::uint8_t>(v0);
+      dst[1] = static_cast<std::uint8_t>(v1 & last_mask);
+    }
+  } else if (stride > 0) {
+    const auto last_mask = static_cast<std::uint8_t>(0xFF00u >> (((width - 1) % 8) + 1));
+    for (std::size_t r = 0; r < rows; ++r, p += need + 1, dst += stride) {
+      for (std::size_t b = 0; b < stride; ++b) {
+        const unsigned high = kNibble[p[2 * b]];
+        const unsigned low = kNibble[p[2 * b + 1]];
+        seen |= high | low;
+        dst[b] = static_cast<std::uint8_t>(high << 4 | low);
+      }
+      ends |= p[need] ^ static_cast<unsigned>('\n');
+      dst[stride - 1] = static_cast<std::uint8_t>(dst[stride - 1] & last_mask);
+    }
+  }
+  if ((seen & 0xF0) != 0 || ends != 0 || load8(p) != packed("ENDCHAR\n")) {
+    return nullptr;
+  }
+  g.code = static_cast<std::uint32_t>(code);
+  g.width = static_cast<std::int16_t>(box[0]);
+  g.rows = static_cast<std::int16_t>(box[1]);
+  g.left = static_cast<std::int16_t>(box[2]);
+  g.top = static_cast<std::int32_t>(box[1] + box[3]);
+  g.advance = static_cast<std::int16_t>(advance >= 0 ? advance : box[0]);
+  // STARTCHAR's, ENCODING's, SWIDTH's and DWIDTH's lines, then BBX's, BITMAP's, the rows and
+  // ENDCHAR's.
+  lines = n + 3 + rows;
+  return p + 8;
+}
+
 // One glyph, from the line after its STARTCHAR to its ENDCHAR; encoded is false for one
 // without a code.
 BdfResult read_glyph(Reader& r, BdfFont& out, BdfGlyph& g, bool& encoded) {
   bool have_encoding = false, have_box = false, have_width = false;
   encoded = false;
   g.bitmap = out.bits.size();
-  if (plain_glyph_head(r, g)) {
+  if (r.shortcuts && plain_glyph_head(r, g)) {
     encoded = true;
     return read_rows(r, g, out.bits_per_pixel, out.bits);
   }
@@ -541,7 +755,8 @@ bool is_bdf(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
-BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
+BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out, const BdfVisitor* visitor,
+                   bool line_by_line) {
   out = {};
   out.text = text;
   // Reserved, not touched: a row of n bytes takes at least 2n digits of the text, and a glyph at
@@ -552,6 +767,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
   }
   Reader r;
   r.text = text;
+  r.shortcuts = !line_by_line;
 
   // The header, up to the first glyph.
   bool started = false;
@@ -562,7 +778,35 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
   std::int64_t chars = -1;
   bool ended = false;
   bool sorted = true;
+  bool visited = false;  // the visitor's start called
+  HeadCache heads;
 
+  // Either metric the properties leave out comes from the font's box.
+  const auto settle_metrics = [&] {
+    const std::int64_t a = have_ascent ? ascent : have_box ? box_ascent : 0;
+    const std::int64_t d = have_descent ? descent : have_box ? box_descent : 0;
+    out.metrics = {static_cast<std::int32_t>(a), static_cast<std::int32_t>(d)};
+    out.pixel_size = static_cast<std::int32_t>(std::clamp(a + d, -kMaxMetric, kMaxMetric));
+  };
+  // An encoded glyph read, its rows decoded at the end of the bits: kept, or handed over.
+  const auto take = [&](BdfGlyph& g) -> BdfResult {
+    out.widest = std::max(out.widest, std::int32_t{std::max(g.width, g.advance)});
+    if (visitor != nullptr) {
+      if (!visited) {
+        visited = true;
+        settle_metrics();
+        visitor->start(visitor->ctx, out);
+      }
+      visitor->glyph(visitor->ctx, g, out.bits.data() + g.bitmap);
+      out.bits.len = g.bitmap;
+      return {};
+    }
+    if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
+    if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
+    out.bits.len =
+        g.bitmap + static_cast<std::size_t>((g.width + 7) / 8) * static_cast<std::size_t>(g.rows);
+    return {};
+  };
   // A glyph, from the line after its STARTCHAR.
   const auto start_glyph = [&]() -> BdfResult {
     if (chars < 0) return error_at(BdfError::no_chars, r.number);
@@ -579,12 +823,31 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
       out.bits.len = g.bitmap;
       return {};
     }
-    if (!out.glyphs.empty() && out.glyphs[out.glyphs.size() - 1].code >= g.code) sorted = false;
-    out.widest = std::max({out.widest, std::int32_t{g.width}, std::int32_t{g.advance}});
-    if (!out.glyphs.push_back(g)) return error_at(BdfError::no_memory, r.number);
-    return {};
+    return take(g);
   };
+  const std::uint8_t* const text_end = text.data() + text.size();
   while (r.more() && !ended) {
+    // Most of a font is glyph records as writers lay them out.
+    // One after another, as long as they come so.
+    if (started && !line_by_line && out.bits_per_pixel == 1 && chars >= 0) {
+      const auto most = static_cast<std::uint64_t>(chars);
+      bool took = false;
+      while (out.count < most) {
+        BdfGlyph g;
+        g.bitmap = out.bits.len;
+        std::uint64_t lines = 0;
+        const std::uint8_t* next =
+            plain_record(text.data() + r.next, text_end, heads, g, out.bits.ptr + out.bits.len,
+                         out.bits.cap - out.bits.len, lines);
+        if (next == nullptr) break;
+        ++out.count;
+        r.next = static_cast<std::size_t>(next - text.data());
+        r.number += lines;
+        took = true;
+        if (BdfResult e = take(g); e.error != BdfError::none) return e;
+      }
+      if (took) continue;
+    }
     r.advance();
     Line& line = r.line;
     // Most lines of a font are its glyphs'.
@@ -663,11 +926,7 @@ BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out) {
   if (!started) return error_at(BdfError::no_startfont, r.number + 1);
   if (!ended) return error_at(BdfError::no_endfont, r.number + 1);
 
-  // Either metric the properties leave out comes from the font's box.
-  if (!have_ascent) ascent = have_box ? box_ascent : 0;
-  if (!have_descent) descent = have_box ? box_descent : 0;
-  out.metrics = {static_cast<std::int32_t>(ascent), static_cast<std::int32_t>(descent)};
-  out.pixel_size = static_cast<std::int32_t>(std::clamp(ascent + descent, -kMaxMetric, kMaxMetric));
+  settle_metrics();
 
   // The first glyph of a code is its glyph; a later one with the same code is not looked up.
   if (!sorted) {

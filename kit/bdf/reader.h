@@ -70,9 +70,23 @@ struct BdfResult {
 // Whether the bytes are BDF text: STARTFONT after any blank and COMMENT lines.
 bool is_bdf(std::span<const std::uint8_t> bytes);
 
+// What to do with each encoded glyph as it is read, for a caller that places glyphs as they come
+// and keeps none: the font's glyphs then stay empty.
+struct BdfVisitor {
+  void* ctx = nullptr;
+  // Once, at the first glyph, with the font's header as read up to there: its metrics, pixel
+  // size and charset, which later header lines could still change.
+  void (*start)(void* ctx, const BdfFont& font) = nullptr;
+  // Each encoded glyph in the text's order, duplicates and all; rows holds its decoded rows
+  // (bitmap unused) until the next glyph is read.
+  void (*glyph)(void* ctx, const BdfGlyph& glyph, const std::uint8_t* rows) = nullptr;
+};
+
 // Reads the whole font; lines end at LF, CR LF or CR. Memory follows the glyphs the text holds,
-// never a count it claims.
-[[nodiscard]] BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out);
+// never a count it claims. line_by_line reads every line through the general reading, without
+// the shortcuts for the layout writers use: for comparing the two ways.
+[[nodiscard]] BdfResult read_bdf(std::span<const std::uint8_t> text, BdfFont& out,
+                                 const BdfVisitor* visitor = nullptr, bool line_by_line = false);
 
 // The glyph for code, or nullptr. With a hint (0 at first), lookups of rising codes walk on from
 // the last one found.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -37,13 +38,6 @@ namespace {
 // The largest source font read into memory.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{256} << 20;
 
-// Loads a FON font; on failure prints its line and returns false.
-bool load_fon(const std::string& path, fon::Font& font) {
-  std::string error;
-  if (!read_font(path, font, error)) return fail(error), false;
-  return true;
-}
-
 int build_failed(BuildError e, const std::string& path) {
   if (e == BuildError::too_large) return fail(common::fill_message(kFontTooLarge, {path}));
   return fail(kNoMemory);
@@ -72,6 +66,7 @@ struct Source {
   bool is_bdf = false;
   platform::WholeFile file;            // mapped: a BDF's glyphs are read from it as they stand
   std::vector<std::uint8_t> unpacked;  // a compressed font's content
+  std::span<const std::uint8_t> bdf_text;
   BdfFont bdf;
   std::size_t bdf_hint = 0;
   FreetypeFont ft;
@@ -159,20 +154,10 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
   }
   if (packed) bytes = out.unpacked;
   if (is_bdf(bytes)) {
+    // Read by the caller: placed as it is read where it can be, else kept whole.
     out.is_bdf = true;
-    const BdfResult r = read_bdf(bytes, out.bdf);
-    if (r.error == BdfError::no_memory) return fail(kNoMemory);
-    if (r.error != BdfError::none) {
-      return fail(
-          common::fill_message(kBdfLine, {path, std::to_string(r.line), bdf_message(r.error)}));
-    }
-    out.unicode = charset_is_unicode(out.bdf.registry, out.bdf.encoding);
-    out.codepage_number = out.unicode ? 0 : charset_codepage(out.bdf.registry, out.bdf.encoding);
-    out.metrics = out.bdf.metrics;
-    // A font that gives no height stands on the bottom of its strike.
-    if (std::int64_t{out.metrics.ascent} + out.metrics.descent <= 0) {
-      out.metrics = {out.bdf.pixel_size, 0};
-    }
+    out.bdf_text = bytes;
+    return 0;
   } else {
     std::vector<std::uint8_t> owned =
         packed ? std::move(out.unpacked) : std::vector<std::uint8_t>(bytes.begin(), bytes.end());
@@ -187,6 +172,44 @@ int open_source(const std::string& path, std::int32_t height, std::int32_t size,
     out.codepage_number = 0;  // the system has no converter for it: ASCII alone, then
   }
   return 0;
+}
+
+// A BDF's header taken: its charset and metrics.
+void take_bdf_header(const BdfFont& bdf, Source& out) {
+  out.unicode = charset_is_unicode(bdf.registry, bdf.encoding);
+  out.codepage_number = out.unicode ? 0 : charset_codepage(bdf.registry, bdf.encoding);
+  out.metrics = bdf.metrics;
+  // A font that gives no height stands on the bottom of its strike.
+  if (std::int64_t{out.metrics.ascent} + out.metrics.descent <= 0) {
+    out.metrics = {bdf.pixel_size, 0};
+  }
+  if (!out.unicode && out.codepage_number != 0 &&
+      !codepage_map(out.codepage_number, out.codepage)) {
+    out.codepage_number = 0;  // the system has no converter for it: ASCII alone, then
+  }
+}
+
+int bdf_failure(const Source& source, const BdfResult& r) {
+  if (r.error == BdfError::no_memory) return fail(kNoMemory);
+  return fail(
+      common::fill_message(kBdfLine, {source.path, std::to_string(r.line), bdf_message(r.error)}));
+}
+
+// The BDF read whole, every glyph kept; returns 0, or the status after printing the failure.
+int read_bdf_source(Source& source) {
+  const BdfResult r = read_bdf(source.bdf_text, source.bdf);
+  if (r.error != BdfError::none) return bdf_failure(source, r);
+  take_bdf_header(source.bdf, source);
+  return 0;
+}
+
+// The code a font that is not .hex gives c under: in a code page the byte it has for c; in an
+// unknown charset only ASCII is known to be the same.
+std::optional<std::uint32_t> source_code(const Source& source, char32_t c) {
+  if (source.unicode) return static_cast<std::uint32_t>(c);
+  if (source.codepage_number != 0) return to_index(source.codepage, c);
+  if (c >= 0x80) return std::nullopt;
+  return static_cast<std::uint32_t>(c);
 }
 
 // Slots in rising order as ranges of neighbours: "0x00-0x1F, 0x7F, 0x81-0x9F".
@@ -225,18 +248,9 @@ int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t
     }
     return 1;
   }
-  // A font in a code page is looked up by the byte the code page has for c; in an unknown
-  // charset only ASCII is known to be the same.
-  std::uint32_t code = c;
-  if (!source.unicode) {
-    if (source.codepage_number != 0) {
-      const std::optional<std::uint32_t> byte = to_index(source.codepage, c);
-      if (!byte) return 0;
-      code = *byte;
-    } else if (c >= 0x80) {
-      return 0;
-    }
-  }
+  const std::optional<std::uint32_t> known = source_code(source, c);
+  if (!known) return 0;
+  const std::uint32_t code = *known;
   if (source.is_bdf) {
     const BdfGlyph* g = find_bdf_glyph(source.bdf, code, source.bdf_hint);
     if (g == nullptr) return 0;
@@ -293,6 +307,263 @@ bool load_map_option(const Options& options, CharMap& map) {
   return true;
 }
 
+// What an import has to say, gathered as the slots are filled and printed after the font is
+// written.
+struct Tally {
+  std::string missing;  // with --verbose, a line a slot
+  std::vector<std::uint32_t> missing_slots;
+  std::uint64_t missing_count = 0;
+  std::uint64_t placed_count = 0;
+  std::uint64_t cut_count = 0;
+  std::string cuts;
+  std::uint64_t mark_lost_count = 0;
+  std::uint64_t skipped_count = 0;
+};
+
+// What every slot's filling needs to know.
+struct Filling {
+  const CharMap* map = nullptr;
+  std::int32_t height = 0;
+  std::int32_t baseline = 0;
+  WidthMode mode = WidthMode::advance;
+  bool verbose = false;
+  bool skip_lost_marks = false;
+  bool only_missing = false;
+  std::string missing_prefix;
+};
+
+void note_missing(const Filling& f, std::uint32_t index, Tally& tally) {
+  ++tally.missing_count;
+  if (f.verbose) {
+    tally.missing.append(f.missing_prefix).append(glyph_label(*f.map, index)).append("\n");
+  } else {
+    tally.missing_slots.push_back(index);
+  }
+}
+
+// Every cut glyph is named with what it lost, a whole mark lost said so; true when the glyph is
+// then left out.
+bool note_cut(const Filling& f, const SourceGlyph& glyph, char32_t c, std::uint32_t index,
+              Tally& tally) {
+  ++tally.cut_count;
+  const CutReport cut = describe_cut(glyph, f.height, f.baseline, f.mode);
+  const std::string label = cut_label(c, index);
+  tally.cuts.append(common::fill_message(kCutGlyph, {label, lost_parts(cut)})).append("\n");
+  if (cut.mark_above_lost) {
+    tally.cuts.append(common::fill_message(kMarkAboveLost, {label, rows_phrase(cut.free_above)}))
+        .append("\n");
+  }
+  if (cut.mark_below_lost) {
+    tally.cuts.append(common::fill_message(kMarkBelowLost, {label, rows_phrase(cut.free_below)}))
+        .append("\n");
+  }
+  if (!cut.mark_lost()) return false;
+  ++tally.mark_lost_count;
+  if (!f.skip_lost_marks) return false;
+  ++tally.skipped_count;
+  return true;
+}
+
+// A BDF placed as it is read: its glyphs come in the order of their codes, as writers write
+// them, and the slots rise with their codes, so each glyph meets its slots as the reader hands
+// it over and is drawn at once into the new block, which is written in that order. Where either
+// order fails, or a header line after the glyphs changes how they are taken, `again` is set and
+// the import starts over from a font kept whole.
+struct Stream {
+  static constexpr std::size_t kMaxStreamRows = std::size_t{256} << 20;
+
+  Stream(Filling& f, Source& s, const fon::FontView& fo, std::span<const std::uint32_t> t,
+         std::optional<std::int32_t> b)
+      : fill(f), source(s), font(fo), targets(t), fixed_baseline(b) {}
+
+  Filling& fill;
+  Source& source;
+  const fon::FontView& font;  // the font imported into, as its file has it
+  std::span<const std::uint32_t> targets;
+  std::optional<std::int32_t> fixed_baseline;  // the option's or the font's
+  Tally tally;
+  std::vector<std::uint64_t> placed;
+  fon::Buffer<std::uint8_t> rows;     // the placed slots' rows, in glyph order
+  fon::Buffer<std::uint16_t> widths;  // and their widths
+  SourceGlyph glyph;
+  bool every = false;
+  std::uint64_t every_end = 0;  // with every, the font's count, at most past the last character
+  std::uint64_t next = 0;       // the first target not filled yet (with every, the index)
+  bool have_code = false;       // target_code is the next target's
+  bool by_index = false;        // every slot's code is its index
+  std::optional<std::uint32_t> target_code;
+  std::int64_t last_code = -1;
+  std::int64_t last_target_code = -1;
+  std::int64_t last_index = -1;
+  bool again = false;
+  // The header as the first glyph found it.
+  bool started = false;
+  std::string registry, encoding;
+  SourceMetrics metrics;
+  std::int32_t pixel_size = 0;
+
+  void start(const BdfFont& bdf) {
+    started = true;
+    registry = bdf.registry;
+    encoding = bdf.encoding;
+    metrics = bdf.metrics;
+    pixel_size = bdf.pixel_size;
+    take_bdf_header(bdf, source);
+    by_index = every && source.unicode && !fill.only_missing;
+    fill.baseline = fixed_baseline ? *fixed_baseline : source_baseline(source.metrics, fill.height);
+  }
+
+  // Whether the header the glyphs were placed by is the font's whole header.
+  bool same_header(const BdfFont& bdf) const {
+    return !started || (bdf.registry == registry && bdf.encoding == encoding &&
+                        bdf.metrics.ascent == metrics.ascent &&
+                        bdf.metrics.descent == metrics.descent && bdf.pixel_size == pixel_size);
+  }
+
+  // The targets in turn: those listed, or with `every` each index below count that the unicode
+  // map gives a character, without a list of a million of them.
+  bool more() const { return every ? next < every_end : next < targets.size(); }
+  std::uint32_t target() const {
+    return every ? static_cast<std::uint32_t>(next) : targets[static_cast<std::size_t>(next)];
+  }
+  void step() {
+    ++next;
+    if (every && next == 0xD800) next = 0xE000;  // the surrogates are no characters
+    have_code = false;
+  }
+
+  // The targets up to the code: those whose code comes before it, or that have none, missing; a
+  // glyph of this code (rows not null) placed into each slot of it.
+  void reach(std::int64_t code, const BdfGlyph* g, const std::uint8_t* bits) {
+    for (; more() && !again; step()) {
+      const std::uint32_t index = target();
+      if (static_cast<std::int64_t>(index) <= last_index) {
+        again = true;
+        return;
+      }
+      if (fill.only_missing && fon::glyph_at(font, index).width != 0) {
+        last_index = index;
+        continue;
+      }
+      // The code is found once, though the target waits for the glyphs before it.
+      if (!have_code) {
+        // Every target has a character; the unicode map's is its index.
+        const char32_t ch = fill.map->identity ? index : *to_char(*fill.map, index);
+        target_code = source_code(source, ch);
+        have_code = true;
+        if (target_code) {
+          if (std::int64_t{*target_code} < last_target_code) {
+            again = true;
+            return;
+          }
+          last_target_code = *target_code;
+        }
+      }
+      const std::optional<std::uint32_t> c = target_code;
+      if (c && std::int64_t{*c} > code) return;
+      last_index = index;
+      if (!c || std::int64_t{*c} < code || g == nullptr) {
+        note_missing(fill, index, tally);
+        continue;
+      }
+      place(index, *g, bits);
+    }
+  }
+
+  // The glyphs that are their slot already, or have no rows, inline; the others drawn apart.
+  [[gnu::always_inline]] void place(std::uint32_t index, const BdfGlyph& g,
+                                    const std::uint8_t* bits) {
+    const std::int32_t h = fill.height;
+    const std::size_t at = rows.size();
+    // A glyph that already is its slot (a BDF this program wrote) is its rows as they are.
+    if (fill.mode == WidthMode::advance && g.left == 0 && g.top == fill.baseline + 1 &&
+        g.rows == h && g.advance == g.width) {
+      const std::size_t size =
+          static_cast<std::size_t>(fon::row_size(g.width)) * static_cast<std::size_t>(h);
+      if (!grow(at + size)) return;
+      std::uint8_t* to = rows.data() + at;
+      if (size >= 8 && size <= 16) {
+        // Most slots of small glyphs: two words that may overlap, not a call.
+        std::memcpy(to, bits, 8);
+        std::memcpy(to + size - 8, bits + size - 8, 8);
+      } else if (size > 0) {
+        std::memcpy(to, bits, size);
+      }
+      mark(index, g.width);
+      return;
+    }
+    // One without rows has no ink to cut: its slot is its advance wide, and empty.
+    if (g.width == 0 || g.rows == 0) {
+      const std::int32_t width = std::clamp<std::int32_t>(g.advance, 0, kMaxSourceSide);
+      const std::size_t size =
+          static_cast<std::size_t>(fon::row_size(width)) * static_cast<std::size_t>(h);
+      if (!grow(at + size)) return;
+      if (size > 0) std::memset(rows.data() + at, 0, size);
+      mark(index, width);
+      return;
+    }
+    draw(index, g, bits);
+  }
+
+  [[gnu::noinline]] void draw(std::uint32_t index, const BdfGlyph& g, const std::uint8_t* bits) {
+    const std::int32_t h = fill.height;
+    const std::size_t at = rows.size();
+    to_source_metrics(g, glyph);
+    glyph.bits.assign(bits, bits + static_cast<std::size_t>(fon::row_size(g.width)) *
+                                       static_cast<std::size_t>(g.rows));
+    const std::int32_t width = slot_width(glyph, fill.mode);
+    const std::size_t size =
+        static_cast<std::size_t>(fon::row_size(width)) * static_cast<std::size_t>(h);
+    if (!grow(at + size)) return;
+    const bool cut = place_glyph_at(glyph, h, fill.baseline, fill.mode, rows.data() + at);
+    if (cut && note_cut(fill, glyph, *to_char(*fill.map, index), index, tally)) {
+      rows.len = at;
+      return;
+    }
+    mark(index, width);
+  }
+
+  // Room for the placed rows up to size. Slots far larger than the text (a font much taller than
+  // the BDF's glyphs) are not held at once: past kMaxStreamRows, or out of memory, the import
+  // starts over, drawing each glyph as the font is written.
+  bool grow(std::size_t size) {
+    if (size > kMaxStreamRows || !rows.grow_for_overwrite(size)) again = true;
+    return !again;
+  }
+
+  void mark(std::uint32_t index, std::int32_t width) {
+    // A slot is at most kMaxSourceSide wide.
+    if (!widths.push_back(static_cast<std::uint16_t>(width))) again = true;
+    placed[index / 64] |= std::uint64_t{1} << (index % 64);
+    ++tally.placed_count;
+  }
+
+  void take(const BdfGlyph& g, const std::uint8_t* bits) {
+    if (again) return;
+    // Only the first glyph of a code is its glyph.
+    if (std::int64_t{g.code} <= last_code) {
+      if (std::int64_t{g.code} < last_code) again = true;
+      return;
+    }
+    last_code = g.code;
+    // The unicode map's slots in a Unicode font: each slot's code is its index, so the slots
+    // before the glyph's are missing and its own is placed, with nothing to look up.
+    if (by_index && g.code < every_end) {
+      for (; next < g.code; step()) {
+        last_index = last_target_code = static_cast<std::int64_t>(next);
+        note_missing(fill, static_cast<std::uint32_t>(next), tally);
+      }
+      if (next == g.code) {
+        last_index = last_target_code = static_cast<std::int64_t>(next);
+        place(g.code, g, bits);
+        step();
+      }
+      return;
+    }
+    reach(g.code, &g, bits);
+  }
+};
+
 }  // namespace
 
 int run_import(const Options& options) {
@@ -333,14 +604,17 @@ int run_import(const Options& options) {
     return usage_error("import", error);
   }
 
-  fon::Font font;
-  if (!load_fon(font_path, font)) return -1;
-  const std::int32_t height = font.header.height;
-  const auto count = static_cast<std::uint32_t>(font.header.count);
+  // Read where its file's bytes stand; decoded whole only where the glyphs are not placed as a
+  // BDF is read.
+  FontBytes font_file;
+  fon::FontView view;
+  if (!read_font_view(font_path, font_file, view, error)) return fail(error);
+  const std::int32_t height = view.header.height;
+  const auto count = static_cast<std::uint32_t>(view.header.count);
   if (height < 1) return fail(common::fill_message(kNoRows, {font_path}));
   if (!ranges.empty() && ranges.back().last >= count) {
     const std::uint32_t outside = std::max(ranges.back().first, count);
-    return fail(file_at(font_path, 0) + outside_message(outside, font.header.count) +
+    return fail(file_at(font_path, 0) + outside_message(outside, view.header.count) +
                 common::fill_message(
                     kMakeRoom, {font_path, std::to_string(std::uint64_t{ranges.back().last} + 1)}));
   }
@@ -352,27 +626,12 @@ int run_import(const Options& options) {
   Source source;
   if (int status = open_source(source_path, height, size, source); status != 0) return status;
 
-  std::int32_t baseline = 0;
-  if (baseline_option) {
-    baseline = static_cast<std::int32_t>(*baseline_option);
-  } else if (const auto b = font_baseline(font, to_index(map, U'H'))) {
-    baseline = *b;
-  } else {
-    baseline = source_baseline(source.metrics, height);
-  }
-  if (source.is_bdf) {
-    print(common::fill_message(kStrikeChosen, {std::to_string(source.bdf.pixel_size)}) + "\n");
-  } else if (!source.is_hex) {
-    print(common::fill_message(source.ft.scalable ? kSizeChosen : kStrikeChosen,
-                               {std::to_string(source.ft.pixel_size)}) +
-          "\n");
-  }
-  print(common::fill_message(kBaselineChosen, {std::to_string(baseline)}) + "\n");
-
-  // The slots: every index the ranges name that the map gives a character, or every mapped one.
+  // The slots: every index the ranges name that the map gives a character, or every mapped one
+  // (a BDF placed as it is read takes the unicode map's without a list).
   std::vector<std::uint32_t> targets;
+  const bool every = ranges.empty() && map.identity && source.is_bdf;
   if (ranges.empty()) {
-    targets = mapped_indices(map, count);
+    if (!every) targets = mapped_indices(map, count);
   } else {
     for (const Range& r : ranges) {
       for (std::uint64_t i = r.first; i <= r.last; ++i) {
@@ -382,6 +641,79 @@ int run_import(const Options& options) {
       }
     }
   }
+
+  std::optional<std::int32_t> fixed_baseline;
+  if (baseline_option) {
+    fixed_baseline = static_cast<std::int32_t>(*baseline_option);
+  } else {
+    fixed_baseline = font_baseline(view, to_index(map, U'H'));
+  }
+  Filling fill;
+  fill.map = &map;
+  fill.height = height;
+  fill.mode = mode;
+  fill.verbose = has_option(options, "verbose");
+  fill.skip_lost_marks = skip_lost_marks;
+  fill.only_missing = has_option(options, "only-missing");
+  fill.missing_prefix = common::fill_message(kMissingGlyph, {source_path});
+
+  // A BDF is placed as it is read where its glyphs and the slots come in order; else (and
+  // where that was tried and the order failed) it is read whole first.
+  Tally tally;
+  std::vector<std::uint64_t> placed;
+  fon::Buffer<std::uint8_t> streamed_rows;
+  fon::Buffer<std::uint16_t> streamed_widths;
+  bool streamed = false;
+  if (source.is_bdf) {
+    Stream stream(fill, source, view, targets, fixed_baseline);
+    stream.placed.assign((std::size_t{count} + 63) / 64, 0);
+    stream.every = every;
+    stream.every_end = std::min<std::uint64_t>(count, 0x110000);
+    BdfVisitor visitor;
+    visitor.ctx = &stream;
+    visitor.start = [](void* ctx, const BdfFont& bdf) { static_cast<Stream*>(ctx)->start(bdf); };
+    visitor.glyph = [](void* ctx, const BdfGlyph& g, const std::uint8_t* rows) {
+      static_cast<Stream*>(ctx)->take(g, rows);
+    };
+    const BdfResult r = read_bdf(source.bdf_text, source.bdf, &visitor);
+    if (r.error != BdfError::none) return bdf_failure(source, r);
+    if (!stream.again) stream.reach(INT64_MAX, nullptr, nullptr);
+    if (!stream.again && stream.same_header(source.bdf)) {
+      streamed = true;
+      if (!stream.started) take_bdf_header(source.bdf, source);
+      tally = std::move(stream.tally);
+      placed = std::move(stream.placed);
+      streamed_rows = std::move(stream.rows);
+      streamed_widths = std::move(stream.widths);
+    } else {
+      if (every) targets = mapped_indices(map, count);
+      if (int status = read_bdf_source(source); status != 0) return status;
+    }
+  }
+  fon::Font font;
+  if (!streamed) {
+    if (font_file.map) {
+      if (!load_font_bytes(font_file.map.bytes(), font_path, font, error)) return fail(error);
+    } else {
+      font = std::move(font_file.read);
+    }
+  }
+
+  std::int32_t baseline = 0;
+  if (fixed_baseline) {
+    baseline = *fixed_baseline;
+  } else {
+    baseline = source_baseline(source.metrics, height);
+  }
+  fill.baseline = baseline;
+  if (source.is_bdf) {
+    print(common::fill_message(kStrikeChosen, {std::to_string(source.bdf.pixel_size)}) + "\n");
+  } else if (!source.is_hex) {
+    print(common::fill_message(source.ft.scalable ? kSizeChosen : kStrikeChosen,
+                               {std::to_string(source.ft.pixel_size)}) +
+          "\n");
+  }
+  print(common::fill_message(kBaselineChosen, {std::to_string(baseline)}) + "\n");
 
   // Slots the map names past the font's end are left out; said once, with the way to room.
   if (ranges.empty() && !map.identity && !map.by_index.empty() &&
@@ -395,107 +727,74 @@ int run_import(const Options& options) {
                 common::fill_message(kMakeRoom, {font_path, std::to_string(last + 1)}) + "\n");
   }
 
-  // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes are
-  // added up first, so the font is refused before memory is spent on them.
-  if (slots_may_pass_block(font, targets.size(),
-                           source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
-    std::int64_t total = 0;
-    if (!measure_slots(
-            font, targets, has_option(options, "only-missing"), mode,
-            [&](std::uint32_t index, SourceGlyph& g) {
-              return find_glyph(source, map, index, *to_char(map, index), g);
-            },
-            total)) {
-      return -1;
-    }
-    if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
-  }
   // A .hex or BDF source looks a glyph up again cheaply: each slot is sized here and drawn as the
   // font is written, with no copy of the rows in between. A FreeType source renders each glyph
   // once, its rows kept in one arena, not an allocation each.
   const bool direct = source.is_hex || source.is_bdf;
-  std::vector<std::uint64_t> placed;
-  std::vector<std::uint8_t> scratch;  // the one glyph placed to see what it cuts
-  std::uint64_t placed_count = 0;
   std::vector<SlotReplacement> replacements;
   std::vector<std::uint8_t> arena;
-  // A slot of the glyph's advance that holds its box is sized without the glyph's rows.
-  const bool rows_first = !direct || mode == WidthMode::bitmap;
-  if (direct) {
-    placed.assign((std::size_t{count} + 63) / 64, 0);
-  } else {
-    replacements.reserve(targets.size());
-  }
-  std::string missing;
-  std::vector<std::uint32_t> missing_slots;
-  std::uint64_t missing_count = 0;
-  const bool verbose = has_option(options, "verbose");
-  std::uint64_t cut_count = 0;
-  std::string cuts;
-  std::uint64_t mark_lost_count = 0;
-  std::uint64_t skipped_count = 0;
-  SourceGlyph glyph;
-  const std::string missing_prefix = common::fill_message(kMissingGlyph, {source_path});
-  const bool only_missing = has_option(options, "only-missing");
-  for (const std::uint32_t index : targets) {
-    if (only_missing && font.glyphs[index].width != 0) continue;
-    const char32_t c = *to_char(map, index);
-    const int found = find_glyph(source, map, index, c, glyph, rows_first);
-    if (found < 0) return -1;
-    if (found == 0) {
-      ++missing_count;
-      if (verbose) {
-        missing.append(missing_prefix).append(glyph_label(map, index)).append("\n");
-      } else {
-        missing_slots.push_back(index);
+  if (!streamed) {
+    // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes
+    // are added up first, so the font is refused before memory is spent on them.
+    if (slots_may_pass_block(font, targets.size(),
+                             source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
+      std::int64_t total = 0;
+      if (!measure_slots(
+              font, targets, fill.only_missing, mode,
+              [&](std::uint32_t index, SourceGlyph& g) {
+                return find_glyph(source, map, index, *to_char(map, index), g);
+              },
+              total)) {
+        return -1;
       }
-      continue;
+      if (total > fon::kMaxBlockSize) return build_failed(BuildError::too_large, out_path);
     }
-    PlacedSlot slot;
-    if (!direct) {
-      slot = place_glyph_into(glyph, height, baseline, mode, arena);
-    } else if (fits_slot(glyph, height, baseline, mode)) {
-      slot.width = slot_width(glyph, mode);
-    } else {
-      if (!rows_first) find_glyph(source, map, index, c, glyph);
-      scratch.clear();
-      slot = place_glyph_into(glyph, height, baseline, mode, scratch);
-    }
-    if (slot.cut) {
-      // Every cut glyph is named with what it lost; a whole mark lost is said so.
-      ++cut_count;
-      const CutReport cut = describe_cut(glyph, height, baseline, mode);
-      const std::string label = cut_label(c, index);
-      cuts.append(common::fill_message(kCutGlyph, {label, lost_parts(cut)})).append("\n");
-      if (cut.mark_above_lost) {
-        cuts.append(common::fill_message(kMarkAboveLost, {label, rows_phrase(cut.free_above)}))
-            .append("\n");
-      }
-      if (cut.mark_below_lost) {
-        cuts.append(common::fill_message(kMarkBelowLost, {label, rows_phrase(cut.free_below)}))
-            .append("\n");
-      }
-      if (cut.mark_lost()) {
-        ++mark_lost_count;
-        if (skip_lost_marks) {
-          ++skipped_count;
-          continue;
-        }
-      }
-    }
+    std::vector<std::uint8_t> scratch;  // the one glyph placed to see what it cuts
+    // A slot of the glyph's advance that holds its box is sized without the glyph's rows.
+    const bool rows_first = !direct || mode == WidthMode::bitmap;
     if (direct) {
-      // Each index comes once: the slot's new width can stand in the font itself.
-      font.glyphs[index].width = slot.width;
-      placed[index / 64] |= std::uint64_t{1} << (index % 64);
-      ++placed_count;
+      placed.assign((std::size_t{count} + 63) / 64, 0);
     } else {
-      replacements.push_back({index, slot});
+      replacements.reserve(targets.size());
+    }
+    SourceGlyph glyph;
+    for (const std::uint32_t index : targets) {
+      if (fill.only_missing && font.glyphs[index].width != 0) continue;
+      const char32_t c = *to_char(map, index);
+      const int found = find_glyph(source, map, index, c, glyph, rows_first);
+      if (found < 0) return -1;
+      if (found == 0) {
+        note_missing(fill, index, tally);
+        continue;
+      }
+      PlacedSlot slot;
+      if (!direct) {
+        slot = place_glyph_into(glyph, height, baseline, mode, arena);
+      } else if (fits_slot(glyph, height, baseline, mode)) {
+        slot.width = slot_width(glyph, mode);
+      } else {
+        if (!rows_first) find_glyph(source, map, index, c, glyph);
+        scratch.clear();
+        slot = place_glyph_into(glyph, height, baseline, mode, scratch);
+      }
+      if (slot.cut && note_cut(fill, glyph, c, index, tally)) continue;
+      if (direct) {
+        // Each index comes once: the slot's new width can stand in the font itself.
+        font.glyphs[index].width = slot.width;
+        placed[index / 64] |= std::uint64_t{1} << (index % 64);
+        ++tally.placed_count;
+      } else {
+        replacements.push_back({index, slot});
+      }
     }
   }
-  if (BuildError e = rebuilt_size(font, replacements); e != BuildError::none) {
+  if (BuildError e = streamed ? placed_size(view, placed, streamed_widths.span())
+                              : rebuilt_size(font, replacements);
+      e != BuildError::none) {
     return build_failed(e, out_path);
   }
   // Each placed glyph drawn where its rows are written, found again as it was above.
+  SourceGlyph glyph;
   bool place_failed = false;
   const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
     if (find_glyph(source, map, index, *to_char(map, index), glyph) != 1) {
@@ -510,6 +809,14 @@ int run_import(const Options& options) {
   if (const WriteError e =
           write_output(out_path, {source_path, map_file(option_value(options, "map"))},
                        [&](fon::ByteSink& sink) {
+                         if (streamed) {
+                           const bool ok = write_placed(view, placed, streamed_widths.span(),
+                                                        streamed_rows.span(), sink);
+                           // Unmapped before the new file takes the place of one that may be
+                           // the font's own, which Windows refuses for a mapped file.
+                           font_file.map.unmap();
+                           return ok;
+                         }
                          return direct ? write_placed(font, placed, place, sink)
                                        : write_rebuilt(font, replacements, arena, sink);
                        });
@@ -517,32 +824,39 @@ int run_import(const Options& options) {
     if (place_failed) return -1;
     return fail_write(e, out_path);
   }
+  std::string& missing = tally.missing;
+  std::vector<std::uint32_t>& missing_slots = tally.missing_slots;
   if (!missing_slots.empty()) {
     // The targets rise, so the slots come sorted; a sort only where they do not.
     if (!std::is_sorted(missing_slots.begin(), missing_slots.end())) {
       std::sort(missing_slots.begin(), missing_slots.end());
     }
-    missing.append(missing_prefix).append(index_ranges(missing_slots)).append("\n");
+    missing.append(fill.missing_prefix).append(index_ranges(missing_slots)).append("\n");
   }
-  if (missing_count > 0) {
-    missing.append(common::fill_message(kMissingCount, {common::count_of(missing_count, "glyph")}))
+  if (tally.missing_count > 0) {
+    missing
+        .append(
+            common::fill_message(kMissingCount, {common::count_of(tally.missing_count, "glyph")}))
         .append("\n");
     print_error(missing);
   }
-  if (!cuts.empty()) print_error(cuts);
+  if (!tally.cuts.empty()) print_error(tally.cuts);
   print(common::fill_message(
             kImportedCount,
-            {common::count_of(direct ? placed_count : replacements.size(), "glyph"), out_path}) +
+            {common::count_of(direct ? tally.placed_count : replacements.size(), "glyph"),
+             out_path}) +
         "\n");
+  const std::uint64_t cut_count = tally.cut_count;
   if (cut_count > 0) {
     print(common::fill_message(kCutCount, {common::count_of(cut_count, "glyph"),
                                            cut_count == 1 ? "its slot" : "their slots"}) +
           "\n");
   }
-  if (mark_lost_count > 0) {
-    print(common::fill_message(kMarkLostCount, {common::count_of(mark_lost_count, "glyph")}) +
+  if (tally.mark_lost_count > 0) {
+    print(common::fill_message(kMarkLostCount, {common::count_of(tally.mark_lost_count, "glyph")}) +
           "\n");
   }
+  const std::uint64_t skipped_count = tally.skipped_count;
   if (skipped_count > 0) {
     print(common::fill_message(kCutSkipped, {common::count_of(skipped_count, "glyph"),
                                              skipped_count == 1 ? "it was" : "they were"}) +

@@ -434,10 +434,10 @@ struct RunWriter {
 
 // The header and the table of a font whose block is chained again in glyph order, each entry
 // given by width_of(i) and an offset counted on.
-template <class WidthOf>
-bool write_head(const fon::Font& font, WidthOf width_of, fon::ByteSink& sink) {
+template <class Font, class WidthOf>
+bool write_head(const Font& font, WidthOf width_of, fon::ByteSink& sink) {
   const std::int32_t h = font.header.height;
-  const std::size_t count = font.glyphs.size();
+  const std::size_t count = fon::glyph_count(font);
   if (!fon::save_header(sink, font.header)) return false;
   std::vector<fon::GlyphInfo> entries(std::min<std::size_t>(count, 8192));
   std::vector<std::uint8_t> bytes(entries.size() * fon::kGlyphInfoSize);
@@ -513,6 +513,72 @@ bool write_placed(const fon::Font& font, std::span<const std::uint64_t> placed,
       if (!place(static_cast<std::uint32_t>(i), out.room(size))) return false;
     } else {
       out.add(font.block.data() + g.offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
+}
+
+namespace {
+
+bool is_marked(std::span<const std::uint64_t> placed, std::size_t i) {
+  return i / 64 < placed.size() && ((placed[i / 64] >> (i % 64)) & 1) != 0;
+}
+
+}  // namespace
+
+BuildError placed_size(const fon::FontView& font, std::span<const std::uint64_t> placed,
+                       std::span<const std::uint16_t> widths) {
+  const std::int32_t h = font.header.height;
+  std::int64_t total = 0;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < fon::glyph_count(font); ++i) {
+    const std::int32_t width = is_marked(placed, i) && k < widths.size()
+                                   ? std::int32_t{widths[k++]}
+                                   : fon::glyph_at(font, i).width;
+    if (fon::is_drawn({width, 0}, h)) total += fon::row_size(width) * h;
+    if (total > fon::kMaxBlockSize) return BuildError::too_large;
+  }
+  return BuildError::none;
+}
+
+bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> placed,
+                  std::span<const std::uint16_t> widths, std::span<const std::uint8_t> rows,
+                  fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = fon::glyph_count(font);
+  const auto width_at = [&](std::size_t i, std::size_t& k) {
+    return is_marked(placed, i) && k < widths.size() ? std::int32_t{widths[k++]}
+                                                     : fon::glyph_at(font, i).width;
+  };
+  {
+    std::size_t k = 0;
+    if (!write_head(
+            font, [&](std::size_t i) { return width_at(i, k); }, sink))
+      return false;
+  }
+  RunWriter out{sink};
+  // A font with no bitmaps of its own (a new one) has only placed glyphs drawn: the rows are the
+  // whole block.
+  if (font.block.empty()) {
+    out.add(rows.data(), rows.size());
+    return out.finish();
+  }
+  std::size_t k = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool is_placed = is_marked(placed, i);
+    const std::int32_t width = width_at(i, k);
+    if (!fon::is_drawn({width, 0}, h)) continue;
+    const auto size = static_cast<std::size_t>(fon::row_size(width) * h);
+    if (is_placed) {
+      // The placed rows run on, so they go out as one piece up to the next glyph kept.
+      const std::size_t n = at < rows.size() ? std::min(size, rows.size() - at) : 0;
+      out.add(rows.data() + at, n);
+      out.zeros(size - n);
+      at += n;
+    } else {
+      out.add(font.block.data() + fon::glyph_at(font, i).offset, size);
     }
     if (!out.ok) return false;
   }

@@ -124,6 +124,18 @@ struct SlotReplacement {
                                 const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
                                 fon::ByteSink& sink);
 
+// The same for a font used where its file's bytes stand, with the placed glyphs already drawn:
+// their new widths one after another in glyph order in widths, their rows, each its slot's
+// row_size(width) x height bytes, likewise in rows. So a source read once, in the order of its
+// codes, is drawn into the new block as it is read, and the font's table is never decoded whole.
+// placed_size says first whether the font so made fits (none or too_large).
+[[nodiscard]] BuildError placed_size(const fon::FontView& font,
+                                     std::span<const std::uint64_t> placed,
+                                     std::span<const std::uint16_t> widths);
+[[nodiscard]] bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> placed,
+                                std::span<const std::uint16_t> widths,
+                                std::span<const std::uint8_t> rows, fon::ByteSink& sink);
+
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,
                                     fon::Font& out);

@@ -372,4 +372,106 @@ TEST(BdfOracle, PastWhatFreetypeIndexesOnlyTheReaderReadsTheFont) {
   }
 }
 
+// --- The writers' layout taken at once against the text read line by line ---------------------
+
+// Both ways of reading the text give the same: the same fault on the same line, or the same
+// glyphs; and a visitor is handed every encoded glyph in the text's order.
+void expect_read_alike(const std::string& text, const std::string& what) {
+  SCOPED_TRACE(what);
+  kit::BdfFont fast, slow, visited;
+  const kit::BdfResult a = kit::read_bdf(bytes_of(text), fast);
+  const kit::BdfResult b = kit::read_bdf(bytes_of(text), slow, nullptr, true);
+  ASSERT_EQ(a.error, b.error);
+  ASSERT_EQ(a.line, b.line);
+  if (a.error != BdfError::none) return;
+  EXPECT_EQ(fast.count, slow.count);
+  EXPECT_EQ(fast.metrics.ascent, slow.metrics.ascent);
+  EXPECT_EQ(fast.pixel_size, slow.pixel_size);
+  ASSERT_EQ(fast.glyphs.size(), slow.glyphs.size());
+  kit::SourceGlyph x, y;
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < fast.glyphs.size(); ++i) {
+    kit::to_source_glyph(fast, fast.glyphs[i], x);
+    kit::to_source_glyph(slow, slow.glyphs[i], y);
+    EXPECT_EQ(fast.glyphs[i].code, slow.glyphs[i].code);
+    EXPECT_EQ(std::vector<int>({x.width, x.rows, x.left, x.top, x.advance}),
+              std::vector<int>({y.width, y.rows, y.left, y.top, y.advance}));
+    EXPECT_EQ(x.bits, y.bits) << "code " << fast.glyphs[i].code;
+    kept.push_back(std::to_string(fast.glyphs[i].code) + ":" + draw(x));
+  }
+  // Sorted and without duplicates, as writers write them, the glyphs handed over are the ones kept.
+  struct Seen {
+    std::vector<std::string> glyphs;
+    bool started = false;
+  } seen;
+  kit::BdfVisitor visitor;
+  visitor.ctx = &seen;
+  visitor.start = [](void* ctx, const kit::BdfFont&) { static_cast<Seen*>(ctx)->started = true; };
+  visitor.glyph = [](void* ctx, const kit::BdfGlyph& g, const std::uint8_t* rows) {
+    kit::SourceGlyph s;
+    kit::to_source_metrics(g, s);
+    s.bits.assign(rows, rows + static_cast<std::size_t>((g.width + 7) / 8 * g.rows));
+    static_cast<Seen*>(ctx)->glyphs.push_back(std::to_string(g.code) + ":" + draw(s));
+  };
+  ASSERT_EQ(kit::read_bdf(bytes_of(text), visited, &visitor).error, BdfError::none);
+  EXPECT_TRUE(visited.glyphs.empty());
+  EXPECT_EQ(seen.started, !kept.empty());
+  if (std::is_sorted(kept.begin(), kept.end()) || seen.glyphs.size() == kept.size()) {
+    std::sort(seen.glyphs.begin(), seen.glyphs.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(seen.glyphs, kept);
+  }
+}
+
+TEST(BdfReader, TheWritersLayoutTakenAtOnceReadsAsLineByLine) {
+  std::mt19937 rng(2612);
+  for (int n = 0; n < 5; ++n) {
+    expect_read_alike(written_bdf(testing_support::random_font(rng)), "font " + std::to_string(n));
+  }
+  // Every line of the first records, each spoilt in turn: the record is then read line by line,
+  // and says what is wrong where the line-by-line reading says it.
+  const std::string text = written_bdf(testing_support::random_font(rng));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t eol = text.find('\n', at);
+    lines.push_back(text.substr(at, eol + 1 - at));
+    at = eol + 1;
+  }
+  std::size_t first = 0;
+  while (first < lines.size() && !lines[first].starts_with("STARTCHAR")) ++first;
+  const auto joined = [&](std::size_t at, const std::string& in_place) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) out += i == at ? in_place : lines[i];
+    return out;
+  };
+  const std::size_t last = std::min(lines.size() - 1, first + 60);
+  for (std::size_t i = first; i < last; ++i) {
+    std::string line = lines[i];
+    line.pop_back();
+    const std::string where = "line " + std::to_string(i + 1) + " '" + line + "' ";
+    expect_read_alike(joined(i, ""), where + "left out");
+    expect_read_alike(joined(i, line + " \n"), where + "with a blank after it");
+    expect_read_alike(joined(i, line + "\r\n"), where + "ended by CR LF");
+    expect_read_alike(joined(i, line + " "), where + "joined to the next by a blank");
+    expect_read_alike(joined(i, line + "9\n"), where + "with a digit more");
+    expect_read_alike(joined(i, line + "\n" + line + "\n"), where + "twice");
+    expect_read_alike(joined(i, "COMMENT x\n" + line + "\n"), where + "after a comment");
+    if (!line.empty()) {
+      expect_read_alike(joined(i, line.substr(0, line.size() - 1) + "G\n"), where + "its last G");
+      expect_read_alike(joined(i, line.substr(0, line.size() - 1) + "\n"), where + "one short");
+      const std::size_t word = line.rfind(' ');
+      if (word != std::string::npos) {
+        expect_read_alike(joined(i, line.substr(0, word + 1) + "-" + line.substr(word + 1) + "\n"),
+                          where + "its last number negative");
+        expect_read_alike(
+            joined(i, line.substr(0, word + 1) + "00000000000" + line.substr(word + 1) + "\n"),
+            where + "its last number with eleven zeros more");
+      }
+    }
+    std::string cut;
+    for (std::size_t k = 0; k <= i; ++k) cut += lines[k];
+    expect_read_alike(cut, where + "the text cut after it");
+  }
+}
+
 }  // namespace

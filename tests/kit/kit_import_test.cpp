@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -626,6 +628,87 @@ TEST(ImportOptions, WidthBaselineOnlyMissingAndWhatTheSourceLacks) {
   out = load(o);
   EXPECT_EQ(draw(out, 'A'), ".#.\n#.#\n###\n...\n");
   EXPECT_EQ(draw(out, 'B'), "#\n#\n#\n#\n");  // left as it was
+}
+
+// A BDF whose glyphs come in the order of their codes is placed as it is read; the same glyphs
+// in another order are read whole first. Both give the same font and say the same.
+TEST(ImportOptions, GlyphsInAnyOrderImportAlike) {
+  std::mt19937 rng(2026);
+  struct Record {
+    int code;
+    std::string text;
+  };
+  // Boxes of every kind against a font 4 rows high: empty ones, ones cut at any side, marks.
+  std::vector<Record> records;
+  for (int code = 30; code < 0x120; code += 1 + static_cast<int>(rng() % 3)) {
+    const int w = static_cast<int>(rng() % 11), h = static_cast<int>(rng() % 7);
+    const int x = static_cast<int>(rng() % 4) - 1, y = static_cast<int>(rng() % 5) - 3;
+    std::string t = "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+                    "\nSWIDTH 500 0\nDWIDTH " + std::to_string(rng() % 9) + " 0\nBBX " +
+                    std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(x) + " " +
+                    std::to_string(y) + "\nBITMAP\n";
+    const int stride = (w + 7) / 8;
+    for (int r = 0; r < h; ++r) {
+      for (int b = 0; b < stride; ++b) {
+        const int bits = b + 1 < stride ? 8 : w - 8 * b;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(rng() & (0xFF00u >> bits)));
+        t += hex;
+      }
+      t += "\n";
+    }
+    records.push_back({code, t + "ENDCHAR\n"});
+  }
+  const auto font_of = [&](const std::vector<Record>& in, const std::string& charset) {
+    std::string t =
+        "STARTFONT 2.1\nFONT t\nSIZE 4 72 72\nFONTBOUNDINGBOX 8 6 -1 -3\n"
+        "STARTPROPERTIES 4\nFONT_ASCENT 3\nFONT_DESCENT 1\n" +
+        charset + "ENDPROPERTIES\nCHARS " + std::to_string(in.size()) + "\n";
+    for (const Record& r : in) t += r.text;
+    return t + "ENDFONT\n";
+  };
+  std::vector<Record> shuffled = records;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  ScratchDir dir;
+  // Half the slots drawn already, so a baseline comes from the font and --only-missing leaves some.
+  std::vector<Glyph> glyphs;
+  Bytes block;
+  for (int i = 0; i < 0x100; ++i) {
+    const int w = i % 2 == 0 ? 0 : 1 + i % 5;
+    glyphs.push_back({w, static_cast<std::int32_t>(block.size())});
+    for (int r = 0; w > 0 && r < 4; ++r) block.push_back(r == 2 ? 0x80 : 0);
+  }
+  write_file(dir.file("f.fon"), to_string(fon_bytes(0x100, 4, 0, glyphs, block)));
+  write_file(dir.file("cp.map"), "65 U+0042\n66 U+0041\n200 U+00C8\n");
+  const std::string f = dir.file("f.fon").string(), s = dir.file("s.bdf").string();
+  const std::vector<std::vector<std::string>> option_sets = {
+      {},
+      {"--range", "0x20-0x7F"},
+      {"--width", "bitmap"},
+      {"--only-missing", "--verbose"},
+      {"--cut-policy", "skip", "--baseline", "1"},
+      {"--map", "1251"},
+      {"--map", dir.file("cp.map").string()},
+  };
+  for (const std::string& charset :
+       {std::string(),
+        std::string("CHARSET_REGISTRY \"microsoft\"\nCHARSET_ENCODING \"cp1251\"\n")}) {
+    for (const std::vector<std::string>& options : option_sets) {
+      std::vector<std::string> args = {"import", f, s, dir.file("o.fon").string()};
+      args.insert(args.end(), options.begin(), options.end());
+      const std::string what = charset + " " + (options.empty() ? "" : options[0]);
+      write_file(s, font_of(records, charset));
+      const RunResult in_order = kit(args);
+      const std::string placed = read_file(dir.file("o.fon")).second;
+      write_file(s, font_of(shuffled, charset));
+      const RunResult any_order = kit(args);
+      ASSERT_EQ(in_order.status, 0) << what << in_order.err;
+      EXPECT_EQ(any_order.status, in_order.status) << what;
+      EXPECT_EQ(any_order.out, in_order.out) << what;
+      EXPECT_EQ(any_order.err, in_order.err) << what;
+      EXPECT_TRUE(read_file(dir.file("o.fon")).second == placed) << what;
+    }
+  }
 }
 
 TEST(ImportOptions, UsageErrorsAndFailuresEachGetTheirLine) {

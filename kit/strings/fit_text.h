@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -37,6 +39,11 @@ struct FitText {
   std::vector<std::uint32_t> fast_width;
   std::array<bool, 0x80> ascii_break_first{};
   bool other_break_first = false;
+  // When no token holds the first character of a token past its own start, a token is found
+  // where it begins, the shortest first, as the break finder finds it: the line loop then matches
+  // the tokens on the bytes (UTF-8, shortest first) itself.
+  bool tokens_on_bytes = false;
+  std::vector<std::pair<std::string, std::u32string>> token_bytes;
   // The line loop's reports of characters the font lacks, made once the line is known to be
   // plain: (character, place, state).
   std::vector<std::tuple<char32_t, TextPlace, CharInfo>> lacking;
@@ -69,6 +76,27 @@ inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
     }
   }
   fit_put(t.fitter, c, width, excluded);
+}
+
+// The token that begins at p and ends by `limit`, shortest first; none: nullptr.
+inline const std::pair<std::string, std::u32string>* token_at(const FitText& t,
+                                                              const unsigned char* p,
+                                                              const unsigned char* limit) {
+  for (const auto& token : t.token_bytes) {
+    const std::string& b = token.first;
+    if (static_cast<std::size_t>(limit - p) >= b.size() &&
+        std::memcmp(p, b.data(), b.size()) == 0) {
+      return &token;
+    }
+  }
+  return nullptr;
+}
+
+// measure of a character as text, out of the line's loop.
+template <typename OnLacking>
+[[gnu::noinline]] void measure_text(FitText& t, char32_t c, std::uint64_t line,
+                                    std::uint64_t column, OnLacking& on_lacking) {
+  measure(t, c, TextPlace{line, column}, false, on_lacking);
 }
 
 // text_char out of the line's loop, so the loop's counters stay in registers.
@@ -172,8 +200,10 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   };
   const auto* p = begin;
   std::uint64_t column = 0;
-  // The string's state in locals, written back around text_char.
-  bool open = t.open;
+  // The string's state in locals, written back around text_char. Every character of a line opens
+  // the string, markup too, so a line that has any opens it at once.
+  bool open = t.open || begin != end;
+  if (!t.open && open) t.line = line_no;
   char32_t* shown = t.shown.data() + t.shown_chars;
   char32_t* const shown_end = t.shown.data() + t.shown.size();
   // Up to here a character that is neither markup nor held may be taken alone.
@@ -218,10 +248,6 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
     }
     if (!held && (excluded || w != 0)) {
       // What measure does for markup, or for a character measured before.
-      if (!open) {
-        open = true;
-        t.line = line_no;
-      }
       if (shown != shown_end) *shown++ = c;
       if (Keep) {
         fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
@@ -237,6 +263,25 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       continue;
     }
     set_word();
+    if (!held && !excluded && t.tokens_on_bytes && may_begin_break(t, c)) {
+      if (const auto* token = token_at(t, at, next_span)) {
+        // A break token: its characters markup, then the break.
+        for (const char32_t d : token->second) {
+          if (shown != shown_end) *shown++ = d;
+          if (Keep) fit_put(t.fitter, d, 0, true);
+        }
+        column += token->second.size() - 1;
+        p = at + token->first.size();
+        fit_break(t.fitter);
+        continue;
+      }
+      // No token begins here: the character is text, as the finder lets it go.
+      t.open = open;
+      t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
+      measure_text(t, c, line_no, column, defer);
+      shown = t.shown.data() + t.shown_chars;
+      continue;
+    }
     t.open = open;
     t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
     slow_char(t, c, line_no, column, excluded, defer);

@@ -243,6 +243,46 @@ TEST(Exclude, NarrowedSearchFindsWhatPlainSearchFinds) {
   }
 }
 
+// A pattern of the form O[^C]*C is matched without the engine, and finds what the engine finds,
+// with any bytes between O and C (past ASCII, malformed, line feeds, NUL).
+TEST(Exclude, BoundedPatternsMatchAsTheEngine) {
+  const std::vector<std::pair<std::string, bool>> patterns = {
+      {"<[^>]*>", true},  {"\\{[^}]*\\}", true}, {"\"[^\"]*\"", true}, {"\\[[^\\]]*\\]", true},
+      {"%[^%]*%", true},  {"<[^\\>]*\\>", true}, {"<[^>]*>x", false},  {"<[^a]*>", false},
+      {"<[^>]+>", false}, {"(<[^>]*>)", false},  {"<[^>]*", false},    {"\\d[^>]*>", false},
+      {"<[^-]*-", false}, {".[^>]*>", false}};
+  static const std::vector<std::string> bits = {"a",        " ",
+                                                "<",        ">",
+                                                "<b>",      "{",
+                                                "}",        "\"",
+                                                "%",        "[",
+                                                "]",        "\\",
+                                                "-",        "\n",
+                                                "\r",       std::string(1, '\0'),
+                                                "\xD0\xB6", "\xE7\x9A\x84",
+                                                "\xFF",     "\x80",
+                                                "\xE7\x9A"};
+  std::mt19937 rng(4242);
+  std::vector<std::pair<std::size_t, std::size_t>> fast;
+  std::vector<std::pair<std::size_t, std::size_t>> engine;
+  for (const auto& [pattern, bounded] : patterns) {
+    kit::Exclusion e;
+    std::string error;
+    ASSERT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+    ASSERT_EQ(e.bounded, bounded) << pattern;
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const std::size_t n = rng() % 20;
+      for (std::size_t i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+      e.bounded = bounded;
+      kit::find_matches(e, text, fast);
+      e.bounded = false;
+      kit::find_matches(e, text, engine);
+      ASSERT_EQ(fast, engine) << pattern << " in " << testing::PrintToString(text);
+    }
+  }
+}
+
 // What a text reads as, character by character or line by line, cut in pieces at the given
 // places: "c@line:column" and an x where markup is excluded, then the result and the error.
 std::vector<std::string> read_text(const std::string& text, const std::string& pattern,
@@ -457,9 +497,12 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
       {"<[^>]*>", {U"\\n", U"<br>"}, 0, true, true},
       {"", {U"ab", U"abc"}, -1, true, false},
       {"b+", {U"\u0416"}, 2, false, false},
-      {"", {U"ab"}, 0, true, false},
+      {"", {U"abc", U"ab"}, 0, true, false},
       {"(?i)z", {U"\\"}, -2, true, false},
       {"^a|b$", {U"Z"}, 1, true, true},
+      // A token cut by markup; tokens whose first characters stand inside other tokens.
+      {"b+", {U"ab"}, 1, true, false},
+      {"", {U"Z<b>x", U"<b"}, 1, true, false},
   };
   std::mt19937 rng(2121);
   for (int round = 0; round < 600; ++round) {

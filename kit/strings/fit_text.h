@@ -135,6 +135,53 @@ void text_end(FitText& t, OnLacking& on_lacking) {
 
 namespace fit_text_detail {
 
+// The character of N bytes at p (at least one byte left) when it is well-formed, of that
+// length and neither a space nor a CR: the next of a run the line loop takes in a loop of its own.
+template <int N>
+inline bool same_length_at(const unsigned char* p, const unsigned char* end, char32_t& c) {
+  if (end - p < N) return false;
+  const unsigned b = p[0];
+  if constexpr (N == 1) {
+    c = b;
+    return b < 0x80 && b != ' ' && b != '\r';
+  } else if constexpr (N == 2) {
+    c = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return b - 0xC2u <= 0xDFu - 0xC2u && (p[1] & 0xC0u) == 0x80;
+  } else {
+    c = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    // Over-long forms and surrogates are not taken.
+    return b - 0xE0u <= 0xEFu - 0xE0u && (p[1] & 0xC0u) == 0x80 && (p[2] & 0xC0u) == 0x80 &&
+           c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+  }
+}
+
+// What the line loop adds up of a word's characters, and where it stands.
+struct WordRun {
+  const unsigned char* p;
+  std::uint64_t column;
+  std::int64_t sum;
+  std::int64_t chars;
+  char32_t* shown;
+};
+
+// The characters of a word after one of N bytes, up to `limit` (markup, or the line's end), as
+// long as they have N bytes and were measured before: most words are of one script, and in a
+// loop of their own the characters' length is no branch that changes from word to word.
+template <int N>
+inline void take_run(WordRun& r, const unsigned char* limit, const unsigned char* end,
+                     const std::uint32_t* fast_width, const char32_t* shown_end) {
+  char32_t c = 0;
+  while (r.p < limit && same_length_at<N>(r.p, end, c)) {
+    const std::uint32_t w = fast_width[c];
+    if (w == 0) return;
+    if (r.shown != shown_end) *r.shown++ = c;
+    r.sum += w;
+    ++r.chars;
+    ++r.column;
+    r.p += N;
+  }
+}
+
 // What the line loop changes without text_char, kept to undo a line that turns out not plain.
 struct LoopState {
   Pen line, trial, alone;
@@ -256,6 +303,20 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       } else if (ByWords && c != U' ') {
         word_sum += w;
         ++word_chars;
+        WordRun run{p, column, word_sum, word_chars, shown};
+        const auto length = p - at;
+        if (length == 1) {
+          take_run<1>(run, plain_to, end, fast_width, shown_end);
+        } else if (length == 2) {
+          take_run<2>(run, plain_to, end, fast_width, shown_end);
+        } else {
+          take_run<3>(run, plain_to, end, fast_width, shown_end);
+        }
+        p = run.p;
+        column = run.column;
+        word_sum = run.sum;
+        word_chars = run.chars;
+        shown = run.shown;
       } else {
         set_word();
         fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));

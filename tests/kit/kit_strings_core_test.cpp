@@ -504,6 +504,17 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
       {"b+", {U"ab"}, 1, true, false},
       {"", {U"Z<b>x", U"<b"}, 1, true, false},
   };
+  // A fault right after a character of the same length measured before: an over-long 'a', a
+  // surrogate, a lone CR, a character cut by the line's end.
+  for (const std::string text :
+       {"a\xD0\x96\n\xD0\x96\xC1\xA1\n", "a\xE7\x9A\x84\n\xE7\x9A\x84\xE0\x81\xA1\n",
+        "\xE7\x9A\x84\n\xE7\x9A\x84\xED\xA0\x80\n", "a\ra\naa\rb\n", "\xD0\x96\n\xD0\x96\xD0\n",
+        "\xE7\x9A\x84\n\xE7\x9A\x84\xE7\x9A\n"}) {
+    for (const FitCase& f : cases) {
+      SCOPED_TRACE(testing::PrintToString(text));
+      ASSERT_EQ(fit_text(table, f, text, text.size(), true), fit_text(table, f, text, 0, false));
+    }
+  }
   std::mt19937 rng(2121);
   for (int round = 0; round < 600; ++round) {
     const FitCase& f = cases[static_cast<std::size_t>(round) % cases.size()];

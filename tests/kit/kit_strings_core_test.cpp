@@ -358,8 +358,9 @@ std::string random_text(std::mt19937& rng) {
 
 TEST(LineReader, ReadsAsTheCharacterReader) {
   std::mt19937 rng(21);
-  const std::vector<std::string> patterns = {
-      "", "<[^>]*>", "b", "\\{[0-9]\\}|<", "x*", "[\u0430-\u044f]+", "^a|b$", "\\ba", "(?i)z"};
+  const std::vector<std::string> patterns = {"",      "<[^>]*>",          "b",     "\\{[0-9]\\}|<",
+                                             "x*",    "[\u0430-\u044f]+", "^a|b$", "\\ba",
+                                             "(?i)z", "<[^<]*<"};
   for (int round = 0; round < 400; ++round) {
     std::string text = random_text(rng);
     const std::string& pattern = patterns[static_cast<std::size_t>(round) % patterns.size()];

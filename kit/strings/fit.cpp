@@ -110,12 +110,10 @@ StringFit fit_end(Fitter& f) {
   StringFit out;
   out.widest = f.fit.widest;
   out.lines = f.fit.lines;
-  // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  // Ready for the next string as make_fitter leaves it (end_part left the pens so), the texts'
+  // room kept.
   f.fit.widest = 0;
   f.fit.lines = 0;
-  f.line = f.trial = f.alone = Pen{};
-  f.line_has_word = false;
-  f.in_word = false;
   if (f.rules->keep_wrapped) {
     out.wrapped = std::move(f.out);
     f.out.clear();

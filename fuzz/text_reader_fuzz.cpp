@@ -54,6 +54,7 @@ std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMa
     if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
+    kit::settle_shown(t);
     out.insert(out.end(), {t.line, static_cast<std::uint64_t>(fit.widest),
                            static_cast<std::uint64_t>(fit.lines), fit.wrapped.size()});
     out.insert(out.end(), t.shown.begin(), t.shown.begin() + t.shown_chars);

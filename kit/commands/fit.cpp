@@ -140,6 +140,7 @@ void end_string(FitRun& run) {
   const bool too_wide = fit.widest > r.width;
   if (too_wide || (r.lines > 0 && fit.lines > r.lines)) {
     ++t.over;
+    settle_shown(run.str);
     const std::string problem =
         too_wide
             ? common::fill_message(kFitOver, {std::to_string(fit.widest), std::to_string(r.width),
@@ -168,6 +169,7 @@ void end_string(FitRun& run) {
     t.wrapped += "\n";
   }
   run.str.shown_chars = 0;
+  run.str.pending = {};
   if (t.report.size() > (1u << 16)) flush_report(t, run.print_wrapped);
   if (t.wrapped.size() > (1u << 16)) {
     print(t.wrapped);

@@ -6,6 +6,7 @@
 // same.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,12 @@ struct FitText {
   std::uint64_t line = 0;
   std::array<char32_t, kShownChars + 1> shown{};
   std::size_t shown_chars = 0;
+  // A plain line's characters, kept as its bytes until a report needs them (settle_shown): where
+  // they go in shown, and the bytes, which last until the line feed right after them ends the
+  // string.
+  std::string_view pending;
+  std::size_t pending_from = 0;
+  std::size_t pending_to = 0;
   // For each character of the Basic Multilingual Plane that the line loop may take alone
   // (measured before, beginning no break token) its width + 1, else 0; and which characters
   // may begin a break token.
@@ -51,6 +58,16 @@ struct FitText {
 
 // Ready for the rules' break tokens and the table.
 void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, CharTable& table);
+
+// The shown characters of a plain line decoded from its bytes, before shown is read.
+inline void settle_shown(FitText& t) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.pending.data());
+  const auto* const end = p + t.pending.size();
+  for (std::size_t i = t.pending_from; i < t.pending_to && p != end; ++i) {
+    p += lines_detail::decode_at(p, t.shown[i]);
+  }
+  t.pending = {};
+}
 
 namespace fit_text_detail {
 
@@ -161,7 +178,6 @@ struct WordRun {
   std::uint64_t column;
   std::int64_t sum;
   std::int64_t chars;
-  char32_t* shown;
 };
 
 // The characters of a word after one of N bytes, up to `limit` (markup, or the line's end), as
@@ -169,12 +185,11 @@ struct WordRun {
 // loop of their own the characters' length is no branch that changes from word to word.
 template <int N>
 inline void take_run(WordRun& r, const unsigned char* limit, const unsigned char* end,
-                     const std::uint32_t* fast_width, const char32_t* shown_end) {
+                     const std::uint32_t* fast_width) {
   char32_t c = 0;
   while (r.p < limit && same_length_at<N>(r.p, end, c)) {
     const std::uint32_t w = fast_width[c];
     if (w == 0) return;
-    if (r.shown != shown_end) *r.shown++ = c;
     r.sum += w;
     ++r.chars;
     ++r.column;
@@ -217,10 +232,11 @@ template <bool Keep, bool ByWords, typename OnLacking>
 std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
                          const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                          OnLacking& on_lacking) {
-  // Checked whole first when the line holds a break token's start from the line before (whose
-  // changes to what is held could not be undone) or the wrapped text is kept (the same).
-  const bool held_before = !t.breaks.held.empty();
-  if ((Keep || held_before) && !is_plain(bytes)) return kNotPlain;
+  // A break token's start held from before (whose release could not be undone, and whose
+  // characters come first in what is shown) is left to the character-at-a-time way; with the
+  // wrapped text kept (whose changes could not be undone either) the line is checked whole first.
+  if (!t.breaks.held.empty() || (Keep && !is_plain(bytes))) return kNotPlain;
+  if (!t.pending.empty()) settle_shown(t);
   const LoopState saved = save_loop(t);
   const std::uint32_t* const fast_width = t.fast_width.data();
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -230,7 +246,7 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
   const unsigned char* next_span = span != spans_end ? begin + span->first : end;
-  bool held = held_before;
+  bool held = false;
   // The characters of a word so far and their widths + 1, set at once when the word is done
   // (fit_put_word).
   std::int64_t word_sum = 0;
@@ -251,8 +267,6 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   // the string, markup too, so a line that has any opens it at once.
   bool open = t.open || begin != end;
   if (!t.open && open) t.line = line_no;
-  char32_t* shown = t.shown.data() + t.shown_chars;
-  char32_t* const shown_end = t.shown.data() + t.shown.size();
   // Up to here a character that is neither markup nor held may be taken alone.
   const unsigned char* plain_to = held ? begin : next_span;
   while (p != end) {
@@ -295,7 +309,6 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
     }
     if (!held && (excluded || w != 0)) {
       // What measure does for markup, or for a character measured before.
-      if (shown != shown_end) *shown++ = c;
       if (Keep) {
         fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
       } else if (excluded) {
@@ -303,20 +316,19 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       } else if (ByWords && c != U' ') {
         word_sum += w;
         ++word_chars;
-        WordRun run{p, column, word_sum, word_chars, shown};
+        WordRun run{p, column, word_sum, word_chars};
         const auto length = p - at;
         if (length == 1) {
-          take_run<1>(run, plain_to, end, fast_width, shown_end);
+          take_run<1>(run, plain_to, end, fast_width);
         } else if (length == 2) {
-          take_run<2>(run, plain_to, end, fast_width, shown_end);
+          take_run<2>(run, plain_to, end, fast_width);
         } else {
-          take_run<3>(run, plain_to, end, fast_width, shown_end);
+          take_run<3>(run, plain_to, end, fast_width);
         }
         p = run.p;
         column = run.column;
         word_sum = run.sum;
         word_chars = run.chars;
-        shown = run.shown;
       } else {
         set_word();
         fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));
@@ -327,9 +339,8 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
     if (!held && !excluded && t.tokens_on_bytes && may_begin_break(t, c)) {
       if (const auto* token = token_at(t, at, next_span)) {
         // A break token: its characters markup, then the break.
-        for (const char32_t d : token->second) {
-          if (shown != shown_end) *shown++ = d;
-          if (Keep) fit_put(t.fitter, d, 0, true);
+        if (Keep) {
+          for (const char32_t d : token->second) fit_put(t.fitter, d, 0, true);
         }
         column += token->second.size() - 1;
         p = at + token->first.size();
@@ -338,16 +349,12 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       }
       // No token begins here: the character is text, as the finder lets it go.
       t.open = open;
-      t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
       measure_text(t, c, line_no, column, defer);
-      shown = t.shown.data() + t.shown_chars;
       continue;
     }
     t.open = open;
-    t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
     slow_char(t, c, line_no, column, excluded, defer);
     open = t.open;
-    shown = t.shown.data() + t.shown_chars;
     held = !t.breaks.held.empty();
     plain_to = held ? begin : next_span;
   }
@@ -361,7 +368,15 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   }
   set_word();
   t.open = open;
-  t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
+  // What measure stored in shown meanwhile lies where the line's characters go (all but those
+  // still held, the last, which go there when they are let go): they are taken from the bytes.
+  const std::size_t taken = column - t.breaks.held.size();
+  t.shown_chars = std::min(t.shown.size(), saved.shown_chars + taken);
+  if (saved.shown_chars < t.shown.size() && taken != 0) {
+    t.pending = bytes;
+    t.pending_from = saved.shown_chars;
+    t.pending_to = t.shown_chars;
+  }
   for (const auto& [c, place, info] : t.lacking) on_lacking(c, place, info);
   t.lacking.clear();
   return column;

@@ -440,6 +440,7 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
     if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
+    kit::settle_shown(t);
     std::string shown;
     for (std::size_t i = 0; i < t.shown_chars; ++i) shown += std::to_string(t.shown[i]) + ",";
     out.push_back(std::to_string(t.line) + ": " + std::to_string(fit.widest) + " px " +

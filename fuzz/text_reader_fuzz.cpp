@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fonfile/fon.h"
@@ -53,6 +54,7 @@ std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMa
     if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
+    kit::settle_shown(t);
     out.insert(out.end(), {t.line, static_cast<std::uint64_t>(fit.widest),
                            static_cast<std::uint64_t>(fit.lines), fit.wrapped.size()});
     out.insert(out.end(), t.shown.begin(), t.shown.begin() + t.shown_chars);
@@ -163,6 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char32_t c : read) bars += c == U'|' ? 1 : 0;
   check(kept + bars >= others);
 
+  // A tag pattern is matched without the engine, and finds what the engine finds in any bytes.
+  kit::Exclusion tags;
+  check(kit::make_exclusion("<[^>]*>", tags, error) && tags.bounded);
+  std::vector<std::pair<std::size_t, std::size_t>> fast_spans;
+  std::vector<std::pair<std::size_t, std::size_t>> engine_spans;
+  kit::find_matches(tags, text, fast_spans);
+  tags.bounded = false;
+  kit::find_matches(tags, text, engine_spans);
+  check(fast_spans == engine_spans);
+  tags.bounded = true;
+
   // Line by line, plain lines in one loop, against character by character, in the same pieces.
   using Mark = std::tuple<char32_t, std::uint64_t, std::uint64_t, bool>;
   std::vector<Mark> by_char;
@@ -211,7 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   rules.keep_wrapped = size % 3 == 0;
   rules.width = static_cast<std::int64_t>(size % 13);
-  check(fit_text(font, map, e, rules, spacing, text, cut, true) ==
-        fit_text(font, map, e, rules, spacing, text, cut, false));
+  // Now and then a token holding another's first character, which the line loop leaves to the
+  // break finder.
+  if (size % 4 == 1) rules.breaks.emplace_back(U"x<b");
+  const kit::Exclusion& markup = size % 2 == 0 ? e : tags;
+  check(fit_text(font, map, markup, rules, spacing, text, cut, true) ==
+        fit_text(font, map, markup, rules, spacing, text, cut, false));
   return 0;
 }

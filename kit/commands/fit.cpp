@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -74,20 +75,34 @@ void flush_report(Totals& t, bool to_stderr) {
   t.report.clear();
 }
 
-std::string shown_text(const FitRun& run) {
-  std::string out;
-  for (std::size_t i = 0; i < std::min(run.str.shown_chars, kShownChars); ++i) {
-    const char32_t c = run.str.shown[i];
-    if (run.po || c == U'\t') {
-      append_escaped(out, c);
-    } else if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      append_utf8(out, c);
+// A whole number in decimal, without a string of its own.
+void append_number(std::string& out, std::uint64_t n) {
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// A string's first characters as its report shows them.
+void append_shown(std::string& out, const FitRun& run) {
+  const std::size_t n = std::min(run.str.shown_chars, kShownChars);
+  if (run.po) {
+    for (std::size_t i = 0; i < n; ++i) append_escaped(out, run.str.shown[i]);
+  } else {
+    // Encoded into one buffer, appended at once.
+    std::array<char, kShownChars * 4> bytes;
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char32_t c = run.str.shown[i];
+      if (c == U'\t') {
+        bytes[size++] = '\\';
+        bytes[size++] = 't';
+      } else {
+        size += encode_utf8(c, bytes.data() + size);
+      }
     }
+    out.append(bytes.data(), size);
   }
   if (run.str.shown_chars > kShownChars) out += "...";
-  return out;
 }
 
 // A character the font lacks, reported the first time it is met.
@@ -110,8 +125,10 @@ void string_char(FitRun& run, char32_t c, const TextPlace& at, bool excluded) {
 void end_string(FitRun& run) {
   Totals& t = *run.totals;
   // What a line ends holding (the start of a break token) is its text, and opens it.
-  NoteLacking note{&run};
-  text_end(run.str, note);
+  if (!run.str.breaks.held.empty()) {
+    NoteLacking note{&run};
+    text_end(run.str, note);
+  }
   if (!run.str.open) {
     if (run.print_wrapped && !run.po) t.wrapped += "\n";
     return;
@@ -120,18 +137,26 @@ void end_string(FitRun& run) {
   const StringFit fit = fit_end(run.str.fitter);
   ++t.strings;
   const FitRules& r = *run.rules;
-  std::string problem;
-  if (fit.widest > r.width) {
-    problem = common::fill_message(kFitOver, {std::to_string(fit.widest), std::to_string(r.width),
-                                              std::to_string(fit.widest - r.width)});
-  } else if (r.lines > 0 && fit.lines > r.lines) {
-    problem = common::fill_message(r.wrap ? kFitWraps : kFitLines,
-                                   {std::to_string(fit.lines), std::to_string(r.lines)});
-  }
-  if (!problem.empty()) {
+  const bool too_wide = fit.widest > r.width;
+  if (too_wide || (r.lines > 0 && fit.lines > r.lines)) {
     ++t.over;
-    t.report += run.name + ":" + std::to_string(run.str.line) + ": " + problem + ": " +
-                shown_text(run) + "\n";
+    settle_shown(run.str);
+    const std::string problem =
+        too_wide
+            ? common::fill_message(kFitOver, {std::to_string(fit.widest), std::to_string(r.width),
+                                              std::to_string(fit.widest - r.width)})
+            : common::fill_message(r.wrap ? kFitWraps : kFitLines,
+                                   {std::to_string(fit.lines), std::to_string(r.lines)});
+    // Appended piece by piece, no string made for each.
+    std::string& out = t.report;
+    out += run.name;
+    out += ':';
+    append_number(out, run.str.line);
+    out += ": ";
+    out += problem;
+    out += ": ";
+    append_shown(out, run);
+    out += '\n';
   }
   if (run.print_wrapped) {
     if (run.po) {
@@ -144,6 +169,7 @@ void end_string(FitRun& run) {
     t.wrapped += "\n";
   }
   run.str.shown_chars = 0;
+  run.str.pending = {};
   if (t.report.size() > (1u << 16)) flush_report(t, run.print_wrapped);
   if (t.wrapped.size() > (1u << 16)) {
     print(t.wrapped);

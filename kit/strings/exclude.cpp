@@ -5,6 +5,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "kit/text/utf8.h"
@@ -43,6 +45,42 @@ bool may_assert(std::string_view pattern) {
   return false;
 }
 
+// One ASCII character that the pattern takes literally at `i`, outside a class or (in_class)
+// as the one member of [^...]: a plain character or a backslash before punctuation. Moves i
+// past it.
+bool literal_at(std::string_view pattern, std::size_t& i, bool in_class, char& out) {
+  if (i >= pattern.size()) return false;
+  const auto c = static_cast<unsigned char>(pattern[i]);
+  if (c == '\\') {
+    if (i + 1 >= pattern.size()) return false;
+    const auto e = static_cast<unsigned char>(pattern[i + 1]);
+    if (e >= 0x80 || std::isalnum(e) != 0 || std::ispunct(e) == 0) return false;
+    out = static_cast<char>(e);
+    i += 2;
+    return true;
+  }
+  if (c < 0x20 || c >= 0x7F) return false;
+  const std::string_view special = in_class ? "\\]^-[" : "\\.+*?()|[]{}^$";
+  if (special.find(static_cast<char>(c)) != std::string_view::npos) return false;
+  out = static_cast<char>(c);
+  ++i;
+  return true;
+}
+
+// Whether the pattern is `O[^C]*C`, and its O and C.
+bool bounded_form(std::string_view pattern, char& open, char& close) {
+  std::size_t i = 0;
+  char member = 0;
+  char last = 0;
+  if (!literal_at(pattern, i, false, open) || pattern.substr(i, 2) != "[^") return false;
+  i += 2;
+  if (!literal_at(pattern, i, true, member) || pattern.substr(i, 2) != "]*") return false;
+  i += 2;
+  if (!literal_at(pattern, i, false, last) || i != pattern.size()) return false;
+  close = last;
+  return member == last;
+}
+
 }  // namespace
 
 bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error) {
@@ -66,6 +104,7 @@ bool make_exclusion(std::string_view pattern, Exclusion& out, std::string& error
     out.first_low = low.empty() ? 0 : static_cast<unsigned char>(low[0]);
     out.first_high = static_cast<unsigned char>(high[0]);
   }
+  out.bounded = bounded_form(pattern, out.open, out.close);
   out.pattern = std::move(re);
   return true;
 }
@@ -108,6 +147,27 @@ void find_matches(const Exclusion& e, std::string_view bytes,
   std::size_t pos = 0;
   re2::StringPiece found;
   while (pos <= text.size()) {
+    if (e.bounded) {
+      // The first O from here and the first C after it; none of either, no match from here on.
+      if (pos >= bytes.size()) break;
+      const char* from = bytes.data() + pos;
+      const auto* o = static_cast<const char*>(std::memchr(from, e.open, bytes.size() - pos));
+      if (o == nullptr) break;
+      const char* after = o + 1;
+      const char* end = bytes.data() + bytes.size();
+      const auto* c = static_cast<const char*>(
+          std::memchr(after, e.close, static_cast<std::size_t>(end - after)));
+      if (c == nullptr) break;
+      pos = static_cast<std::size_t>(o - bytes.data());
+      // Bytes past ASCII between them (a character the class may not take as a byte run) are
+      // left to the engine.
+      if (std::all_of(after, c, [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+        const auto last = static_cast<std::size_t>(c - bytes.data()) + 1;
+        spans.emplace_back(pos, last);
+        pos = last;
+        continue;
+      }
+    }
     if (narrowed) {
       // No match that takes anything begins before the next byte of the range, and empty
       // matches take nothing: the search starts there, or not at all.

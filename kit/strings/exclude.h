@@ -29,6 +29,12 @@ struct Exclusion {
   // Every match that takes anything begins with a byte in this range (all bytes: not known).
   unsigned char first_low = 0;
   unsigned char first_high = 0xFF;
+  // A pattern of the form `O[^C]*C` (O and C single ASCII characters, such as `<[^>]*>`): its
+  // leftmost match is O up to the first C after it, found without the engine where the bytes
+  // between are ASCII.
+  bool bounded = false;
+  char open = 0;
+  char close = 0;
 };
 
 // False, with what is wrong with the pattern in error.

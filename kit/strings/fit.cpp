@@ -1,6 +1,8 @@
 // Fitting strings.
 #include "kit/strings/fit.h"
 
+#include <algorithm>
+
 #include "kit/strings/fit_text.h"
 #include "kit/text/utf8.h"
 
@@ -71,6 +73,20 @@ void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, Cha
       t.other_break_first = true;
     }
   }
+  t.tokens_on_bytes = std::none_of(rules.breaks.begin(), rules.breaks.end(),
+                                   [](const std::u32string& token) { return token.empty(); });
+  for (const std::u32string& token : rules.breaks) {
+    for (const std::u32string& other : rules.breaks) {
+      if (t.tokens_on_bytes && token.find(other.front(), 1) != std::u32string::npos) {
+        t.tokens_on_bytes = false;
+      }
+    }
+    std::string bytes;
+    for (const char32_t c : token) append_utf8(bytes, c);
+    t.token_bytes.emplace_back(std::move(bytes), token);
+  }
+  std::stable_sort(t.token_bytes.begin(), t.token_bytes.end(),
+                   [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
 }
 
 bool is_break_prefix(const BreakFinder& b) {
@@ -94,12 +110,10 @@ StringFit fit_end(Fitter& f) {
   StringFit out;
   out.widest = f.fit.widest;
   out.lines = f.fit.lines;
-  // Ready for the next string as make_fitter leaves it, the texts' room kept.
+  // Ready for the next string as make_fitter leaves it (end_part left the pens so), the texts'
+  // room kept.
   f.fit.widest = 0;
   f.fit.lines = 0;
-  f.line = f.trial = f.alone = Pen{};
-  f.line_has_word = false;
-  f.in_word = false;
   if (f.rules->keep_wrapped) {
     out.wrapped = std::move(f.out);
     f.out.clear();

@@ -122,10 +122,12 @@ inline void fit_put_text(Fitter& f, char32_t c, std::int32_t width) {
 // one before, so the last one's end is how far they reach.
 inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
   f.in_word = true;
-  for (Pen* pen : {&f.trial, &f.alone}) {
-    pen->extent = std::max(pen->extent, pen->x + width + (count - 1) * f.spacing);
-    pen->x += width + count * f.spacing;
-  }
+  const std::int64_t reach = width + (count - 1) * f.spacing;
+  const std::int64_t step = reach + f.spacing;
+  f.trial.extent = std::max(f.trial.extent, f.trial.x + reach);
+  f.trial.x += step;
+  f.alone.extent = std::max(f.alone.extent, f.alone.x + reach);
+  f.alone.x += step;
 }
 // A break token's forced break, after its characters.
 void fit_break(Fitter& f);

@@ -6,8 +6,11 @@
 // same.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -31,12 +34,23 @@ struct FitText {
   std::uint64_t line = 0;
   std::array<char32_t, kShownChars + 1> shown{};
   std::size_t shown_chars = 0;
+  // A plain line's characters, kept as its bytes until a report needs them (settle_shown): where
+  // they go in shown, and the bytes, which last until the line feed right after them ends the
+  // string.
+  std::string_view pending;
+  std::size_t pending_from = 0;
+  std::size_t pending_to = 0;
   // For each character of the Basic Multilingual Plane that the line loop may take alone
   // (measured before, beginning no break token) its width + 1, else 0; and which characters
   // may begin a break token.
   std::vector<std::uint32_t> fast_width;
   std::array<bool, 0x80> ascii_break_first{};
   bool other_break_first = false;
+  // When no token holds the first character of a token past its own start, a token is found
+  // where it begins, the shortest first, as the break finder finds it: the line loop then matches
+  // the tokens on the bytes (UTF-8, shortest first) itself.
+  bool tokens_on_bytes = false;
+  std::vector<std::pair<std::string, std::u32string>> token_bytes;
   // The line loop's reports of characters the font lacks, made once the line is known to be
   // plain: (character, place, state).
   std::vector<std::tuple<char32_t, TextPlace, CharInfo>> lacking;
@@ -44,6 +58,16 @@ struct FitText {
 
 // Ready for the rules' break tokens and the table.
 void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, CharTable& table);
+
+// The shown characters of a plain line decoded from its bytes, before shown is read.
+inline void settle_shown(FitText& t) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.pending.data());
+  const auto* const end = p + t.pending.size();
+  for (std::size_t i = t.pending_from; i < t.pending_to && p != end; ++i) {
+    p += lines_detail::decode_at(p, t.shown[i]);
+  }
+  t.pending = {};
+}
 
 namespace fit_text_detail {
 
@@ -69,6 +93,27 @@ inline void measure(FitText& t, char32_t c, const TextPlace& at, bool excluded,
     }
   }
   fit_put(t.fitter, c, width, excluded);
+}
+
+// The token that begins at p and ends by `limit`, shortest first; none: nullptr.
+inline const std::pair<std::string, std::u32string>* token_at(const FitText& t,
+                                                              const unsigned char* p,
+                                                              const unsigned char* limit) {
+  for (const auto& token : t.token_bytes) {
+    const std::string& b = token.first;
+    if (static_cast<std::size_t>(limit - p) >= b.size() &&
+        std::memcmp(p, b.data(), b.size()) == 0) {
+      return &token;
+    }
+  }
+  return nullptr;
+}
+
+// measure of a character as text, out of the line's loop.
+template <typename OnLacking>
+[[gnu::noinline]] void measure_text(FitText& t, char32_t c, std::uint64_t line,
+                                    std::uint64_t column, OnLacking& on_lacking) {
+  measure(t, c, TextPlace{line, column}, false, on_lacking);
 }
 
 // text_char out of the line's loop, so the loop's counters stay in registers.
@@ -107,6 +152,51 @@ void text_end(FitText& t, OnLacking& on_lacking) {
 
 namespace fit_text_detail {
 
+// The character of N bytes at p (at least one byte left) when it is well-formed, of that
+// length and neither a space nor a CR: the next of a run the line loop takes in a loop of its own.
+template <int N>
+inline bool same_length_at(const unsigned char* p, const unsigned char* end, char32_t& c) {
+  if (end - p < N) return false;
+  const unsigned b = p[0];
+  if constexpr (N == 1) {
+    c = b;
+    return b < 0x80 && b != ' ' && b != '\r';
+  } else if constexpr (N == 2) {
+    c = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return b - 0xC2u <= 0xDFu - 0xC2u && (p[1] & 0xC0u) == 0x80;
+  } else {
+    c = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+    // Over-long forms and surrogates are not taken.
+    return b - 0xE0u <= 0xEFu - 0xE0u && (p[1] & 0xC0u) == 0x80 && (p[2] & 0xC0u) == 0x80 &&
+           c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+  }
+}
+
+// What the line loop adds up of a word's characters, and where it stands.
+struct WordRun {
+  const unsigned char* p;
+  std::uint64_t column;
+  std::int64_t sum;
+  std::int64_t chars;
+};
+
+// The characters of a word after one of N bytes, up to `limit` (markup, or the line's end), as
+// long as they have N bytes and were measured before: most words are of one script, and in a
+// loop of their own the characters' length is no branch that changes from word to word.
+template <int N>
+inline void take_run(WordRun& r, const unsigned char* limit, const unsigned char* end,
+                     const std::uint32_t* fast_width) {
+  char32_t c = 0;
+  while (r.p < limit && same_length_at<N>(r.p, end, c)) {
+    const std::uint32_t w = fast_width[c];
+    if (w == 0) return;
+    r.sum += w;
+    ++r.chars;
+    ++r.column;
+    r.p += N;
+  }
+}
+
 // What the line loop changes without text_char, kept to undo a line that turns out not plain.
 struct LoopState {
   Pen line, trial, alone;
@@ -142,10 +232,11 @@ template <bool Keep, bool ByWords, typename OnLacking>
 std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
                          const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                          OnLacking& on_lacking) {
-  // Checked whole first when the line holds a break token's start from the line before (whose
-  // changes to what is held could not be undone) or the wrapped text is kept (the same).
-  const bool held_before = !t.breaks.held.empty();
-  if ((Keep || held_before) && !is_plain(bytes)) return kNotPlain;
+  // A break token's start held from before (whose release could not be undone, and whose
+  // characters come first in what is shown) is left to the character-at-a-time way; with the
+  // wrapped text kept (whose changes could not be undone either) the line is checked whole first.
+  if (!t.breaks.held.empty() || (Keep && !is_plain(bytes))) return kNotPlain;
+  if (!t.pending.empty()) settle_shown(t);
   const LoopState saved = save_loop(t);
   const std::uint32_t* const fast_width = t.fast_width.data();
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -155,7 +246,7 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
   const unsigned char* next_span = span != spans_end ? begin + span->first : end;
-  bool held = held_before;
+  bool held = false;
   // The characters of a word so far and their widths + 1, set at once when the word is done
   // (fit_put_word).
   std::int64_t word_sum = 0;
@@ -172,10 +263,10 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   };
   const auto* p = begin;
   std::uint64_t column = 0;
-  // The string's state in locals, written back around text_char.
-  bool open = t.open;
-  char32_t* shown = t.shown.data() + t.shown_chars;
-  char32_t* const shown_end = t.shown.data() + t.shown.size();
+  // The string's state in locals, written back around text_char. Every character of a line opens
+  // the string, markup too, so a line that has any opens it at once.
+  bool open = t.open || begin != end;
+  if (!t.open && open) t.line = line_no;
   // Up to here a character that is neither markup nor held may be taken alone.
   const unsigned char* plain_to = held ? begin : next_span;
   while (p != end) {
@@ -218,11 +309,6 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
     }
     if (!held && (excluded || w != 0)) {
       // What measure does for markup, or for a character measured before.
-      if (!open) {
-        open = true;
-        t.line = line_no;
-      }
-      if (shown != shown_end) *shown++ = c;
       if (Keep) {
         fit_put(t.fitter, c, excluded ? 0 : static_cast<std::int32_t>(w - 1), excluded);
       } else if (excluded) {
@@ -230,6 +316,19 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       } else if (ByWords && c != U' ') {
         word_sum += w;
         ++word_chars;
+        WordRun run{p, column, word_sum, word_chars};
+        const auto length = p - at;
+        if (length == 1) {
+          take_run<1>(run, plain_to, end, fast_width);
+        } else if (length == 2) {
+          take_run<2>(run, plain_to, end, fast_width);
+        } else {
+          take_run<3>(run, plain_to, end, fast_width);
+        }
+        p = run.p;
+        column = run.column;
+        word_sum = run.sum;
+        word_chars = run.chars;
       } else {
         set_word();
         fit_put_text(t.fitter, c, static_cast<std::int32_t>(w - 1));
@@ -237,11 +336,25 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
       continue;
     }
     set_word();
+    if (!held && !excluded && t.tokens_on_bytes && may_begin_break(t, c)) {
+      if (const auto* token = token_at(t, at, next_span)) {
+        // A break token: its characters markup, then the break.
+        if (Keep) {
+          for (const char32_t d : token->second) fit_put(t.fitter, d, 0, true);
+        }
+        column += token->second.size() - 1;
+        p = at + token->first.size();
+        fit_break(t.fitter);
+        continue;
+      }
+      // No token begins here: the character is text, as the finder lets it go.
+      t.open = open;
+      measure_text(t, c, line_no, column, defer);
+      continue;
+    }
     t.open = open;
-    t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
     slow_char(t, c, line_no, column, excluded, defer);
     open = t.open;
-    shown = t.shown.data() + t.shown_chars;
     held = !t.breaks.held.empty();
     plain_to = held ? begin : next_span;
   }
@@ -255,7 +368,15 @@ std::uint64_t plain_line(FitText& t, std::uint64_t line_no, std::string_view byt
   }
   set_word();
   t.open = open;
-  t.shown_chars = static_cast<std::size_t>(shown - t.shown.data());
+  // What measure stored in shown meanwhile lies where the line's characters go (all but those
+  // still held, the last, which go there when they are let go): they are taken from the bytes.
+  const std::size_t taken = column - t.breaks.held.size();
+  t.shown_chars = std::min(t.shown.size(), saved.shown_chars + taken);
+  if (saved.shown_chars < t.shown.size() && taken != 0) {
+    t.pending = bytes;
+    t.pending_from = saved.shown_chars;
+    t.pending_to = t.shown_chars;
+  }
   for (const auto& [c, place, info] : t.lacking) on_lacking(c, place, info);
   t.lacking.clear();
   return column;

@@ -97,7 +97,8 @@ bool is_plain(std::string_view bytes) {
 void line_matches(const Exclusion& e, std::string_view line,
                   std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   spans.clear();
-  if (e.pattern && next_candidate(e, line, 0) != std::string_view::npos) {
+  // A bounded pattern's search is itself a search for its first byte.
+  if (e.pattern && (e.bounded || next_candidate(e, line, 0) != std::string_view::npos)) {
     find_matches(e, line, spans);
   }
 }

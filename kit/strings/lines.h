@@ -94,6 +94,36 @@ inline std::size_t utf8_length(char32_t c) {
   return std::size_t{1} + (c >= 0x80) + (c >= 0x800) + (c >= 0x10000);
 }
 
+// Where the first byte from `from` on lies that a match can begin with (npos: none): for a
+// bounded pattern, its opening character.
+inline std::size_t next_start(const Exclusion& e, std::string_view piece, std::size_t from) {
+  if (!e.bounded) return next_candidate(e, piece, from);
+  if (from >= piece.size()) return std::string_view::npos;
+  const void* at = std::memchr(piece.data() + from, e.open, piece.size() - from);
+  return at == nullptr ? std::string_view::npos
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - piece.data());
+}
+
+// The spans of a bounded pattern in the line at `pos` of the piece, its first opening character
+// at `candidate`, as find_matches finds them in a line of well-formed UTF-8 (only such a line
+// uses them), where [^C] takes every character but C; the candidate is left at the next opening
+// character after them. A tag is short: its closing character is looked for byte by byte.
+inline void bounded_spans(const Exclusion& e, std::string_view piece, std::size_t pos,
+                          std::size_t line_size, std::size_t& candidate,
+                          std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+  spans.clear();
+  const char* const from = piece.data() + pos;
+  const char* const line_end = from + line_size;
+  while (candidate < pos + line_size) {
+    const char* q = piece.data() + candidate + 1;
+    while (q != line_end && *q != e.close) ++q;
+    // No closing character: no match from here to the line's end.
+    if (q == line_end) return;
+    spans.emplace_back(candidate - pos, static_cast<std::size_t>(q + 1 - from));
+    candidate = next_start(e, piece, static_cast<std::size_t>(q + 1 - piece.data()));
+  }
+}
+
 // The characters of a plain line, as filter_put hands them on; how many there are.
 template <typename OnChar>
 std::uint64_t plain_chars(std::u32string_view chars, std::uint64_t line_no,
@@ -151,13 +181,15 @@ bool feed_lines(LineReader& r, std::string_view piece, OnChar&& on_char, OnPlain
     if (lf != nullptr && clean) {
       if (r.exclusion != nullptr && excludes(*r.exclusion)) {
         if (!candidate_found || candidate < pos) {
-          candidate = next_candidate(*r.exclusion, piece, pos);
+          candidate = lines_detail::next_start(*r.exclusion, piece, pos);
           candidate_found = true;
         }
-        if (candidate < pos + line.size()) {
-          line_matches(*r.exclusion, line, r.spans);
-        } else {
+        if (candidate >= pos + line.size()) {
           r.spans.clear();
+        } else if (r.exclusion->bounded) {
+          lines_detail::bounded_spans(*r.exclusion, piece, pos, line.size(), candidate, r.spans);
+        } else {
+          line_matches(*r.exclusion, line, r.spans);
         }
       } else {
         r.spans.clear();

@@ -4,23 +4,9 @@
 namespace kit {
 
 void append_utf8(std::string& out, char32_t c) {
-  const auto byte = [&](std::uint32_t v) { out.push_back(static_cast<char>(v)); };
-  const std::uint32_t v = c;
-  if (v < 0x80) {
-    byte(v);
-  } else if (v < 0x800) {
-    byte(0xC0 | v >> 6);
-    byte(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    byte(0xE0 | v >> 12);
-    byte(0x80 | (v >> 6 & 0x3F));
-    byte(0x80 | (v & 0x3F));
-  } else {
-    byte(0xF0 | v >> 18);
-    byte(0x80 | (v >> 12 & 0x3F));
-    byte(0x80 | (v >> 6 & 0x3F));
-    byte(0x80 | (v & 0x3F));
-  }
+  char bytes[4];
+  const std::size_t n = encode_utf8(c, bytes);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
 }
 
 bool decode_utf8(std::string_view text, std::vector<char32_t>& out) {

@@ -243,6 +243,46 @@ TEST(Exclude, NarrowedSearchFindsWhatPlainSearchFinds) {
   }
 }
 
+// A pattern of the form O[^C]*C is matched without the engine, and finds what the engine finds,
+// with any bytes between O and C (past ASCII, malformed, line feeds, NUL).
+TEST(Exclude, BoundedPatternsMatchAsTheEngine) {
+  const std::vector<std::pair<std::string, bool>> patterns = {
+      {"<[^>]*>", true},  {"\\{[^}]*\\}", true}, {"\"[^\"]*\"", true}, {"\\[[^\\]]*\\]", true},
+      {"%[^%]*%", true},  {"<[^\\>]*\\>", true}, {"<[^>]*>x", false},  {"<[^a]*>", false},
+      {"<[^>]+>", false}, {"(<[^>]*>)", false},  {"<[^>]*", false},    {"\\d[^>]*>", false},
+      {"<[^-]*-", false}, {".[^>]*>", false}};
+  static const std::vector<std::string> bits = {"a",        " ",
+                                                "<",        ">",
+                                                "<b>",      "{",
+                                                "}",        "\"",
+                                                "%",        "[",
+                                                "]",        "\\",
+                                                "-",        "\n",
+                                                "\r",       std::string(1, '\0'),
+                                                "\xD0\xB6", "\xE7\x9A\x84",
+                                                "\xFF",     "\x80",
+                                                "\xE7\x9A"};
+  std::mt19937 rng(4242);
+  std::vector<std::pair<std::size_t, std::size_t>> fast;
+  std::vector<std::pair<std::size_t, std::size_t>> engine;
+  for (const auto& [pattern, bounded] : patterns) {
+    kit::Exclusion e;
+    std::string error;
+    ASSERT_TRUE(kit::make_exclusion(pattern, e, error)) << error;
+    ASSERT_EQ(e.bounded, bounded) << pattern;
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      const std::size_t n = rng() % 20;
+      for (std::size_t i = 0; i < n; ++i) text += bits[rng() % bits.size()];
+      e.bounded = bounded;
+      kit::find_matches(e, text, fast);
+      e.bounded = false;
+      kit::find_matches(e, text, engine);
+      ASSERT_EQ(fast, engine) << pattern << " in " << testing::PrintToString(text);
+    }
+  }
+}
+
 // What a text reads as, character by character or line by line, cut in pieces at the given
 // places: "c@line:column" and an x where markup is excluded, then the result and the error.
 std::vector<std::string> read_text(const std::string& text, const std::string& pattern,
@@ -318,8 +358,9 @@ std::string random_text(std::mt19937& rng) {
 
 TEST(LineReader, ReadsAsTheCharacterReader) {
   std::mt19937 rng(21);
-  const std::vector<std::string> patterns = {
-      "", "<[^>]*>", "b", "\\{[0-9]\\}|<", "x*", "[\u0430-\u044f]+", "^a|b$", "\\ba", "(?i)z"};
+  const std::vector<std::string> patterns = {"",      "<[^>]*>",          "b",     "\\{[0-9]\\}|<",
+                                             "x*",    "[\u0430-\u044f]+", "^a|b$", "\\ba",
+                                             "(?i)z", "<[^<]*<"};
   for (int round = 0; round < 400; ++round) {
     std::string text = random_text(rng);
     const std::string& pattern = patterns[static_cast<std::size_t>(round) % patterns.size()];
@@ -399,6 +440,7 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
     if (!t.open) return;
     t.open = false;
     const kit::StringFit fit = kit::fit_end(t.fitter);
+    kit::settle_shown(t);
     std::string shown;
     for (std::size_t i = 0; i < t.shown_chars; ++i) shown += std::to_string(t.shown[i]) + ",";
     out.push_back(std::to_string(t.line) + ": " + std::to_string(fit.widest) + " px " +
@@ -457,10 +499,24 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
       {"<[^>]*>", {U"\\n", U"<br>"}, 0, true, true},
       {"", {U"ab", U"abc"}, -1, true, false},
       {"b+", {U"\u0416"}, 2, false, false},
-      {"", {U"ab"}, 0, true, false},
+      {"", {U"abc", U"ab"}, 0, true, false},
       {"(?i)z", {U"\\"}, -2, true, false},
       {"^a|b$", {U"Z"}, 1, true, true},
+      // A token cut by markup; tokens whose first characters stand inside other tokens.
+      {"b+", {U"ab"}, 1, true, false},
+      {"", {U"Z<b>x", U"<b"}, 1, true, false},
   };
+  // A fault right after a character of the same length measured before: an over-long 'a', a
+  // surrogate, a lone CR, a character cut by the line's end.
+  for (const std::string text :
+       {"a\xD0\x96\n\xD0\x96\xC1\xA1\n", "a\xE7\x9A\x84\n\xE7\x9A\x84\xE0\x81\xA1\n",
+        "\xE7\x9A\x84\n\xE7\x9A\x84\xED\xA0\x80\n", "a\ra\naa\rb\n", "\xD0\x96\n\xD0\x96\xD0\n",
+        "\xE7\x9A\x84\n\xE7\x9A\x84\xE7\x9A\n"}) {
+    for (const FitCase& f : cases) {
+      SCOPED_TRACE(testing::PrintToString(text));
+      ASSERT_EQ(fit_text(table, f, text, text.size(), true), fit_text(table, f, text, 0, false));
+    }
+  }
   std::mt19937 rng(2121);
   for (int round = 0; round < 600; ++round) {
     const FitCase& f = cases[static_cast<std::size_t>(round) % cases.size()];

@@ -26,7 +26,6 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
-  std::uint8_t* unpacked = nullptr;
   // A palette picture's entries as RGBA.
   std::uint8_t palette[256][4] = {};
   int palette_size = 0;
@@ -161,35 +160,32 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   return 1;
 }
 
-// A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
-// For 4 bits, the largest index of the row too, found on the way (else 0).
-std::uint8_t unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_t* out) {
-  const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
+// The largest palette index in a row as stored, packed below 8 bits. The 4-bit and 8-bit loops
+// take many bytes at a time: a sheet's rows are checked whole before anything else reads them.
+std::uint8_t largest_index(const std::uint8_t* row, std::uint32_t width, int depth) {
+  if (depth == 8) {
+    std::uint8_t top = 0;
+    for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
+    return top;
+  }
   if (depth == 4) {
     std::uint8_t high = 0, low = 0;
     for (std::size_t i = 0; i < width / 2; ++i) {
       high = std::max(high, row[i]);
       low = std::max(low, static_cast<std::uint8_t>(row[i] & 0x0F));
-      out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
-      out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
     }
-    if (width % 2 != 0) {
-      // The last byte's low bits are padding, not a pixel.
-      out[width - 1] = static_cast<std::uint8_t>(row[width / 2] >> 4);
-      high = std::max(high, row[width / 2]);
-    }
+    // An odd width's last byte holds one pixel; its low bits are padding.
+    if (width % 2 != 0) high = std::max(high, row[width / 2]);
     return std::max(static_cast<std::uint8_t>(high >> 4), low);
-  } else {
-    const auto per = static_cast<unsigned>(8 / depth);
-    const auto mask = static_cast<unsigned>((1 << depth) - 1);
-    for (std::size_t i = 0; i < bytes; ++i) {
-      for (unsigned k = 0; k < per; ++k) {
-        const unsigned shift = 8 - static_cast<unsigned>(depth) * (k + 1);
-        out[i * per + k] = static_cast<std::uint8_t>(row[i] >> shift & mask);
-      }
-    }
   }
-  return 0;
+  const auto per = static_cast<unsigned>(8 / depth);
+  const auto mask = static_cast<unsigned>((1 << depth) - 1);
+  unsigned top = 0;
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const unsigned shift = 8 - static_cast<unsigned>(depth) * (x % per + 1);
+    top = std::max(top, row[x / per] >> shift & mask);
+  }
+  return static_cast<std::uint8_t>(top);
 }
 
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
@@ -286,28 +282,16 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
   if (palette) {
     out.palette = c.palette;
     out.palette_size = c.palette_size;
+    out.palette_depth = depth;
   }
   if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
 
-  // A palette row unpacked to a byte a pixel here, by loops the compiler runs many pixels at a
-  // time (libpng's own goes a pixel at a time), then the indices the depth allows past the
-  // palette looked for by the row's largest.
-  if (palette && depth < 8) {
-    c.unpacked = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} + 8));
-    if (c.unpacked == nullptr) return PngReadError::no_memory;
-  }
+  // libpng's own check goes a pixel at a time; this one takes the row whole.
   const bool check = palette && c.palette_size < (1 << depth);
   auto checked = [&](const std::uint8_t* row) {
-    std::uint8_t top = 0;
-    if (palette && depth < 8) {
-      top = unpack(row, width, depth, c.unpacked);
-      row = c.unpacked;
+    if (check && largest_index(row, width, depth) >= c.palette_size) {
+      png_error(png, "a pixel's palette index is past the palette");
     }
-    if (!check) return row;
-    if (depth != 4) {
-      for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
-    }
-    if (top >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
     return row;
   };
   if (passes > 1) {
@@ -387,7 +371,6 @@ PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHand
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
-  std::free(c.unpacked);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

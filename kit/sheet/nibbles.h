@@ -1,0 +1,45 @@
+// Rows of 4-bit palette indices, two pixels a byte, the first in the top bits, as a sheet is
+// stored: the bulk steps of reading its cells straight from them. Bit masks here hold one bit a
+// pixel, the first pixel in the top bit of byte 0, as a glyph's bitmap rows do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+// The code a nibble at a time over n bytes: 0x1111... times the code.
+constexpr std::uint64_t nibble_repeat(unsigned code) {
+  return 0x1111111111111111ull * (code & 0xF);
+}
+
+// 16 bits, the first pixel on top, as 16 nibbles of a big-endian word: bit i to bit 4 i.
+constexpr std::uint64_t spread_bits(std::uint64_t bits) {
+  bits = (bits | bits << 24) & 0x000000FF000000FFull;
+  bits = (bits | bits << 12) & 0x000F000F000F000Full;
+  bits = (bits | bits << 6) & 0x0303030303030303ull;
+  return (bits | bits << 3) & 0x1111111111111111ull;
+}
+
+// The other way: bit 4 i of a word to bit i.
+constexpr std::uint64_t gather_bits(std::uint64_t nibbles) {
+  nibbles &= 0x1111111111111111ull;
+  nibbles = (nibbles | nibbles >> 3) & 0x0303030303030303ull;
+  nibbles = (nibbles | nibbles >> 6) & 0x000F000F000F000Full;
+  nibbles = (nibbles | nibbles >> 12) & 0x000000FF000000FFull;
+  return (nibbles | nibbles >> 24) & 0xFFFF;
+}
+
+// Where the 2n nibbles of row are `code`: 2n bits into mask, which has room for n / 4 + 2 bytes
+// (the bits past 2n are set or not).
+void nibbles_equal(const std::uint8_t* row, std::size_t n, unsigned code, std::uint8_t* mask);
+
+// A row checked against what it must be and its ink taken in one pass: with x = row ^ expect a
+// byte at a time, whether x & care is zero throughout, and bit `bit` (0 to 3) of each nibble of
+// x into ink as a mask of 2n bits (room for n / 4 + 2 bytes). expect and care are readable to n
+// rounded up to 8.
+[[nodiscard]] bool check_and_ink(const std::uint8_t* row, const std::uint8_t* expect,
+                                 const std::uint8_t* care, std::size_t n, unsigned bit,
+                                 std::uint8_t* ink);
+
+}  // namespace kit

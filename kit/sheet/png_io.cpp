@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "kit/sheet/nibbles.h"
+
 namespace kit {
 
 namespace {
@@ -19,6 +21,10 @@ namespace {
 struct PngContext {
   fon::ByteSink* sink = nullptr;
   fon::ByteSource* source = nullptr;
+  // Reading: what was read from the source ahead of libpng, which asks for each chunk's head,
+  // data and CRC apart. Plain memory, freed by the outer call.
+  std::uint8_t* ahead = nullptr;
+  std::size_t ahead_at = 0, ahead_end = 0;
   bool io_failed = false;
   char error[256] = {};
   // libpng names what is wrong with a header in a warning before its error says it is invalid.
@@ -63,14 +69,27 @@ void write_data(png_structp png, png_bytep data, std::size_t n) {
 
 void flush_data(png_structp) {}
 
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
+
 void read_data(png_structp png, png_bytep data, std::size_t n) {
   PngContext& c = *static_cast<PngContext*>(png_get_io_ptr(png));
-  const std::ptrdiff_t got = fon::read_fully(*c.source, data, n);
-  if (got < 0) {
-    c.io_failed = true;
-    png_error(png, "read failed");
+  while (n > 0) {
+    if (c.ahead_at == c.ahead_end) {
+      const std::ptrdiff_t got = c.source->read(c.source->ctx, c.ahead, kReadAhead);
+      if (got < 0) {
+        c.io_failed = true;
+        png_error(png, "read failed");
+      }
+      if (got == 0) png_error(png, "the file ends early");
+      c.ahead_at = 0;
+      c.ahead_end = static_cast<std::size_t>(got);
+    }
+    const std::size_t take = std::min(n, c.ahead_end - c.ahead_at);
+    std::memcpy(data, c.ahead + c.ahead_at, take);
+    c.ahead_at += take;
+    data += take;
+    n -= take;
   }
-  if (static_cast<std::size_t>(got) != n) png_error(png, "the file ends early");
 }
 
 // Inflates a zTXt's zlib stream into out, which grows with what comes out and never past
@@ -158,34 +177,6 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   }
   if (!ok) png_error(png, "out of memory");
   return 1;
-}
-
-// The largest palette index in a row as stored, packed below 8 bits. The 4-bit and 8-bit loops
-// take many bytes at a time: a sheet's rows are checked whole before anything else reads them.
-std::uint8_t largest_index(const std::uint8_t* row, std::uint32_t width, int depth) {
-  if (depth == 8) {
-    std::uint8_t top = 0;
-    for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
-    return top;
-  }
-  if (depth == 4) {
-    std::uint8_t high = 0, low = 0;
-    for (std::size_t i = 0; i < width / 2; ++i) {
-      high = std::max(high, row[i]);
-      low = std::max(low, static_cast<std::uint8_t>(row[i] & 0x0F));
-    }
-    // An odd width's last byte holds one pixel; its low bits are padding.
-    if (width % 2 != 0) high = std::max(high, row[width / 2]);
-    return std::max(static_cast<std::uint8_t>(high >> 4), low);
-  }
-  const auto per = static_cast<unsigned>(8 / depth);
-  const auto mask = static_cast<unsigned>((1 << depth) - 1);
-  unsigned top = 0;
-  for (std::uint32_t x = 0; x < width; ++x) {
-    const unsigned shift = 8 - static_cast<unsigned>(depth) * (x % per + 1);
-    top = std::max(top, row[x / per] >> shift & mask);
-  }
-  return static_cast<std::uint8_t>(top);
 }
 
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
@@ -288,8 +279,9 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
 
   // libpng's own check goes a pixel at a time; this one takes the row whole.
   const bool check = palette && c.palette_size < (1 << depth);
+  const NibblePath path = best_nibble_path();
   auto checked = [&](const std::uint8_t* row) {
-    if (check && largest_index(row, width, depth) >= c.palette_size) {
+    if (check && !indices_below(path, row, width, depth, c.palette_size)) {
       png_error(png, "a pixel's palette index is past the palette");
     }
     return row;
@@ -363,7 +355,8 @@ PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHand
   png_infop info = png_create_info_struct(png);
   PngReadError e = PngReadError::no_memory;
   PngInfo out;
-  if (info != nullptr) {
+  c.ahead = static_cast<std::uint8_t*>(std::malloc(kReadAhead));
+  if (info != nullptr && c.ahead != nullptr) {
     png_set_read_fn(png, &c, read_data);
     png_set_sig_bytes(png, 8);
     e = read_body(png, info, limits, handler, out);
@@ -371,6 +364,7 @@ PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHand
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
+  std::free(c.ahead);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

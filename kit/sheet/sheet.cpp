@@ -763,7 +763,8 @@ void unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_
 }
 
 void store_be(std::uint8_t* out, std::uint64_t v) {
-  for (int i = 7; i >= 0; --i, v >>= 8) out[i] = static_cast<std::uint8_t>(v);
+  if constexpr (std::endian::native == std::endian::little) v = byte_swap(v);
+  std::memcpy(out, &v, 8);
 }
 
 // The top row of a grid row of cells, as 4-bit indices: the widths from where the tint begins,
@@ -792,13 +793,14 @@ bool start_packed_row(SheetReader& reader, std::uint32_t grid_row, const std::ui
     const std::size_t x0 = first_x + c * (w + 1);
     const int width = std::countl_zero((bits_at(tint, x0) & cell) | ~cell);
     const std::uint64_t left = ~(~std::uint64_t{0} >> width);
+    SheetReader::PackedCell& to = reader.packed_cells[c];
     reader.widths[c] = width;
-    reader.lefts[c] = left;
+    to.left = left;
     or_bits_at(want_glyph, x0, left);
     or_bits_at(want_tint, x0, cell & ~left);
-    reader.row_bytes[c] = static_cast<std::uint32_t>(fon::row_size(width));
-    reader.offsets[c] = at;
-    at += std::size_t{reader.row_bytes[c]} * height;
+    to.row_bytes = static_cast<std::uint32_t>(fon::row_size(width));
+    to.offset = at;
+    at += std::size_t{to.row_bytes} * height;
   }
   if (at > static_cast<std::size_t>(fon::kMaxBlockSize)) return false;
   // Over the cells, a nibble a pixel: left of the width background, where only the bit that
@@ -821,7 +823,7 @@ bool start_packed_row(SheetReader& reader, std::uint32_t grid_row, const std::ui
   reader.block.len = at;
   for (std::uint32_t c = 0; c < p.columns; ++c) {
     reader.glyphs[first_glyph + c] = {reader.widths[c],
-                                      static_cast<std::int32_t>(reader.offsets[c])};
+                                      static_cast<std::int32_t>(reader.packed_cells[c].offset)};
   }
   reader.packed_at = start;
   reader.packed_row = grid_row;
@@ -837,10 +839,11 @@ void leave_packed_row(SheetReader& reader, std::uint32_t j) {
   const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
   std::memset(reader.cells.data(), 0, reader.cells.size());
   for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const SheetReader::PackedCell& from = reader.packed_cells[c];
     for (std::uint32_t r = 0; r < j; ++r) {
       std::memcpy(reader.cells.data() + c * cell_bytes + r * stride,
-                  reader.block.data() + reader.offsets[c] + std::size_t{r} * reader.row_bytes[c],
-                  reader.row_bytes[c]);
+                  reader.block.data() + from.offset + std::size_t{r} * from.row_bytes,
+                  from.row_bytes);
     }
   }
   reader.block.len = reader.packed_at;
@@ -863,17 +866,22 @@ bool packed_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* 
   } else if (reader.packed_row != at_y.grid_row) {
     return false;
   }
-  if (!check_and_ink(row + reader.packed_first, reader.expect.data(), reader.care.data(),
-                     reader.packed_bytes, reader.packed_bit, reader.ink.data())) {
+  if (!check_and_ink(reader.nibble_path, row + reader.packed_first, reader.expect.data(),
+                     reader.care.data(), reader.packed_bytes, reader.packed_bit,
+                     reader.ink.data())) {
     leave_packed_row(reader, j);
     return false;
   }
-  std::uint8_t* block = reader.block.data();
-  const std::uint32_t w = p.cell_width;
-  std::size_t x = l.grid_left + 1 - 2 * reader.packed_first;
-  for (std::uint32_t c = 0; c < p.columns; ++c, x += w + 1) {
-    const std::uint64_t bits = byte_swap(bits_at(reader.ink.data(), x) & reader.lefts[c]);
-    std::uint8_t* to = block + reader.offsets[c] + std::size_t{j} * reader.row_bytes[c];
+  // Held in locals: the stores below may alias anything the reader holds.
+  std::uint8_t* const block = reader.block.data();
+  const std::uint8_t* const ink = reader.ink.data();
+  const SheetReader::PackedCell* cell = reader.packed_cells.data();
+  const SheetReader::PackedCell* const end = cell + p.columns;
+  for (; cell != end; ++cell) {
+    std::uint64_t bits;
+    std::memcpy(&bits, ink + cell->ink_byte, 8);
+    bits = byte_swap(byte_swap(bits) << cell->ink_bit & cell->left);
+    std::uint8_t* to = block + cell->offset + std::size_t{j} * cell->row_bytes;
     std::uint64_t v;
     std::memcpy(&v, to, 8);
     v |= bits;
@@ -914,16 +922,25 @@ void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size
                   codes[kPaper] < 16 && codes[kBeyond] < 16 && std::has_single_bit(apart);
   if (!reader.packed) return;
   reader.packed_bit = static_cast<unsigned>(std::countr_zero(apart));
-  reader.packed_first = (l.grid_left + 1) / 2;
-  reader.packed_bytes = (grid_right(l) + 1) / 2 - reader.packed_first;
+  reader.nibble_path = best_nibble_path();
+  // The bytes over the cells, begun earlier where the row allows so that they come in whole
+  // steps of the widest kernel: the label column before them counts for nothing.
+  const std::size_t end = (grid_right(l) + 1) / 2;
+  const std::size_t first = (l.grid_left + 1) / 2;
+  const std::size_t whole = (end - first + 31) / 32 * 32;
+  reader.packed_first = whole <= end ? end - whole : first;
+  reader.packed_bytes = end - reader.packed_first;
   const std::size_t n = reader.packed_bytes;
-  reader.expect.assign(n + 32, 0);
-  reader.care.assign(n + 32, 0);
+  reader.expect.assign(n + 64, 0);
+  reader.care.assign(n + 64, 0);
   reader.ink.assign(n / 4 + 16, 0);
   reader.wants.assign(2 * reader.ink.size(), 0);
-  reader.lefts.assign(p.columns, 0);
-  reader.row_bytes.assign(p.columns, 0);
-  reader.offsets.assign(p.columns, 0);
+  reader.packed_cells.assign(p.columns, {});
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const std::size_t x0 = l.grid_left + 1 + c * (p.cell_width + 1) - 2 * reader.packed_first;
+    reader.packed_cells[c].ink_byte = static_cast<std::uint32_t>(x0 / 8);
+    reader.packed_cells[c].ink_bit = static_cast<std::uint32_t>(x0 % 8);
+  }
 }
 
 SheetError read_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* indices) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fonfile/fon.h"
+#include "kit/sheet/nibbles.h"
 #include "kit/sheet/sheet_layout.h"
 
 namespace kit {
@@ -77,16 +78,22 @@ struct SheetReader {
   // Rows of 4 bits read as they are stored (nibbles.h), a grid row of cells at a time: what each
   // row's bytes must be over the cells (expect, and the bits of it that count, care), each row's
   // ink, and where each cell's rows go in the block. Set up from the top row's widths.
-  bool packed = false;                    // the sheet's colours and layout allow it
+  bool packed = false;  // the sheet's colours and layout allow it
+  NibblePath nibble_path = NibblePath::plain;
   unsigned packed_bit = 0;                // the bit by which ink differs from background
   std::uint64_t packed_row = UINT64_MAX;  // the grid row being read this way
   std::size_t packed_first = 0;           // the first byte of a row over the cells
   std::size_t packed_bytes = 0;           // and how many
   std::size_t packed_at = 0;              // the grid row's first byte in the block
   std::vector<std::uint8_t> expect, care, ink, wants;
-  std::vector<std::uint64_t> lefts;      // each cell's pixels left of its width
-  std::vector<std::uint32_t> row_bytes;  // each cell's bytes a row, and its first in the block
-  std::vector<std::size_t> offsets;
+  struct PackedCell {
+    std::uint64_t left = 0;       // its pixels left of the glyph's width, from the top bit
+    std::size_t offset = 0;       // the glyph's first byte in the block
+    std::uint32_t row_bytes = 0;  // and its bytes a row
+    std::uint32_t ink_byte = 0;   // where its pixels begin in a row's ink: a byte and a bit
+    std::uint32_t ink_bit = 0;
+  };
+  std::vector<PackedCell> packed_cells;
   std::size_t band_hint = 0;  // the band of the last row looked up
   std::uint32_t last_rgba = 0;
   int last_class = -1;

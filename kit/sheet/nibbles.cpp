@@ -49,23 +49,20 @@ void store_mask16(std::uint8_t* mask, std::uint64_t bits) {
 
 #ifdef GLYPH_FAST_X86
 
-// Whether bytes [i, bytes) of the row are below `high` and their bits in `bottom` below `low`
-// (limits of 1 to 255), i advanced past them when there are enough to take a vector. The last
-// vector ends at the row's end, overlapping the one before, which changes nothing here.
+// Whether the row's bytes, at least a vector of them, are below `high` and their bits in
+// `bottom` below `low` (limits of 1 to 255). The last vector ends at the row's end, overlapping
+// the one before, which changes nothing here.
 bool below_sse2(const std::uint8_t* row, std::size_t bytes, std::uint8_t bottom_bits,
-                std::uint8_t high, std::uint8_t low, std::size_t& i) {
-  if (bytes - i < 16) return true;
+                std::uint8_t high, std::uint8_t low) {
   const __m128i bottom = _mm_set1_epi8(static_cast<char>(bottom_bits));
   __m128i h = _mm_setzero_si128();
   __m128i l = _mm_setzero_si128();
-  for (std::size_t at = i;; at += 16) {
-    if (at + 16 > bytes) at = bytes - 16;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+  for (std::size_t at = 0; at < bytes; at += 16) {
+    const __m128i v =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::min(at, bytes - 16)));
     h = _mm_max_epu8(h, v);
     l = _mm_max_epu8(l, _mm_and_si128(v, bottom));
-    if (at + 16 == bytes) break;
   }
-  i = bytes;
   // A value at or past its limit is the larger of the two.
   const __m128i hl = _mm_set1_epi8(static_cast<char>(high - 1));
   const __m128i ll = _mm_set1_epi8(static_cast<char>(low - 1));
@@ -75,19 +72,16 @@ bool below_sse2(const std::uint8_t* row, std::size_t bytes, std::uint8_t bottom_
 
 __attribute__((target("avx2"))) bool below_avx2(const std::uint8_t* row, std::size_t bytes,
                                                 std::uint8_t bottom_bits, std::uint8_t high,
-                                                std::uint8_t low, std::size_t& i) {
-  if (bytes - i < 32) return true;
+                                                std::uint8_t low) {
   const __m256i bottom = _mm256_set1_epi8(static_cast<char>(bottom_bits));
   __m256i h = _mm256_setzero_si256();
   __m256i l = _mm256_setzero_si256();
-  for (std::size_t at = i;; at += 32) {
-    if (at + 32 > bytes) at = bytes - 32;
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
+  for (std::size_t at = 0; at < bytes; at += 32) {
+    const __m256i v =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::min(at, bytes - 32)));
     h = _mm256_max_epu8(h, v);
     l = _mm256_max_epu8(l, _mm256_and_si256(v, bottom));
-    if (at + 32 == bytes) break;
   }
-  i = bytes;
   const __m256i hl = _mm256_set1_epi8(static_cast<char>(high - 1));
   const __m256i ll = _mm256_set1_epi8(static_cast<char>(low - 1));
   const __m256i over = _mm256_or_si256(_mm256_subs_epu8(h, hl), _mm256_subs_epu8(l, ll));
@@ -163,7 +157,7 @@ __attribute__((target("avx2"))) bool check_and_ink_avx2(const std::uint8_t* row,
     std::memcpy(ink + i / 4, &bits, 8);
   }
   const bool ok = _mm256_testz_si256(wrong, wrong) != 0;
-  return check_and_ink_sse2(row, expect, care, n, bit, ink, i) && ok;
+  return i == n ? ok : check_and_ink_sse2(row, expect, care, n, bit, ink, i) && ok;
 }
 
 #endif
@@ -195,27 +189,23 @@ bool indices_below(NibblePath path, const std::uint8_t* row, std::uint32_t width
     return top < static_cast<unsigned>(limit);
   }
   // Whole bytes: at 8 bits each below the limit; at 4 each byte below the limit in its top
-  // nibble, and its bottom nibble below the limit.
+  // nibble, and its bottom nibble below the limit. An odd width's last byte at 4 bits holds one
+  // pixel, its low bits padding.
   const std::size_t bytes = depth == 8 ? width : width / 2;
   const auto high = static_cast<std::uint8_t>(depth == 8 ? limit : limit << 4);
   const std::uint8_t bottom = depth == 8 ? 0x00 : 0x0F;
   const auto low = static_cast<std::uint8_t>(depth == 8 ? 1 : limit);
-  bool ok = true;
-  std::size_t i = 0;
+  if (depth == 4 && width % 2 != 0 && row[width / 2] >= high) return false;
 #ifdef GLYPH_FAST_X86
-  if (path == NibblePath::avx2) ok = below_avx2(row, bytes, bottom, high, low, i);
-  if (path != NibblePath::plain) ok = below_sse2(row, bytes, bottom, high, low, i) && ok;
+  if (path == NibblePath::avx2 && bytes >= 32) return below_avx2(row, bytes, bottom, high, low);
+  if (path != NibblePath::plain && bytes >= 16) return below_sse2(row, bytes, bottom, high, low);
 #else
   (void)path;
 #endif
-  std::uint8_t top = 0, bottoms = 0;
-  for (; i < bytes; ++i) {
-    top = std::max(top, row[i]);
-    bottoms = std::max(bottoms, static_cast<std::uint8_t>(row[i] & bottom));
+  for (std::size_t i = 0; i < bytes; ++i) {
+    if (row[i] >= high || (row[i] & bottom) >= low) return false;
   }
-  // An odd width's last byte at 4 bits holds one pixel; its low bits are padding.
-  if (depth == 4 && width % 2 != 0) top = std::max(top, row[width / 2]);
-  return ok && top < high && bottoms < low;
+  return true;
 }
 
 void nibbles_equal(const std::uint8_t* row, std::size_t n, unsigned code, std::uint8_t* mask) {

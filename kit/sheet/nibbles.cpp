@@ -57,12 +57,15 @@ bool below_sse2(const std::uint8_t* row, std::size_t bytes, std::uint8_t bottom_
   const __m128i bottom = _mm_set1_epi8(static_cast<char>(bottom_bits));
   __m128i h = _mm_setzero_si128();
   __m128i l = _mm_setzero_si128();
-  for (std::size_t at = 0; at < bytes; at += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::min(at, bytes - 16)));
+  // Whole vectors, then the last one ending at the row's end.
+  for (std::size_t at = 0; at + 16 < bytes; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
     h = _mm_max_epu8(h, v);
     l = _mm_max_epu8(l, _mm_and_si128(v, bottom));
   }
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bytes - 16));
+  h = _mm_max_epu8(h, v);
+  l = _mm_max_epu8(l, _mm_and_si128(v, bottom));
   // A value at or past its limit is the larger of the two.
   const __m128i hl = _mm_set1_epi8(static_cast<char>(high - 1));
   const __m128i ll = _mm_set1_epi8(static_cast<char>(low - 1));
@@ -76,12 +79,15 @@ __attribute__((target("avx2"))) bool below_avx2(const std::uint8_t* row, std::si
   const __m256i bottom = _mm256_set1_epi8(static_cast<char>(bottom_bits));
   __m256i h = _mm256_setzero_si256();
   __m256i l = _mm256_setzero_si256();
-  for (std::size_t at = 0; at < bytes; at += 32) {
-    const __m256i v =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + std::min(at, bytes - 32)));
+  // Whole vectors, then the last one ending at the row's end.
+  for (std::size_t at = 0; at + 32 < bytes; at += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
     h = _mm256_max_epu8(h, v);
     l = _mm256_max_epu8(l, _mm256_and_si256(v, bottom));
   }
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + bytes - 32));
+  h = _mm256_max_epu8(h, v);
+  l = _mm256_max_epu8(l, _mm256_and_si256(v, bottom));
   const __m256i hl = _mm256_set1_epi8(static_cast<char>(high - 1));
   const __m256i ll = _mm256_set1_epi8(static_cast<char>(low - 1));
   const __m256i over = _mm256_or_si256(_mm256_subs_epu8(h, hl), _mm256_subs_epu8(l, ll));

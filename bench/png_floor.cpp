@@ -4,10 +4,10 @@
 //   png_floor encode RAW OUT.png [BITS LEVEL]
 //                                        those indices encoded as to-png does: a 4-bit palette,
 //                                        no filter, zlib level 5 (or the bits and level given)
-//   png_floor decode SHEET.png           the sheet decoded as from-png asks libpng to, a row
-//                                        at a time: a palette picture's rows as stored (packed
-//                                        below 8 bits, libpng's index check off: from-png
-//                                        unpacks and checks them itself), others' as RGBA
+//   png_floor decode SHEET.png           the sheet decoded by libpng's usual reader, a row at
+//                                        a time, each copied out: a palette picture's rows as
+//                                        stored (packed below 8 bits, libpng's index check off:
+//                                        from-png checks them itself), others' as RGBA
 //   png_floor decode-bytes SHEET.png     a palette picture unpacked by libpng to a byte a
 //                                        pixel, with its index check, as from-png once asked
 //   png_floor decode-push SHEET.png      as decode, but the file fed to libpng's progressive

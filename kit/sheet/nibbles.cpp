@@ -31,6 +31,16 @@ std::uint64_t load_be(const std::uint8_t* p, std::size_t n) {
   return v;
 }
 
+std::uint64_t swap_bytes(std::uint64_t v) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(v);
+#else
+  std::uint64_t r = 0;
+  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
+  return r;
+#endif
+}
+
 std::uint64_t load_be8(const std::uint8_t* p) {
 #if defined(__GNUC__)
   if constexpr (std::endian::native == std::endian::little) {
@@ -180,7 +190,76 @@ bool check_and_ink_plain(const std::uint8_t* row, const std::uint8_t* expect,
   return bad == 0;
 }
 
+// Cells from `c` on, one at a time.
+void store_cell_rows_plain(const std::uint8_t* ink, const CellRows& cells, std::uint8_t* block,
+                           std::uint32_t j, std::size_t c) {
+  // Held in locals: the stores may alias anything, cells too.
+  const std::uint32_t* const ink_at = cells.ink_at;
+  const std::uint64_t* const lefts = cells.lefts;
+  const std::uint64_t* const offsets = cells.offsets;
+  const std::uint32_t* const row_bytes = cells.row_bytes;
+  const std::size_t count = cells.count;
+  for (; c < count; ++c) {
+    const std::uint32_t at = ink_at[c];
+    const std::uint64_t bits = load_be8(ink + at / 8) << (at % 8) & lefts[c];
+    std::uint8_t* to = block + offsets[c] + std::size_t{j} * row_bytes[c];
+    std::uint64_t was;
+    std::memcpy(&was, to, 8);
+    was |= std::endian::native == std::endian::little ? swap_bytes(bits) : bits;
+    std::memcpy(to, &was, 8);
+  }
+}
+
+#ifdef GLYPH_FAST_X86
+
+// Four cells at a time: their ink gathered, shifted and cut in one vector each step, then each
+// stored. Little-endian, as every x86-64 is.
+__attribute__((target("avx2"))) void store_cell_rows_avx2(const std::uint8_t* ink,
+                                                          const CellRows& cells,
+                                                          std::uint8_t* block, std::uint32_t j) {
+  const __m256i swap = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                                        5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m128i seven = _mm_set1_epi32(7);
+  const std::uint32_t* const ink_at = cells.ink_at;
+  const std::uint64_t* const lefts = cells.lefts;
+  const std::uint64_t* const offsets = cells.offsets;
+  const std::uint32_t* const row_bytes = cells.row_bytes;
+  const std::size_t count = cells.count;
+  std::size_t c = 0;
+  for (; c + 4 <= count; c += 4) {
+    const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink_at + c));
+    __m256i v =
+        _mm256_i32gather_epi64(reinterpret_cast<const long long*>(ink), _mm_srli_epi32(at, 3), 1);
+    v = _mm256_shuffle_epi8(v, swap);
+    v = _mm256_sllv_epi64(v, _mm256_cvtepu32_epi64(_mm_and_si128(at, seven)));
+    v = _mm256_and_si256(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lefts + c)));
+    v = _mm256_shuffle_epi8(v, swap);
+    alignas(32) std::uint64_t bits[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bits), v);
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint8_t* to = block + offsets[c + k] + std::size_t{j} * row_bytes[c + k];
+      std::uint64_t was;
+      std::memcpy(&was, to, 8);
+      was |= bits[k];
+      std::memcpy(to, &was, 8);
+    }
+  }
+  store_cell_rows_plain(ink, cells, block, j, c);
+}
+
+#endif
+
 }  // namespace
+
+void store_cell_rows(NibblePath path, const std::uint8_t* ink, const CellRows& cells,
+                     std::uint8_t* block, std::uint32_t j) {
+#ifdef GLYPH_FAST_X86
+  if (path == NibblePath::avx2) return store_cell_rows_avx2(ink, cells, block, j);
+#else
+  (void)path;
+#endif
+  store_cell_rows_plain(ink, cells, block, j, 0);
+}
 
 bool indices_below(NibblePath path, const std::uint8_t* row, std::uint32_t width, int depth,
                    int limit) {

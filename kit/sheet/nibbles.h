@@ -53,4 +53,21 @@ void nibbles_equal(const std::uint8_t* row, std::size_t n, unsigned code, std::u
                                  const std::uint8_t* expect, const std::uint8_t* care,
                                  std::size_t n, unsigned bit, std::uint8_t* ink);
 
+// Where each cell's row goes: for cell c, the bit of a row's ink its pixels begin at, its pixels
+// left of the glyph's width (from the top bit), its glyph's first byte in the block and the
+// glyph's bytes a row.
+struct CellRows {
+  const std::uint32_t* ink_at = nullptr;
+  const std::uint64_t* lefts = nullptr;
+  const std::uint64_t* offsets = nullptr;
+  const std::uint32_t* row_bytes = nullptr;
+  std::size_t count = 0;
+};
+
+// Row j of every cell taken from a row's ink (readable 8 bytes past each cell's first byte) and
+// ORed into its glyph as eight bytes, the first pixel in the top bit of the first: the block is
+// zero where a row is stored, and the bytes past the row's stay zero or are a row still to come.
+void store_cell_rows(NibblePath path, const std::uint8_t* ink, const CellRows& cells,
+                     std::uint8_t* block, std::uint32_t j);
+
 }  // namespace kit

@@ -793,14 +793,13 @@ bool start_packed_row(SheetReader& reader, std::uint32_t grid_row, const std::ui
     const std::size_t x0 = first_x + c * (w + 1);
     const int width = std::countl_zero((bits_at(tint, x0) & cell) | ~cell);
     const std::uint64_t left = ~(~std::uint64_t{0} >> width);
-    SheetReader::PackedCell& to = reader.packed_cells[c];
     reader.widths[c] = width;
-    to.left = left;
+    reader.cell_lefts[c] = left;
     or_bits_at(want_glyph, x0, left);
     or_bits_at(want_tint, x0, cell & ~left);
-    to.row_bytes = static_cast<std::uint32_t>(fon::row_size(width));
-    to.offset = at;
-    at += std::size_t{to.row_bytes} * height;
+    reader.cell_row_bytes[c] = static_cast<std::uint32_t>(fon::row_size(width));
+    reader.cell_offsets[c] = at;
+    at += std::size_t{reader.cell_row_bytes[c]} * height;
   }
   if (at > static_cast<std::size_t>(fon::kMaxBlockSize)) return false;
   // Over the cells, a nibble a pixel: left of the width background, where only the bit that
@@ -823,7 +822,7 @@ bool start_packed_row(SheetReader& reader, std::uint32_t grid_row, const std::ui
   reader.block.len = at;
   for (std::uint32_t c = 0; c < p.columns; ++c) {
     reader.glyphs[first_glyph + c] = {reader.widths[c],
-                                      static_cast<std::int32_t>(reader.packed_cells[c].offset)};
+                                      static_cast<std::int32_t>(reader.cell_offsets[c])};
   }
   reader.packed_at = start;
   reader.packed_row = grid_row;
@@ -839,11 +838,11 @@ void leave_packed_row(SheetReader& reader, std::uint32_t j) {
   const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
   std::memset(reader.cells.data(), 0, reader.cells.size());
   for (std::uint32_t c = 0; c < p.columns; ++c) {
-    const SheetReader::PackedCell& from = reader.packed_cells[c];
+    const std::uint32_t row_bytes = reader.cell_row_bytes[c];
     for (std::uint32_t r = 0; r < j; ++r) {
       std::memcpy(reader.cells.data() + c * cell_bytes + r * stride,
-                  reader.block.data() + from.offset + std::size_t{r} * from.row_bytes,
-                  from.row_bytes);
+                  reader.block.data() + reader.cell_offsets[c] + std::size_t{r} * row_bytes,
+                  row_bytes);
     }
   }
   reader.block.len = reader.packed_at;
@@ -872,21 +871,10 @@ bool packed_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* 
     leave_packed_row(reader, j);
     return false;
   }
-  // Held in locals: the stores below may alias anything the reader holds.
-  std::uint8_t* const block = reader.block.data();
-  const std::uint8_t* const ink = reader.ink.data();
-  const SheetReader::PackedCell* cell = reader.packed_cells.data();
-  const SheetReader::PackedCell* const end = cell + p.columns;
-  for (; cell != end; ++cell) {
-    std::uint64_t bits;
-    std::memcpy(&bits, ink + cell->ink_byte, 8);
-    bits = byte_swap(byte_swap(bits) << cell->ink_bit & cell->left);
-    std::uint8_t* to = block + cell->offset + std::size_t{j} * cell->row_bytes;
-    std::uint64_t v;
-    std::memcpy(&v, to, 8);
-    v |= bits;
-    std::memcpy(to, &v, 8);
-  }
+  store_cell_rows(reader.nibble_path, reader.ink.data(),
+                  {reader.cell_ink_at.data(), reader.cell_lefts.data(), reader.cell_offsets.data(),
+                   reader.cell_row_bytes.data(), p.columns},
+                  reader.block.data(), j);
   if (j + 1 == static_cast<std::uint32_t>(p.height)) reader.packed_row = UINT64_MAX;
   error = {};
   return true;
@@ -935,11 +923,13 @@ void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size
   reader.care.assign(n + 64, 0);
   reader.ink.assign(n / 4 + 16, 0);
   reader.wants.assign(2 * reader.ink.size(), 0);
-  reader.packed_cells.assign(p.columns, {});
+  reader.cell_ink_at.assign(p.columns, 0);
+  reader.cell_lefts.assign(p.columns, 0);
+  reader.cell_offsets.assign(p.columns, 0);
+  reader.cell_row_bytes.assign(p.columns, 0);
   for (std::uint32_t c = 0; c < p.columns; ++c) {
-    const std::size_t x0 = l.grid_left + 1 + c * (p.cell_width + 1) - 2 * reader.packed_first;
-    reader.packed_cells[c].ink_byte = static_cast<std::uint32_t>(x0 / 8);
-    reader.packed_cells[c].ink_bit = static_cast<std::uint32_t>(x0 % 8);
+    reader.cell_ink_at[c] = static_cast<std::uint32_t>(l.grid_left + 1 + c * (p.cell_width + 1) -
+                                                       2 * reader.packed_first);
   }
 }
 

@@ -86,14 +86,12 @@ struct SheetReader {
   std::size_t packed_bytes = 0;           // and how many
   std::size_t packed_at = 0;              // the grid row's first byte in the block
   std::vector<std::uint8_t> expect, care, ink, wants;
-  struct PackedCell {
-    std::uint64_t left = 0;       // its pixels left of the glyph's width, from the top bit
-    std::size_t offset = 0;       // the glyph's first byte in the block
-    std::uint32_t row_bytes = 0;  // and its bytes a row
-    std::uint32_t ink_byte = 0;   // where its pixels begin in a row's ink: a byte and a bit
-    std::uint32_t ink_bit = 0;
-  };
-  std::vector<PackedCell> packed_cells;
+  // Each cell's: where its pixels begin in a row's ink (the bit), its pixels left of the glyph's
+  // width (from the top bit), its glyph's first byte in the block, and the glyph's bytes a row.
+  std::vector<std::uint32_t> cell_ink_at;
+  std::vector<std::uint64_t> cell_lefts;
+  std::vector<std::uint64_t> cell_offsets;
+  std::vector<std::uint32_t> cell_row_bytes;
   std::size_t band_hint = 0;  // the band of the last row looked up
   std::uint32_t last_rgba = 0;
   int last_class = -1;

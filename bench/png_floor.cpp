@@ -4,12 +4,15 @@
 //   png_floor encode RAW OUT.png [BITS LEVEL]
 //                                        those indices encoded as to-png does: a 4-bit palette,
 //                                        no filter, zlib level 5 (or the bits and level given)
-//   png_floor decode SHEET.png           the sheet decoded as from-png asks libpng to, a row
-//                                        at a time: a palette picture's rows as stored (packed
-//                                        below 8 bits, libpng's index check off: from-png
-//                                        unpacks and checks them itself), others' as RGBA
+//   png_floor decode SHEET.png           the sheet decoded by libpng's usual reader, a row at
+//                                        a time, each copied out: a palette picture's rows as
+//                                        stored (packed below 8 bits, libpng's index check off:
+//                                        from-png checks them itself), others' as RGBA
 //   png_floor decode-bytes SHEET.png     a palette picture unpacked by libpng to a byte a
 //                                        pixel, with its index check, as from-png once asked
+//   png_floor decode-push SHEET.png      as decode, but the file fed to libpng's progressive
+//                                        reader 64 KiB at a time, each row left where libpng
+//                                        decodes it, as from-png reads a sheet now
 #include <png.h>
 
 #include <cstdio>
@@ -136,6 +139,45 @@ bool decode(const char* path, bool bytes) {
   return true;
 }
 
+void on_push_info(png_structp png, png_infop info) {
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+    png_set_check_for_invalid_index(png, 0);
+  } else {
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+}
+
+void on_push_row(png_structp, png_bytep, png_uint_32, int) {}
+
+void on_push_end(png_structp png, png_infop) {
+  *static_cast<bool*>(png_get_progressive_ptr(png)) = true;
+}
+
+bool decode_push(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, 1u << 24, 1u << 24);
+  bool ended = false;
+  png_set_progressive_read_fn(png, &ended, on_push_info, on_push_row, on_push_end);
+  static png_byte piece[64 << 10];
+  while (!ended) {
+    const std::size_t n = std::fread(piece, 1, sizeof piece, f);
+    if (n == 0) return false;
+    png_process_data(png, info, piece, n);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,8 +194,9 @@ int main(int argc, char** argv) {
   }
   if (step == "decode" && argc == 3) return decode(argv[2], false) ? 0 : 2;
   if (step == "decode-bytes" && argc == 3) return decode(argv[2], true) ? 0 : 2;
+  if (step == "decode-push" && argc == 3) return decode_push(argv[2]) ? 0 : 2;
   std::fprintf(stderr,
                "usage: png_floor raw SHEET.png RAW | encode RAW OUT.png [BITS LEVEL] | "
-               "decode SHEET.png | decode-bytes SHEET.png\n");
+               "decode SHEET.png | decode-bytes SHEET.png | decode-push SHEET.png\n");
   return 1;
 }

@@ -5,10 +5,13 @@ Run through bench/run.sh, which builds glyphkit and bench/png_floor first. On fo
 (65,536 glyphs, height 16) at scale 1: checks that the sheet reads back byte for byte, then runs
 to-png against png_floor encoding the sheet's own palette indices (read unpacked from a file)
 with the same settings (4 bits a pixel, zlib level 5), and from-png against png_floor decoding
-the sheet as from-png asks libpng to (the rows as stored, packed, which from-png unpacks and
-checks itself) and as it once asked (unpacked by libpng to a byte a pixel), each pair in turn
-(A B A B ...), and gives the median wall times and the median of the per-pair ratios. Peak
-memory is compared with the picture's unpacked size, one byte a pixel, plus 16 MiB. Then the
+the sheet with libpng's usual reader, a row at a time, the rows as stored (packed, with libpng's
+own index check off, since from-png checks the indices itself), then the same fed to libpng's
+progressive reader with each row left where libpng decodes it (as from-png reads it), and
+unpacked by libpng to a byte a pixel (as from-png once asked), each pair in turn (A B A B ...),
+held to the processors bench/bench.py holds its runs to (--no-pin: not), and gives the median
+wall times and the median of the per-pair ratios. Peak memory is compared with the picture's
+unpacked size, one byte a pixel, plus 16 MiB. Then the
 sheet's size against the same indices at 8 bits and level 6 (how to-png wrote sheets before),
 and with --optipng against optipng -o7's (minutes of work; Debian's optipng).
 """
@@ -24,7 +27,8 @@ import bench  # noqa: E402
 import make_fonts  # noqa: E402
 
 MIB = 1024 * 1024
-TARGET_RATIO = {"to-png": 1.5, "from-png": 1.15, "from-png, libpng unpacking": 1.15}
+TARGET_RATIO = {"to-png": 1.5, "from-png": 1.15, "from-png, libpng's progressive reader": 1.15,
+                "from-png, libpng unpacking": 1.15}
 TARGET_RSS_SLACK = 16 * MIB
 
 
@@ -35,7 +39,11 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--optipng", action="store_true",
                     help="also time optipng -o7 on the sheet once and give its size")
+    ap.add_argument("--no-pin", action="store_true",
+                    help="leave the runs to the scheduler instead of holding them to processors")
     args = ap.parse_args()
+    # As bench/bench.py: each pair on the same processor, not moved halfway through a run.
+    bench.pin_runs(not args.no_pin)
 
     kit = os.path.join(args.bin, "kit", "glyphkit")
     floor = os.path.join(args.bin, "bench", "png_floor")
@@ -63,6 +71,8 @@ def main():
         for step, argv, base in (
                 ("to-png", [kit, "to-png", fon, png], [floor, "encode", raw, floor_png]),
                 ("from-png", [kit, "from-png", png, back], [floor, "decode", png]),
+                ("from-png, libpng's progressive reader", [kit, "from-png", png, back],
+                 [floor, "decode-push", png]),
                 ("from-png, libpng unpacking", [kit, "from-png", png, back],
                  [floor, "decode-bytes", png])):
             r = bench.compare(argv, base, args.runs, 1)
@@ -82,7 +92,7 @@ def main():
 
     print(f"a-16px at scale 1: a {width} x {height} sheet, {unpacked / MIB:.1f} MiB unpacked; "
           f"{args.runs} runs each after a warm-up; floor: libpng alone, 4-bit palette at zlib "
-          "level 5 / the rows as stored / unpacked by libpng")
+          "level 5 / the rows as stored / the same, read progressively / unpacked by libpng")
     print()
     print("| step | glyphkit | libpng alone | ratio | peak RSS | target RSS |")
     print("|---|--:|--:|--:|--:|--:|")

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "kit/sheet/nibbles.h"
+
 namespace kit {
 
 namespace {
@@ -19,6 +21,10 @@ namespace {
 struct PngContext {
   fon::ByteSink* sink = nullptr;
   fon::ByteSource* source = nullptr;
+  // Reading: the piece of the file read last, fed to libpng. Plain memory, freed by the outer
+  // call.
+  std::uint8_t* ahead = nullptr;
+  std::uint8_t signature[8] = {};
   bool io_failed = false;
   char error[256] = {};
   // libpng names what is wrong with a header in a warning before its error says it is invalid.
@@ -26,7 +32,6 @@ struct PngContext {
   // Row buffers, plain memory so a jump out of libpng cannot leak them: freed by the outer call.
   std::uint8_t* image = nullptr;
   png_bytep* rows = nullptr;
-  std::uint8_t* unpacked = nullptr;
   // A palette picture's entries as RGBA.
   std::uint8_t palette[256][4] = {};
   int palette_size = 0;
@@ -36,6 +41,16 @@ struct PngContext {
   // Reading: a warning is a doubt about the file, so it fails the reading; only the ones libpng
   // gives before its error about a bad header are kept, to say what is wrong with it.
   bool reading = false;
+  PngReadHandler handler;
+  PngInfo* out = nullptr;
+  // The picture as the header gives it, and how its rows are checked.
+  std::uint32_t width = 0, height = 0;
+  int depth = 8;
+  int passes = 1;
+  bool check = false;
+  NibblePath path = NibblePath::plain;
+  bool ended = false;                      // libpng has read the end of the picture
+  PngReadError stop = PngReadError::none;  // why the reading jumped out, when not an error
 };
 
 PngContext& context(png_structp png) {
@@ -44,6 +59,11 @@ PngContext& context(png_structp png) {
 
 void on_error(png_structp png, png_const_charp message) {
   PngContext& c = context(png);
+  // libpng names the chunk before some messages that already begin with it ("IDAT: IDAT: ...").
+  if (std::strlen(message) > 12 && std::memcmp(message, message + 6, 6) == 0 &&
+      std::memcmp(message + 4, ": ", 2) == 0) {
+    message += 6;
+  }
   std::strncpy(c.error, message, sizeof c.error - 1);
   png_longjmp(png, 1);
 }
@@ -64,15 +84,8 @@ void write_data(png_structp png, png_bytep data, std::size_t n) {
 
 void flush_data(png_structp) {}
 
-void read_data(png_structp png, png_bytep data, std::size_t n) {
-  PngContext& c = *static_cast<PngContext*>(png_get_io_ptr(png));
-  const std::ptrdiff_t got = fon::read_fully(*c.source, data, n);
-  if (got < 0) {
-    c.io_failed = true;
-    png_error(png, "read failed");
-  }
-  if (static_cast<std::size_t>(got) != n) png_error(png, "the file ends early");
-}
+// The file is fed to libpng this much at a time.
+constexpr std::size_t kReadAhead = std::size_t{64} << 10;
 
 // Inflates a zTXt's zlib stream into out, which grows with what comes out and never past
 // `room` bytes: a small chunk cannot ask for more than its stream really holds.
@@ -161,37 +174,6 @@ int on_chunk(png_structp png, png_unknown_chunkp chunk) {
   return 1;
 }
 
-// A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
-// For 4 bits, the largest index of the row too, found on the way (else 0).
-std::uint8_t unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_t* out) {
-  const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
-  if (depth == 4) {
-    std::uint8_t high = 0, low = 0;
-    for (std::size_t i = 0; i < width / 2; ++i) {
-      high = std::max(high, row[i]);
-      low = std::max(low, static_cast<std::uint8_t>(row[i] & 0x0F));
-      out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
-      out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
-    }
-    if (width % 2 != 0) {
-      // The last byte's low bits are padding, not a pixel.
-      out[width - 1] = static_cast<std::uint8_t>(row[width / 2] >> 4);
-      high = std::max(high, row[width / 2]);
-    }
-    return std::max(static_cast<std::uint8_t>(high >> 4), low);
-  } else {
-    const auto per = static_cast<unsigned>(8 / depth);
-    const auto mask = static_cast<unsigned>((1 << depth) - 1);
-    for (std::size_t i = 0; i < bytes; ++i) {
-      for (unsigned k = 0; k < per; ++k) {
-        const unsigned shift = 8 - static_cast<unsigned>(depth) * (k + 1);
-        out[i * per + k] = static_cast<std::uint8_t>(row[i] >> shift & mask);
-      }
-    }
-  }
-  return 0;
-}
-
 bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height,
                 std::span<const Rgb> palette, const png_text* texts, int text_count,
                 PngRowSource rows, PngPacking packing) {
@@ -215,31 +197,28 @@ bool write_body(png_structp png, png_infop info, std::uint32_t width, std::uint3
   return true;
 }
 
-// Reads the header, sets the transformations that give RGBA8, and reads the rows.
-PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
-                       PngReadHandler handler, PngInfo& out) {
-  PngContext& c = context(png);
-  if (setjmp(png_jmpbuf(png))) return PngReadError::bad_png;
-  png_set_user_limits(png, limits.max_width, limits.max_height);
-  png_set_chunk_cache_max(png, limits.max_chunks);
-  png_set_chunk_malloc_max(png, limits.max_chunk_bytes);
-  // A damaged chunk, ancillary or not, and a palette index past the palette fail the reading.
-  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-  png_set_benign_errors(png, 0);
-  // Palette indices are checked as the rows come out (below), each row whole.
-  png_set_check_for_invalid_index(png, 0);
-  // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
-  // unread, so none of them can ask for memory.
-  static const png_byte kSkipped[] =
-      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
-      "sTER\0tIME";
-  static const png_byte kTexts[] = "tEXt\0zTXt";
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 16);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kTexts, 2);
-  png_set_read_user_chunk_fn(png, &c, on_chunk);
-  png_read_info(png, info);
+// A jump out of libpng that is not an error: a handler stopped the reading, or asked for
+// memory it may not have; PngContext::stop says which.
+constexpr int kStopped = 2;
 
+[[noreturn]] void stop(png_structp png, PngReadError why) {
+  context(png).stop = why;
+  png_longjmp(png, kStopped);
+}
+
+// A palette row's indices checked: libpng's own check goes a pixel at a time, this one takes the
+// row whole.
+const std::uint8_t* checked(png_structp png, const PngContext& c, const std::uint8_t* row) {
+  if (c.check && !indices_below(c.path, row, c.width, c.depth, c.palette_size)) {
+    png_error(png, "a pixel's palette index is past the palette");
+  }
+  return row;
+}
+
+// The header and the text before the image are read: the transformations that give RGBA8 set,
+// the handler told.
+void on_info_read(png_structp png, png_infop info) {
+  PngContext& c = context(png);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
@@ -269,7 +248,7 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
       png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
   }
-  const int passes = png_set_interlace_handling(png);
+  c.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   // A palette picture's rows as stored, packed when of fewer than 8 bits a pixel.
   const std::size_t row_bytes = palette
@@ -277,59 +256,101 @@ PngReadError read_body(png_structp png, png_infop info, const PngLimits& limits,
                                     : std::size_t{width} * 4;
   if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "unexpected row size");
 
+  PngInfo& out = *c.out;
   out.texts = c.texts;
   out.width = width;
   out.height = height;
-  out.interlaced = passes > 1;
+  out.interlaced = c.passes > 1;
   out.grey = (colour & PNG_COLOR_MASK_COLOR) == 0;
   out.grey_depth = depth;
   if (palette) {
     out.palette = c.palette;
     out.palette_size = c.palette_size;
+    out.palette_depth = depth;
   }
-  if (!handler.on_info(handler.ctx, out)) return PngReadError::stopped;
-
-  // A palette row unpacked to a byte a pixel here, by loops the compiler runs many pixels at a
-  // time (libpng's own goes a pixel at a time), then the indices the depth allows past the
-  // palette looked for by the row's largest.
-  if (palette && depth < 8) {
-    c.unpacked = static_cast<std::uint8_t*>(std::malloc(std::size_t{width} + 8));
-    if (c.unpacked == nullptr) return PngReadError::no_memory;
-  }
-  const bool check = palette && c.palette_size < (1 << depth);
-  auto checked = [&](const std::uint8_t* row) {
-    std::uint8_t top = 0;
-    if (palette && depth < 8) {
-      top = unpack(row, width, depth, c.unpacked);
-      row = c.unpacked;
-    }
-    if (!check) return row;
-    if (depth != 4) {
-      for (std::uint32_t x = 0; x < width; ++x) top = std::max(top, row[x]);
-    }
-    if (top >= c.palette_size) png_error(png, "a pixel's palette index is past the palette");
-    return row;
-  };
-  if (passes > 1) {
+  if (!c.handler.on_info(c.handler.ctx, out)) stop(png, PngReadError::stopped);
+  c.width = width;
+  c.height = height;
+  c.depth = depth;
+  c.check = palette && c.palette_size < (1 << depth);
+  c.path = best_nibble_path();
+  if (c.passes > 1) {
     // The passes fill the whole picture before any row is complete.
-    if (height > limits.max_image_bytes / (std::size_t{width} * 4)) return PngReadError::no_memory;
-    c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes * height));
-    c.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (c.image == nullptr || c.rows == nullptr) return PngReadError::no_memory;
-    for (std::uint32_t y = 0; y < height; ++y) c.rows[y] = c.image + row_bytes * y;
-    png_read_image(png, c.rows);
-    for (std::uint32_t y = 0; y < height; ++y) {
-      if (!handler.on_row(handler.ctx, y, checked(c.rows[y]))) return PngReadError::stopped;
+    if (height > c.limits->max_image_bytes / (std::size_t{width} * 4)) {
+      stop(png, PngReadError::no_memory);
     }
-  } else {
-    c.image = static_cast<std::uint8_t*>(std::malloc(row_bytes));
-    if (c.image == nullptr) return PngReadError::no_memory;
-    for (std::uint32_t y = 0; y < height; ++y) {
-      png_read_row(png, c.image, nullptr);
-      if (!handler.on_row(handler.ctx, y, checked(c.image))) return PngReadError::stopped;
+    c.image = static_cast<std::uint8_t*>(std::calloc(height, row_bytes));
+    c.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (c.image == nullptr || c.rows == nullptr) stop(png, PngReadError::no_memory);
+    for (std::uint32_t y = 0; y < height; ++y) c.rows[y] = c.image + row_bytes * y;
+  }
+}
+
+// A row decoded: handed over where libpng holds it, or, interlaced, merged into the picture.
+void on_row_read(png_structp png, png_bytep row, png_uint_32 y, int) {
+  PngContext& c = context(png);
+  if (c.passes > 1) {
+    if (row != nullptr && y < c.height) png_progressive_combine_row(png, c.rows[y], row);
+    return;
+  }
+  if (!c.handler.on_row(c.handler.ctx, y, checked(png, c, row))) {
+    stop(png, PngReadError::stopped);
+  }
+}
+
+void on_end_read(png_structp png, png_infop) {
+  context(png).ended = true;
+}
+
+// Feeds the file to libpng as it is read, which calls back with the header and each row as they
+// are decoded: the rows are read where libpng holds them, not copied out first.
+PngReadError read_body(png_structp png, png_infop info, PngContext& c) {
+  switch (setjmp(png_jmpbuf(png))) {
+    case 0:
+      break;
+    case kStopped:
+      return c.stop;
+    default:
+      return PngReadError::bad_png;
+  }
+  const PngLimits& limits = *c.limits;
+  png_set_user_limits(png, limits.max_width, limits.max_height);
+  png_set_chunk_cache_max(png, limits.max_chunks);
+  png_set_chunk_malloc_max(png, limits.max_chunk_bytes);
+  // A damaged chunk, ancillary or not, and a palette index past the palette fail the reading.
+  png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+  png_set_benign_errors(png, 0);
+  // Palette indices are checked as the rows come out (checked above), each row whole.
+  png_set_check_for_invalid_index(png, 0);
+  // Ancillary chunks other than text and transparency change nothing a sheet shows: skipped
+  // unread, so none of them can ask for memory.
+  static const png_byte kSkipped[] =
+      "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+      "sTER\0tIME";
+  static const png_byte kTexts[] = "tEXt\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 16);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kTexts, 2);
+  png_set_read_user_chunk_fn(png, &c, on_chunk);
+  png_set_progressive_read_fn(png, &c, on_info_read, on_row_read, on_end_read);
+  // The signature, read already to tell a PNG file from others.
+  png_process_data(png, info, c.signature, sizeof c.signature);
+  while (!c.ended) {
+    const std::ptrdiff_t got = c.source->read(c.source->ctx, c.ahead, kReadAhead);
+    if (got < 0) {
+      c.io_failed = true;
+      png_error(png, "read failed");
+    }
+    if (got == 0) png_error(png, "the file ends early");
+    png_process_data(png, info, c.ahead, static_cast<std::size_t>(got));
+  }
+  if (c.passes > 1) {
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      if (!c.handler.on_row(c.handler.ctx, y, checked(png, c, c.rows[y]))) {
+        return PngReadError::stopped;
+      }
     }
   }
-  png_read_end(png, nullptr);
   return PngReadError::none;
 }
 
@@ -379,15 +400,15 @@ PngReadError read_png(fon::ByteSource& src, const PngLimits& limits, PngReadHand
   png_infop info = png_create_info_struct(png);
   PngReadError e = PngReadError::no_memory;
   PngInfo out;
-  if (info != nullptr) {
-    png_set_read_fn(png, &c, read_data);
-    png_set_sig_bytes(png, 8);
-    e = read_body(png, info, limits, handler, out);
-  }
+  c.ahead = static_cast<std::uint8_t*>(std::malloc(kReadAhead));
+  c.handler = handler;
+  c.out = &out;
+  std::memcpy(c.signature, signature, sizeof signature);
+  if (info != nullptr && c.ahead != nullptr) e = read_body(png, info, c);
   png_destroy_read_struct(&png, &info, nullptr);
   std::free(c.rows);
   std::free(c.image);
-  std::free(c.unpacked);
+  std::free(c.ahead);
   if (e == PngReadError::bad_png) {
     detail = c.error;
     if (c.warning[0] != 0 && std::strstr(c.error, "IHDR") != nullptr) {

@@ -47,9 +47,11 @@ struct PngInfo {
   // Saved in greyscale, and the bits of each grey value (before they are widened to 8).
   bool grey = false;
   int grey_depth = 8;
-  // A palette picture: its entries as RGBA (alpha from tRNS), and its rows come as indices.
+  // A palette picture: its entries as RGBA (alpha from tRNS), and its rows come as indices of
+  // palette_depth bits each, as stored.
   const std::uint8_t (*palette)[4] = nullptr;
   int palette_size = 0;
+  int palette_depth = 8;
   // The text chunks found before the image data (tEXt, zTXt).
   std::vector<PngText> texts;
 };
@@ -72,8 +74,9 @@ struct PngReadHandler {
   void* ctx = nullptr;
   // Called once the header and the text before the image are read; false stops the reading.
   bool (*on_info)(void* ctx, const PngInfo& info) = nullptr;
-  // Each row in order: a palette picture's as palette indices, a byte a pixel, each within the
-  // palette; any other picture's as RGBA, 8 bits a channel, whatever its colour type and depth.
+  // Each row in order: a palette picture's as its indices as stored, each within the palette
+  // (below 8 bits packed, the first pixel in each byte's top bits, the last byte's unused bits
+  // padding); any other picture's as RGBA, 8 bits a channel, whatever its colour type and depth.
   bool (*on_row)(void* ctx, std::uint32_t y, const std::uint8_t* pixels) = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "kit/sheet/nibbles.h"
+
 #if !defined(GLYPH_NO_SIMD) && defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -238,6 +240,9 @@ bool start_reading(SheetReader& reader, const SheetLayout& layout) {
   reader.glyphs = {};
   reader.last_class = -1;
   reader.wanted_row = UINT64_MAX;
+  reader.packed = false;
+  reader.packed_row = UINT64_MAX;
+  reader.band_hint = 0;
   static_assert(kPaper == 0 && kInk == 1 && kBeyond == 2);
   for (int i = 0; i < 3; ++i) {
     const Rgb c = kSheetPalette[i];
@@ -392,8 +397,16 @@ struct CellRow {
   std::uint32_t j = 0;
 };
 
-CellRow cell_row_at(const SheetLayout& l, std::uint32_t line_y) {
-  const SheetBand* band = band_at(l, line_y);
+// hint: the band of the row looked up last, where the next row most often is.
+CellRow cell_row_at(const SheetLayout& l, std::uint32_t line_y, std::size_t& hint) {
+  const SheetBand* band = nullptr;
+  if (hint < l.bands.size() && line_y - l.bands[hint].top < l.bands[hint].height &&
+      line_y >= l.bands[hint].top) {
+    band = &l.bands[hint];
+  } else {
+    band = band_at(l, line_y);
+    if (band != nullptr) hint = static_cast<std::size_t>(band - l.bands.data());
+  }
   if (band == nullptr || band->gap) return {};
   const std::uint32_t local = line_y - band->top;
   const std::uint32_t r = local % l.row_pitch;
@@ -409,7 +422,7 @@ SheetError read_row_of(SheetReader& reader, std::uint32_t y, const Row& row,
   const SheetParams& p = l.params;
   const std::uint32_t s = p.scale;
   const std::uint32_t sub = y % s;
-  const CellRow at_y = cell_row_at(l, y / s);
+  const CellRow at_y = cell_row_at(l, y / s, reader.band_hint);
   if (!at_y.in_cells) return {};
   const std::uint32_t grid_row = at_y.grid_row;
   const std::uint32_t j = at_y.j;
@@ -653,7 +666,7 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
       (codes[kInk] | codes[kPaper] | codes[kBeyond]) > 0xFF) {
     return false;
   }
-  const CellRow at_y = cell_row_at(l, y);
+  const CellRow at_y = cell_row_at(l, y, reader.band_hint);
   if (!at_y.in_cells) return error = {}, true;
   const std::uint64_t first_glyph = std::uint64_t{at_y.grid_row} * p.columns;
   if (!row_on_sheet(p, first_glyph)) return false;
@@ -730,14 +743,152 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   return true;
 }
 
+// A row of 1, 2 or 4 bits a pixel as a byte a pixel, the first pixel in each byte's top bits.
+void unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_t* out) {
+  if (depth == 4) {
+    for (std::size_t i = 0; i < width / 2; ++i) {
+      out[2 * i] = static_cast<std::uint8_t>(row[i] >> 4);
+      out[2 * i + 1] = static_cast<std::uint8_t>(row[i] & 0x0F);
+    }
+    // The last byte's low bits are padding, not a pixel.
+    if (width % 2 != 0) out[width - 1] = static_cast<std::uint8_t>(row[width / 2] >> 4);
+    return;
+  }
+  const auto per = static_cast<unsigned>(8 / depth);
+  const auto mask = static_cast<unsigned>((1 << depth) - 1);
+  for (std::uint32_t x = 0; x < width; ++x) {
+    const unsigned shift = 8 - static_cast<unsigned>(depth) * (x % per + 1);
+    out[x] = static_cast<std::uint8_t>(row[x / per] >> shift & mask);
+  }
+}
+
+void store_be(std::uint8_t* out, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = byte_swap(v);
+  std::memcpy(out, &v, 8);
+}
+
+// The top row of a grid row of cells, as 4-bit indices: the widths from where the tint begins,
+// what every row of the grid row must be, and the glyphs' places in the block, each row to be
+// stored there as it is read. False when the grid row is read another way.
+bool start_packed_row(SheetReader& reader, std::uint32_t grid_row, const std::uint8_t* row) {
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  reader.packed_row = UINT64_MAX;
+  const std::uint64_t first_glyph = std::uint64_t{grid_row} * p.columns;
+  if (!row_on_sheet(p, first_glyph)) return false;
+  const std::uint32_t(&codes)[3] = reader.exact_index;
+  const std::uint32_t w = p.cell_width;
+  const std::size_t n = reader.packed_bytes;
+  const std::size_t first_x = l.grid_left + 1 - 2 * reader.packed_first;
+  const std::uint64_t cell = ~(~std::uint64_t{0} >> w);
+  std::uint8_t* tint = reader.ink.data();
+  nibbles_equal(row + reader.packed_first, n, codes[kBeyond], tint);
+  const std::size_t mask_bytes = reader.ink.size();
+  std::uint8_t* want_glyph = reader.wants.data();
+  std::uint8_t* want_tint = want_glyph + mask_bytes;
+  std::memset(want_glyph, 0, 2 * mask_bytes);
+  const auto height = static_cast<std::uint32_t>(p.height);
+  std::size_t at = reader.block.size();
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const std::size_t x0 = first_x + c * (w + 1);
+    const int width = std::countl_zero((bits_at(tint, x0) & cell) | ~cell);
+    const std::uint64_t left = ~(~std::uint64_t{0} >> width);
+    reader.widths[c] = width;
+    reader.cell_lefts[c] = left;
+    or_bits_at(want_glyph, x0, left);
+    or_bits_at(want_tint, x0, cell & ~left);
+    reader.cell_row_bytes[c] = static_cast<std::uint32_t>(fon::row_size(width));
+    reader.cell_offsets[c] = at;
+    at += std::size_t{reader.cell_row_bytes[c]} * height;
+  }
+  if (at > static_cast<std::size_t>(fon::kMaxBlockSize)) return false;
+  // Over the cells, a nibble a pixel: left of the width background, where only the bit that
+  // makes ink may differ; right of it the tint, exactly. The grid lines count for nothing.
+  const std::uint64_t paper = nibble_repeat(codes[kPaper]);
+  const std::uint64_t tinted = nibble_repeat(codes[kBeyond]);
+  const std::uint64_t free_bit = nibble_repeat(1u << reader.packed_bit);
+  for (std::size_t q = 0; 8 * q < n; ++q) {
+    const std::uint64_t g =
+        spread_bits(std::uint64_t{want_glyph[2 * q]} << 8 | want_glyph[2 * q + 1]) * 0xF;
+    const std::uint64_t t =
+        spread_bits(std::uint64_t{want_tint[2 * q]} << 8 | want_tint[2 * q + 1]) * 0xF;
+    store_be(reader.expect.data() + 8 * q, (g & paper) | (t & tinted));
+    store_be(reader.care.data() + 8 * q, (g & ~free_bit) | t);
+  }
+  // Each row is stored eight bytes at once over zeros, the bytes past it zero too: room for
+  // the last one's.
+  const std::size_t start = reader.block.size();
+  if (!reader.block.resize_zeroed(at + 8)) return false;
+  reader.block.len = at;
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    reader.glyphs[first_glyph + c] = {reader.widths[c],
+                                      static_cast<std::int32_t>(reader.cell_offsets[c])};
+  }
+  reader.packed_at = start;
+  reader.packed_row = grid_row;
+  return true;
+}
+
+// A row of the grid row that is not in exact colours: the rows stored so far go back to the
+// cells, as the other ways of reading keep them, and the rest is read those ways.
+void leave_packed_row(SheetReader& reader, std::uint32_t j) {
+  const SheetParams& p = reader.layout->params;
+  const auto stride =
+      static_cast<std::size_t>(fon::row_size(static_cast<std::int32_t>(p.cell_width)));
+  const std::size_t cell_bytes = stride * static_cast<std::uint32_t>(p.height);
+  std::memset(reader.cells.data(), 0, reader.cells.size());
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    const std::uint32_t row_bytes = reader.cell_row_bytes[c];
+    for (std::uint32_t r = 0; r < j; ++r) {
+      std::memcpy(reader.cells.data() + c * cell_bytes + r * stride,
+                  reader.block.data() + reader.cell_offsets[c] + std::size_t{r} * row_bytes,
+                  row_bytes);
+    }
+  }
+  reader.block.len = reader.packed_at;
+  reader.packed_row = UINT64_MAX;
+  reader.wanted_row = UINT64_MAX;
+}
+
+// A row of 4-bit indices read as stored: checked and its ink taken over all its cells in one
+// pass, then each cell's row stored in its glyph. False, with nothing that another way of
+// reading would not write again, when the row is to be read another way.
+bool packed_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* row,
+                      SheetError& error) {
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  const CellRow at_y = cell_row_at(l, y, reader.band_hint);
+  if (!at_y.in_cells) return error = {}, true;
+  const std::uint32_t j = at_y.j;
+  if (j == 0) {
+    if (!start_packed_row(reader, at_y.grid_row, row)) return false;
+  } else if (reader.packed_row != at_y.grid_row) {
+    return false;
+  }
+  if (!check_and_ink(reader.nibble_path, row + reader.packed_first, reader.expect.data(),
+                     reader.care.data(), reader.packed_bytes, reader.packed_bit,
+                     reader.ink.data())) {
+    leave_packed_row(reader, j);
+    return false;
+  }
+  store_cell_rows(reader.nibble_path, reader.ink.data(),
+                  {reader.cell_ink_at.data(), reader.cell_lefts.data(), reader.cell_offsets.data(),
+                   reader.cell_row_bytes.data(), p.columns},
+                  reader.block.data(), j);
+  if (j + 1 == static_cast<std::uint32_t>(p.height)) reader.packed_row = UINT64_MAX;
+  error = {};
+  return true;
+}
+
 }  // namespace
 
 SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba) {
   return read_row_of(reader, y, RgbaRow{rgba}, reader.exact);
 }
 
-void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size) {
+void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size, int depth) {
   reader.palette = palette;
+  reader.depth = depth;
   for (int i = 0; i < 3; ++i) {
     // Past any index: a colour the palette lacks is never taken as exact.
     reader.exact_index[i] = 0x100;
@@ -747,10 +898,49 @@ void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size
       if (v == reader.exact[i]) reader.exact_index[i] = static_cast<std::uint32_t>(k);
     }
   }
+  const SheetLayout& l = *reader.layout;
+  const SheetParams& p = l.params;
+  if (depth < 8) reader.unpacked.assign(std::size_t{l.width} * p.scale + 8, 0);
+  // Rows read as stored: ink and background one bit apart, so a cell's pixel is checked and its
+  // ink taken by masks alone; cells no wider than the 64-bit masks take.
+  const std::uint32_t(&codes)[3] = reader.exact_index;
+  const std::uint32_t apart = codes[kInk] ^ codes[kPaper];
+  reader.packed = depth == 4 && std::endian::native == std::endian::little && p.scale == 1 &&
+                  p.cell_width >= 1 && p.cell_width <= 56 && codes[kInk] < 16 &&
+                  codes[kPaper] < 16 && codes[kBeyond] < 16 && std::has_single_bit(apart);
+  if (!reader.packed) return;
+  reader.packed_bit = static_cast<unsigned>(std::countr_zero(apart));
+  reader.nibble_path = best_nibble_path();
+  // The bytes over the cells, begun earlier where the row allows so that they come in whole
+  // steps of the widest kernel: the label column before them counts for nothing.
+  const std::size_t end = (grid_right(l) + 1) / 2;
+  const std::size_t first = (l.grid_left + 1) / 2;
+  const std::size_t whole = (end - first + 31) / 32 * 32;
+  reader.packed_first = whole <= end ? end - whole : first;
+  reader.packed_bytes = end - reader.packed_first;
+  const std::size_t n = reader.packed_bytes;
+  reader.expect.assign(n + 64, 0);
+  reader.care.assign(n + 64, 0);
+  reader.ink.assign(n / 4 + 16, 0);
+  reader.wants.assign(2 * reader.ink.size(), 0);
+  reader.cell_ink_at.assign(p.columns, 0);
+  reader.cell_lefts.assign(p.columns, 0);
+  reader.cell_offsets.assign(p.columns, 0);
+  reader.cell_row_bytes.assign(p.columns, 0);
+  for (std::uint32_t c = 0; c < p.columns; ++c) {
+    reader.cell_ink_at[c] = static_cast<std::uint32_t>(l.grid_left + 1 + c * (p.cell_width + 1) -
+                                                       2 * reader.packed_first);
+  }
 }
 
 SheetError read_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* indices) {
   SheetError e;
+  if (reader.depth < 8) {
+    if (reader.packed && packed_index_row(reader, y, indices, e)) return e;
+    unpack(indices, reader.layout->width * reader.layout->params.scale, reader.depth,
+           reader.unpacked.data());
+    indices = reader.unpacked.data();
+  }
   if (fast_index_row(reader, y, indices, e)) return e;
   return read_row_of(reader, y, IndexRow{indices, reader.palette}, reader.exact_index);
 }
@@ -762,8 +952,29 @@ SheetError finish_reading(SheetReader& reader, const fon::Font* base, fon::Font&
   const auto count = static_cast<std::uint32_t>(p.count);
   fon::Font font;
   font.header = {p.count, p.height, p.spacing, 0, 0};
-  if (!font.glyphs.resize_zeroed(count)) return {SheetError::no_memory};
   std::int64_t size = 0;
+  if (base == nullptr) {
+    // The glyphs were stored in index order, each where the font has it: the block is the
+    // font's as it stands. The offsets of glyphs of width 0 (in gaps too) are chained here.
+    // Only those are changed, which the copy below, if it comes to that, passes over.
+    bool chained = true;
+    for (std::uint32_t i = 0; i < count && chained; ++i) {
+      fon::GlyphInfo& g = reader.glyphs[i];
+      const std::int64_t n = fon::row_size(g.width) * p.height;
+      if (n == 0) g.offset = static_cast<std::int32_t>(size);
+      chained = g.width >= 0 && g.offset == size;
+      size += n;
+      chained = chained && size <= fon::kMaxBlockSize;
+    }
+    if (chained && static_cast<std::size_t>(size) == reader.block.size()) {
+      font.glyphs = std::move(reader.glyphs);
+      font.block = std::move(reader.block);
+      out = std::move(font);
+      return {};
+    }
+    size = 0;
+  }
+  if (!font.glyphs.resize_zeroed(count)) return {SheetError::no_memory};
   // A folded row shows no pixels, so with a base its glyphs are the base's: the sheet cannot
   // have changed them.
   for (std::uint32_t i = 0; i < count; ++i) {

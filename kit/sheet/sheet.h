@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fonfile/fon.h"
+#include "kit/sheet/nibbles.h"
 #include "kit/sheet/sheet_layout.h"
 
 namespace kit {
@@ -70,6 +71,28 @@ struct SheetReader {
   std::uint32_t exact_index[3] = {};
   std::vector<std::uint8_t> masks;        // a row of indices as bit masks, and what they must be
   std::uint64_t wanted_row = UINT64_MAX;  // the grid row those are made for
+  // A palette picture's rows as stored: indices of this many bits, unpacked here to a byte a
+  // pixel where a row is not read from the packed bytes.
+  int depth = 8;
+  std::vector<std::uint8_t> unpacked;
+  // Rows of 4 bits read as they are stored (nibbles.h), a grid row of cells at a time: what each
+  // row's bytes must be over the cells (expect, and the bits of it that count, care), each row's
+  // ink, and where each cell's rows go in the block. Set up from the top row's widths.
+  bool packed = false;  // the sheet's colours and layout allow it
+  NibblePath nibble_path = NibblePath::plain;
+  unsigned packed_bit = 0;                // the bit by which ink differs from background
+  std::uint64_t packed_row = UINT64_MAX;  // the grid row being read this way
+  std::size_t packed_first = 0;           // the first byte of a row over the cells
+  std::size_t packed_bytes = 0;           // and how many
+  std::size_t packed_at = 0;              // the grid row's first byte in the block
+  std::vector<std::uint8_t> expect, care, ink, wants;
+  // Each cell's: where its pixels begin in a row's ink (the bit), its pixels left of the glyph's
+  // width (from the top bit), its glyph's first byte in the block, and the glyph's bytes a row.
+  std::vector<std::uint32_t> cell_ink_at;
+  std::vector<std::uint64_t> cell_lefts;
+  std::vector<std::uint64_t> cell_offsets;
+  std::vector<std::uint32_t> cell_row_bytes;
+  std::size_t band_hint = 0;  // the band of the last row looked up
   std::uint32_t last_rgba = 0;
   int last_class = -1;
   // A sheet saved in greyscale: its pixels are matched by lightness.
@@ -101,8 +124,9 @@ inline constexpr std::size_t kMaxUnmatched = 20;
 // Takes row y of the picture, layout.width x scale RGBA pixels; rows come in order.
 [[nodiscard]] SheetError read_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* rgba);
 // For a palette picture, after start_reading: its entries as RGBA (kept, not copied), so its rows
-// are read as indices by read_index_row, each within the palette.
-void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size);
+// are read as indices of `depth` bits (1, 2, 4 or 8), as stored, by read_index_row, each within
+// the palette.
+void use_palette(SheetReader& reader, const std::uint8_t (*palette)[4], int size, int depth = 8);
 [[nodiscard]] SheetError read_index_row(SheetReader& reader, std::uint32_t y,
                                         const std::uint8_t* indices);
 // The font: the glyphs on the sheet, the others from `base` (null when the sheet shows the whole

@@ -109,7 +109,7 @@ bool on_info(void* ctx, const PngInfo& info) {
   s.reader.grey = info.grey;
   s.reader.snap = s.request->snap;
   s.indices = info.palette != nullptr;
-  if (s.indices) use_palette(s.reader, info.palette, info.palette_size);
+  if (s.indices) use_palette(s.reader, info.palette, info.palette_size, info.palette_depth);
   return true;
 }
 

@@ -1,13 +1,17 @@
-// Font sheets in memory: the layout, the record, drawing and reading back, and the errors a
-// badly painted sheet gives.
+// Font sheets in memory: the layout, the record, drawing and reading back, the errors a badly
+// painted sheet gives, and palette rows read as stored, against the same rows read pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fonfile/load.h"
 #include "fonfile/save.h"
+#include "kit/sheet/nibbles.h"
 #include "kit/sheet/sheet.h"
 #include "kit/sheet/sheet_layout.h"
 #include "testing/fon_bytes.h"
@@ -377,6 +381,256 @@ TEST(SheetLabels, CharactersAndRowLabelsUseTheBuiltInFont) {
   fon::Font back;
   ASSERT_EQ(read(l, pic, nullptr, back).kind, SheetError::none);
   EXPECT_EQ(save(back), save(font));
+}
+
+// The ways the bulk steps can run here, plain code first.
+std::vector<kit::NibblePath> nibble_paths() {
+  std::vector<kit::NibblePath> paths = {kit::NibblePath::plain};
+  const kit::NibblePath best = kit::best_nibble_path();
+  if (best != kit::NibblePath::plain) paths.push_back(kit::NibblePath::sse2);
+  if (best == kit::NibblePath::avx2) paths.push_back(kit::NibblePath::avx2);
+  return paths;
+}
+
+unsigned nibble(const std::vector<std::uint8_t>& bytes, std::size_t i) {
+  return i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0Fu;
+}
+
+bool mask_bit(const std::vector<std::uint8_t>& mask, std::size_t i) {
+  return (mask[i / 8] >> (7 - i % 8) & 1) != 0;
+}
+
+TEST(NibbleRows, EachPathChecksAndTakesInkAsNibbleByNibble) {
+  std::mt19937 rng(25);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; ++round) {
+    const auto n = static_cast<std::size_t>(pick(1, 150));
+    const auto bit = static_cast<unsigned>(pick(0, 3));
+    std::vector<std::uint8_t> row(n), expect(n + 64, 0), care(n + 64, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      expect[i] = static_cast<std::uint8_t>(pick(0, 255));
+      care[i] = static_cast<std::uint8_t>(pick(0, 3) == 0 ? 0 : pick(0, 255));
+      // Mostly rows that pass, so the ink is looked at too.
+      row[i] = pick(0, 9) == 0 ? static_cast<std::uint8_t>(pick(0, 255))
+                               : static_cast<std::uint8_t>(expect[i] ^ (pick(0, 255) & ~care[i]));
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < n; ++i) ok = ok && ((row[i] ^ expect[i]) & care[i]) == 0;
+    for (const kit::NibblePath path : nibble_paths()) {
+      std::vector<std::uint8_t> ink(n / 4 + 8, 0);
+      ASSERT_EQ(
+          kit::check_and_ink(path, row.data(), expect.data(), care.data(), n, bit, ink.data()), ok)
+          << "path " << static_cast<int>(path) << " n " << n;
+      if (!ok) continue;
+      for (std::size_t i = 0; i < 2 * n; ++i) {
+        const bool want = ((nibble(row, i) ^ nibble(expect, i)) >> bit & 1) != 0;
+        ASSERT_EQ(mask_bit(ink, i), want) << "path " << static_cast<int>(path) << " pixel " << i;
+      }
+    }
+    // Where the nibbles are one code, as the top row's tint is found.
+    const auto code = static_cast<unsigned>(pick(0, 15));
+    std::vector<std::uint8_t> mask(n / 4 + 2, 0);
+    kit::nibbles_equal(row.data(), n, code, mask.data());
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+      ASSERT_EQ(mask_bit(mask, i), nibble(row, i) == code) << "pixel " << i;
+    }
+  }
+}
+
+TEST(NibbleRows, EachPathFindsAnIndexPastTheLimitWhereverItIs) {
+  std::mt19937 rng(26);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; ++round) {
+    const int depth = std::array{1, 2, 4, 8}[static_cast<std::size_t>(pick(0, 3))];
+    const int limit = pick(1, (1 << depth) - 1);
+    const auto width = static_cast<std::uint32_t>(pick(1, 200));
+    const std::size_t bytes = (std::size_t{width} * static_cast<unsigned>(depth) + 7) / 8;
+    // Every index below the limit, the unused bits of the last byte anything, then perhaps one
+    // index at or past it.
+    std::vector<std::uint8_t> row(bytes);
+    for (auto& b : row) b = static_cast<std::uint8_t>(pick(0, 255));
+    const int per = 8 / depth;
+    auto put = [&](std::uint32_t x, int v) {
+      const int shift = 8 - depth * (static_cast<int>(x) % per + 1);
+      const int mask = ((1 << depth) - 1) << shift;
+      std::uint8_t& b = row[x / static_cast<std::uint32_t>(per)];
+      b = static_cast<std::uint8_t>((b & ~mask) | (v << shift));
+    };
+    for (std::uint32_t x = 0; x < width; ++x) put(x, pick(0, limit - 1));
+    const bool past = pick(0, 1) == 0;
+    // Often at the end, where at odd widths the last pixel is alone in its byte.
+    const int at =
+        pick(0, 3) == 0 ? static_cast<int>(width) - 1 : pick(0, static_cast<int>(width) - 1);
+    if (past) put(static_cast<std::uint32_t>(at), pick(limit, (1 << depth) - 1));
+    for (const kit::NibblePath path : nibble_paths()) {
+      EXPECT_EQ(kit::indices_below(path, row.data(), width, depth, limit), !past)
+          << "depth " << depth << " width " << width << " path " << static_cast<int>(path);
+    }
+  }
+}
+
+// A sheet's picture as palette indices, a byte a pixel, through `order` (sheet colour to index).
+struct IndexPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t& at(std::uint32_t x, std::uint32_t y) { return pixels[std::size_t{y} * width + x]; }
+};
+
+IndexPicture draw_indices(const kit::SheetLayout& layout, const fon::Font& font,
+                          const std::uint8_t (&order)[kit::kSheetColours]) {
+  kit::SheetPainter painter;
+  kit::start_painting(painter, layout, font, {});
+  IndexPicture pic;
+  pic.width = layout.width * layout.params.scale;
+  pic.height = layout.height * layout.params.scale;
+  for (std::uint32_t y = 0; y < pic.height; ++y) {
+    const std::uint8_t* row = kit::paint_row(painter, y);
+    for (std::uint32_t x = 0; x < pic.width; ++x) pic.pixels.push_back(order[row[x]]);
+  }
+  return pic;
+}
+
+// What a reading gave: the error that stopped it or none, every pixel noted on the way, and the
+// font when it was read.
+struct Outcome {
+  SheetError error;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> noted;
+  std::uint64_t noted_count = 0;
+  Bytes font;
+};
+
+template <class ReadRow>
+Outcome read_with(const kit::SheetLayout& layout, std::uint32_t height, bool snap,
+                  const std::function<void(kit::SheetReader&)>& setup, ReadRow read_row) {
+  kit::SheetReader reader;
+  EXPECT_TRUE(kit::start_reading(reader, layout));
+  reader.snap = snap;
+  setup(reader);
+  Outcome o;
+  for (std::uint32_t y = 0; y < height && o.error.kind == SheetError::none; ++y) {
+    o.error = read_row(reader, y);
+  }
+  if (o.error.kind == SheetError::none) {
+    fon::Font font;
+    o.error = kit::finish_reading(reader, nullptr, font);
+    if (o.error.kind == SheetError::none) o.font = save(font);
+  }
+  for (const SheetError& e : reader.unmatched) o.noted.emplace_back(e.x, e.y);
+  o.noted_count = reader.unmatched_count;
+  return o;
+}
+
+TEST(SheetRead, PaletteRowsAsStoredReadAsThePixelByPixelWay) {
+  std::mt19937 rng(20261226);
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // The palettes a paint program may save: the sheet's own order, reversed (ink and background
+  // still one bit apart), and one where they are not; each with ink again at index 6 and a colour
+  // of no sheet's at 7.
+  const std::uint8_t orders[][kit::kSheetColours] = {
+      {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {0, 3, 1, 2, 4, 5}};
+  int fast_reads = 0;
+  for (int n = 0; n < 16; ++n) {
+    const fon::Font font = load(random_font(rng));
+    const std::uint32_t scale = n % 5 == 4 ? 2 : 1;
+    // Odd and even picture widths, cells wider than the 64-bit masks take now and then.
+    kit::SheetOptions options{.columns = static_cast<std::uint32_t>(pick(1, 17)),
+                              .scale = scale,
+                              .char_labels = n % 3 == 0};
+    if (n % 4 == 3) options.cell_width = static_cast<std::uint32_t>(pick(50, 70));
+    const kit::SheetLayout l = layout_of(font, options);
+    for (const auto& order : orders) {
+      std::uint8_t palette[8][4];
+      for (std::uint32_t c = 0; c < kit::kSheetColours; ++c) {
+        const kit::Rgb rgb = kit::kSheetPalette[c];
+        const std::uint8_t rgba[4] = {rgb.r, rgb.g, rgb.b, 255};
+        std::memcpy(palette[order[c]], rgba, 4);
+      }
+      std::memcpy(palette[6], palette[order[kit::kInk]], 4);
+      const std::uint8_t foreign[4] = {0, 200, 0, 255};
+      std::memcpy(palette[7], foreign, 4);
+      for (const int changes : {0, 1, 4, 30}) {
+        IndexPicture pic = draw_indices(l, font, order);
+        for (int k = 0; k < changes; ++k) {
+          // Most in a glyph's cell, where they count; some anywhere.
+          std::uint32_t x = static_cast<std::uint32_t>(pick(0, static_cast<int>(pic.width) - 1));
+          std::uint32_t y = static_cast<std::uint32_t>(pick(0, static_cast<int>(pic.height) - 1));
+          if (pick(0, 3) != 0) {
+            const auto g = static_cast<std::uint32_t>(pick(0, font.header.count - 1));
+            if (!kit::in_gap(l.params, g)) {
+              const auto [cx, cy] = cell_pixel(
+                  l, g,
+                  static_cast<std::uint32_t>(pick(0, static_cast<int>(l.params.cell_width) - 1)),
+                  static_cast<std::uint32_t>(pick(0, font.header.height - 1)));
+              x = cx * scale, y = cy * scale;
+            }
+          }
+          pic.at(x, y) = static_cast<std::uint8_t>(pick(0, 7));
+        }
+        const bool snap = changes == 4;
+        std::vector<std::uint8_t> rgba;
+        for (const std::uint8_t i : pic.pixels) rgba.insert(rgba.end(), palette[i], palette[i] + 4);
+        const Outcome want = read_with(
+            l, pic.height, snap, [](kit::SheetReader&) {},
+            [&](kit::SheetReader& r, std::uint32_t y) {
+              return kit::read_row(r, y, rgba.data() + std::size_t{y} * pic.width * 4);
+            });
+        // As a byte a pixel, then packed at 4 bits by each path, the padding at an odd width's
+        // end anything.
+        const std::size_t packed_width = (pic.width + 1) / 2;
+        std::vector<std::uint8_t> packed(packed_width * pic.height);
+        for (std::uint32_t y = 0; y < pic.height; ++y) {
+          for (std::uint32_t x = 0; x < pic.width; ++x) {
+            packed[y * packed_width + x / 2] |=
+                static_cast<std::uint8_t>(pic.at(x, y) << (x % 2 == 0 ? 4 : 0));
+          }
+          if (pic.width % 2 != 0) {
+            packed[y * packed_width + pic.width / 2] |= static_cast<std::uint8_t>(pick(0, 15));
+          }
+        }
+        std::vector<std::pair<std::string, Outcome>> got;
+        got.emplace_back(
+            "8 bits",
+            read_with(
+                l, pic.height, snap, [&](kit::SheetReader& r) { kit::use_palette(r, palette, 8); },
+                [&](kit::SheetReader& r, std::uint32_t y) {
+                  return kit::read_index_row(r, y, pic.pixels.data() + std::size_t{y} * pic.width);
+                }));
+        for (const kit::NibblePath path : nibble_paths()) {
+          bool packed_read = false;
+          got.emplace_back("4 bits, path " + std::to_string(static_cast<int>(path)),
+                           read_with(
+                               l, pic.height, snap,
+                               [&](kit::SheetReader& r) {
+                                 kit::use_palette(r, palette, 8, 4);
+                                 packed_read = r.packed;
+                                 r.nibble_path = path;
+                               },
+                               [&](kit::SheetReader& r, std::uint32_t y) {
+                                 return kit::read_index_row(r, y, packed.data() + y * packed_width);
+                               }));
+          fast_reads += packed_read;
+        }
+        for (const auto& [how, o] : got) {
+          const std::string what = "font " + std::to_string(n) + ", " + how + ", " +
+                                   std::to_string(changes) + " changes";
+          EXPECT_EQ(o.error.kind, want.error.kind) << what;
+          EXPECT_EQ(o.error.glyph, want.error.glyph) << what;
+          EXPECT_EQ(o.error.x, want.error.x) << what;
+          EXPECT_EQ(o.error.y, want.error.y) << what;
+          EXPECT_EQ(o.error.pixel_row, want.error.pixel_row) << what;
+          EXPECT_EQ(o.noted, want.noted) << what;
+          EXPECT_EQ(o.noted_count, want.noted_count) << what;
+          EXPECT_EQ(o.font, want.font) << what;
+        }
+        if (changes == 0) {
+          EXPECT_EQ(want.font, save(font)) << "font " << n;
+        }
+      }
+    }
+  }
+  // The rows as stored were read as such, not only by the other ways.
+  EXPECT_GT(fast_reads, 0);
 }
 
 }  // namespace

@@ -694,6 +694,9 @@ int run_import(const Options& options) {
   if (!streamed) {
     if (font_file.map) {
       if (!load_font_bytes(font_file.map.bytes(), font_path, font, error)) return fail(error);
+      // Decoded into its own memory: unmapped now, since Windows refuses to replace a mapped
+      // file, and the output may be the font's own.
+      font_file.map.unmap();
     } else {
       font = std::move(font_file.read);
     }

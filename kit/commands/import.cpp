@@ -796,7 +796,20 @@ int run_import(const Options& options) {
   // Each placed glyph drawn where its rows are written, found again as it was above.
   SourceGlyph glyph;
   bool place_failed = false;
+  // A .hex glyph that fills its slot exactly (16 rows on the font's baseline, as wide as its
+  // advance) is decoded straight into the rows written.
+  const bool hex_whole = source.is_hex && mode == WidthMode::advance && height == kHexRows &&
+                         std::int64_t{baseline} + 1 == kHexAscent;
   const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
+    if (hex_whole) {
+      const HexGlyph* g = find_hex_glyph(source.hex, *to_char(map, index), source.hex_hint);
+      if (g == nullptr) {
+        place_failed = true;
+        return false;
+      }
+      decode_hex_rows(source.hex, *g, rows);
+      return true;
+    }
     if (find_glyph(source, map, index, *to_char(map, index), glyph) != 1) {
       place_failed = true;
       return false;

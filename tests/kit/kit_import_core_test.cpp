@@ -182,6 +182,28 @@ TEST(HexFont, EveryByteIsADigitOrRefusedWhereverItStands) {
   }
 }
 
+// The rows are decoded many digits at a time: every digit, either case, at every place of a
+// glyph of each width must come out as the digit alone says.
+TEST(HexFont, DecodesEveryDigitAtEveryPlace) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  std::vector<char> held;
+  for (const std::size_t length : {32u, 64u, 96u, 128u}) {
+    for (std::size_t shift = 0; shift < digits.size(); ++shift) {
+      std::string bitmap;
+      for (std::size_t k = 0; k < length; ++k) bitmap += digits[(k * 7 + shift) % digits.size()];
+      kit::HexFont font;
+      ASSERT_EQ(read_hex("0041:" + bitmap, font, held).error, kit::HexError::none);
+      kit::SourceGlyph g;
+      kit::to_source_glyph(font, font.glyphs[0], g);
+      ASSERT_EQ(g.bits.size(), length / 2);
+      for (std::size_t k = 0; k < length / 2; ++k) {
+        EXPECT_EQ(g.bits[k], std::stoul(bitmap.substr(2 * k, 2), nullptr, 16))
+            << length << " digits, byte " << k << " of " << bitmap;
+      }
+    }
+  }
+}
+
 // --- Placing a glyph ---------------------------------------------------------------------------
 
 // A 3 x 4 source glyph: ink in a frame, with the pen and baseline given.

@@ -234,6 +234,11 @@ std::string index_ranges(std::span<const std::uint32_t> slots) {
   return out;
 }
 
+// The character of a slot the targets hold (each has one): the unicode map's without a call.
+char32_t target_char(const CharMap& map, std::uint32_t index) {
+  return map.identity ? static_cast<char32_t>(index) : *to_char(map, index);
+}
+
 // Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed). Without rows, a .hex
 // or BDF glyph's box and advance alone: its rows are neither decoded nor copied.
 int find_glyph(Source& source, const CharMap& map, std::uint32_t index, char32_t c,
@@ -731,6 +736,11 @@ int run_import(const Options& options) {
   // font is written, with no copy of the rows in between. A FreeType source renders each glyph
   // once, its rows kept in one arena, not an allocation each.
   const bool direct = source.is_hex || source.is_bdf;
+  // A .hex glyph that fills its slot exactly (16 rows on the font's baseline, as wide as its
+  // advance) is never cut: its slot is its width, and its digits are decoded straight into the
+  // rows written.
+  const bool hex_whole = source.is_hex && mode == WidthMode::advance && height == kHexRows &&
+                         std::int64_t{baseline} + 1 == kHexAscent;
   std::vector<SlotReplacement> replacements;
   std::vector<std::uint8_t> arena;
   if (!streamed) {
@@ -742,7 +752,7 @@ int run_import(const Options& options) {
       if (!measure_slots(
               font, targets, fill.only_missing, mode,
               [&](std::uint32_t index, SourceGlyph& g) {
-                return find_glyph(source, map, index, *to_char(map, index), g);
+                return find_glyph(source, map, index, target_char(map, index), g);
               },
               total)) {
         return -1;
@@ -760,7 +770,18 @@ int run_import(const Options& options) {
     SourceGlyph glyph;
     for (const std::uint32_t index : targets) {
       if (fill.only_missing && font.glyphs[index].width != 0) continue;
-      const char32_t c = *to_char(map, index);
+      const char32_t c = target_char(map, index);
+      if (hex_whole) {
+        const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
+        if (g == nullptr) {
+          note_missing(fill, index, tally);
+          continue;
+        }
+        font.glyphs[index].width = g->width;
+        placed[index / 64] |= std::uint64_t{1} << (index % 64);
+        ++tally.placed_count;
+        continue;
+      }
       const int found = find_glyph(source, map, index, c, glyph, rows_first);
       if (found < 0) return -1;
       if (found == 0) {
@@ -796,13 +817,9 @@ int run_import(const Options& options) {
   // Each placed glyph drawn where its rows are written, found again as it was above.
   SourceGlyph glyph;
   bool place_failed = false;
-  // A .hex glyph that fills its slot exactly (16 rows on the font's baseline, as wide as its
-  // advance) is decoded straight into the rows written.
-  const bool hex_whole = source.is_hex && mode == WidthMode::advance && height == kHexRows &&
-                         std::int64_t{baseline} + 1 == kHexAscent;
   const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
     if (hex_whole) {
-      const HexGlyph* g = find_hex_glyph(source.hex, *to_char(map, index), source.hex_hint);
+      const HexGlyph* g = find_hex_glyph(source.hex, target_char(map, index), source.hex_hint);
       if (g == nullptr) {
         place_failed = true;
         return false;
@@ -810,7 +827,7 @@ int run_import(const Options& options) {
       decode_hex_rows(source.hex, *g, rows);
       return true;
     }
-    if (find_glyph(source, map, index, *to_char(map, index), glyph) != 1) {
+    if (find_glyph(source, map, index, target_char(map, index), glyph) != 1) {
       place_failed = true;
       return false;
     }

@@ -121,12 +121,23 @@ std::size_t digit_count(const HexGlyph& g) {
 }
 
 // The glyphs read so far: a code point's second line fails where it stands, so duplicates never
-// pile up in memory.
+// pile up in memory. Files come with their code points rising, which alone rules out a repeat;
+// only once one does not is every code point kept track of.
 struct Collector {
   HexFont& out;
-  std::vector<bool> seen = std::vector<bool>(0x110000);
+  bool rising = true;
+  std::vector<bool> seen = {};
 
   HexError keep(const HexGlyph& glyph) {
+    if (rising) {
+      const std::size_t n = out.glyphs.size();
+      if (n == 0 || glyph.code > out.glyphs[n - 1].code) {
+        return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
+      }
+      rising = false;
+      seen.assign(0x110000, false);
+      for (const HexGlyph& g : out.glyphs.span()) seen[g.code] = true;
+    }
     if (seen[glyph.code]) return HexError::duplicate_code;
     seen[glyph.code] = true;
     return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
@@ -182,7 +193,7 @@ HexResult read_hex_font(std::span<const char> text, HexFont& out) {
     ++line_no;
   }
   if (too_large) return {HexError::too_large, line_no};
-  sort_glyphs(out);
+  if (!glyphs.rising) sort_glyphs(out);
   return {};
 }
 
@@ -259,7 +270,7 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
     }
   }
   out.digits = out.copies.data();
-  sort_glyphs(out);
+  if (!glyphs.rising) sort_glyphs(out);
   return {};
 }
 

@@ -148,6 +148,7 @@ TEST(HexFont, RefusesBadLinesNamingTheLine) {
       {"0041:", kit::HexError::bad_length, 1},
       {"0041:" + kA8 + "\n0041:" + std::string(200, '0') + "\n", kit::HexError::line_too_long, 2},
       {"0042:" + kA8 + "\n0041:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
+      {"0041:" + kA8 + "\n0042:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
   };
   std::vector<char> held;
   for (const HexWay way : kHexWays) {

@@ -28,6 +28,7 @@
 #include "kit/import/hex_font.h"
 #include "kit/text/charmap.h"
 #include "kit/text/ranges.h"
+#include "kit/text/utf8.h"
 #include "listing/text_encoding.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -635,8 +636,10 @@ int run_import(const Options& options) {
   // (a BDF placed as it is read takes the unicode map's without a list).
   std::vector<std::uint32_t> targets;
   const bool every = ranges.empty() && map.identity && source.is_bdf;
+  // A .hex source into the unicode map's slots walks them without a list too.
+  bool every_slot = ranges.empty() && map.identity && source.is_hex;
   if (ranges.empty()) {
-    if (!every) targets = mapped_indices(map, count);
+    if (!every && !every_slot) targets = mapped_indices(map, count);
   } else {
     for (const Range& r : ranges) {
       for (std::uint64_t i = r.first; i <= r.last; ++i) {
@@ -746,8 +749,12 @@ int run_import(const Options& options) {
   if (!streamed) {
     // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes
     // are added up first, so the font is refused before memory is spent on them.
-    if (slots_may_pass_block(font, targets.size(),
+    if (slots_may_pass_block(font, every_slot ? count : targets.size(),
                              source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
+      if (every_slot) {
+        targets = mapped_indices(map, count);
+        every_slot = false;
+      }
       std::int64_t total = 0;
       if (!measure_slots(
               font, targets, fill.only_missing, mode,
@@ -768,7 +775,10 @@ int run_import(const Options& options) {
       replacements.reserve(targets.size());
     }
     SourceGlyph glyph;
-    for (const std::uint32_t index : targets) {
+    const std::size_t walked = every_slot ? count : targets.size();
+    for (std::size_t t = 0; t < walked; ++t) {
+      const std::uint32_t index = every_slot ? static_cast<std::uint32_t>(t) : targets[t];
+      if (every_slot && !is_scalar(index)) continue;
       if (fill.only_missing && font.glyphs[index].width != 0) continue;
       const char32_t c = target_char(map, index);
       if (hex_whole) {

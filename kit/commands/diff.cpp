@@ -16,9 +16,13 @@ int run_diff(const Options& options) {
   std::string error;
   CharMap map;
   if (!load_map(option_value(options, "map").value_or("unicode"), map, error)) return fail(error);
-  fon::Font a;
-  fon::Font b;
-  if (!read_font(options.positional[0], a, error) || !read_font(options.positional[1], b, error)) {
+  // Read where the files' bytes stand: most glyphs are only compared, never decoded.
+  FontBytes keep_a;
+  FontBytes keep_b;
+  fon::FontView a;
+  fon::FontView b;
+  if (!read_font_view(options.positional[0], keep_a, a, error) ||
+      !read_font_view(options.positional[1], keep_b, b, error)) {
     return fail(error);
   }
   listing::TextSink out = platform::stdout_sink(print_block);

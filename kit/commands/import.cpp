@@ -28,6 +28,7 @@
 #include "kit/import/hex_font.h"
 #include "kit/text/charmap.h"
 #include "kit/text/ranges.h"
+#include "kit/text/utf8.h"
 #include "listing/text_encoding.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -232,6 +233,11 @@ std::string index_ranges(std::span<const std::uint32_t> slots) {
     i = j + 1;
   }
   return out;
+}
+
+// The character of a slot the targets hold (each has one): the unicode map's without a call.
+char32_t target_char(const CharMap& map, std::uint32_t index) {
+  return map.identity ? static_cast<char32_t>(index) : *to_char(map, index);
 }
 
 // Looks up one glyph: 1 found, 0 missing, -1 failed (its line printed). Without rows, a .hex
@@ -630,8 +636,10 @@ int run_import(const Options& options) {
   // (a BDF placed as it is read takes the unicode map's without a list).
   std::vector<std::uint32_t> targets;
   const bool every = ranges.empty() && map.identity && source.is_bdf;
+  // A .hex source into the unicode map's slots walks them without a list too.
+  bool every_slot = ranges.empty() && map.identity && source.is_hex;
   if (ranges.empty()) {
-    if (!every) targets = mapped_indices(map, count);
+    if (!every && !every_slot) targets = mapped_indices(map, count);
   } else {
     for (const Range& r : ranges) {
       for (std::uint64_t i = r.first; i <= r.last; ++i) {
@@ -690,8 +698,20 @@ int run_import(const Options& options) {
       if (int status = read_bdf_source(source); status != 0) return status;
     }
   }
+  // A .hex glyph that fills its slot exactly (16 rows on the font's baseline, as wide as its
+  // advance) is never cut: its slot is its width, and its digits are decoded straight into the
+  // rows written. Into a mapped font that cannot pass a block's size, the font is then used
+  // where its bytes stand, the new widths kept aside, and its table never decoded.
+  const std::int32_t baseline =
+      fixed_baseline ? *fixed_baseline : source_baseline(source.metrics, height);
+  const bool hex_whole = source.is_hex && mode == WidthMode::advance && height == kHexRows &&
+                         std::int64_t{baseline} + 1 == kHexAscent;
+  const bool in_place =
+      hex_whole && font_file.map &&
+      !slots_may_pass_block(view, every_slot ? count : targets.size(), kMaxSourceSide);
+  fon::Buffer<std::uint16_t> hex_widths;
   fon::Font font;
-  if (!streamed) {
+  if (!streamed && !in_place) {
     if (font_file.map) {
       if (!load_font_bytes(font_file.map.bytes(), font_path, font, error)) return fail(error);
       // Decoded into its own memory: unmapped now, since Windows refuses to replace a mapped
@@ -702,12 +722,6 @@ int run_import(const Options& options) {
     }
   }
 
-  std::int32_t baseline = 0;
-  if (fixed_baseline) {
-    baseline = *fixed_baseline;
-  } else {
-    baseline = source_baseline(source.metrics, height);
-  }
   fill.baseline = baseline;
   if (source.is_bdf) {
     print(common::fill_message(kStrikeChosen, {std::to_string(source.bdf.pixel_size)}) + "\n");
@@ -739,13 +753,17 @@ int run_import(const Options& options) {
   if (!streamed) {
     // A tall font can make slots that together pass the 2 GiB a block holds: then their sizes
     // are added up first, so the font is refused before memory is spent on them.
-    if (slots_may_pass_block(font, targets.size(),
-                             source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
+    if (!in_place && slots_may_pass_block(font, every_slot ? count : targets.size(),
+                                          source.is_bdf ? source.bdf.widest : kMaxSourceSide)) {
+      if (every_slot) {
+        targets = mapped_indices(map, count);
+        every_slot = false;
+      }
       std::int64_t total = 0;
       if (!measure_slots(
               font, targets, fill.only_missing, mode,
               [&](std::uint32_t index, SourceGlyph& g) {
-                return find_glyph(source, map, index, *to_char(map, index), g);
+                return find_glyph(source, map, index, target_char(map, index), g);
               },
               total)) {
         return -1;
@@ -761,9 +779,30 @@ int run_import(const Options& options) {
       replacements.reserve(targets.size());
     }
     SourceGlyph glyph;
-    for (const std::uint32_t index : targets) {
-      if (fill.only_missing && font.glyphs[index].width != 0) continue;
-      const char32_t c = *to_char(map, index);
+    const std::size_t walked = every_slot ? count : targets.size();
+    for (std::size_t t = 0; t < walked; ++t) {
+      const std::uint32_t index = every_slot ? static_cast<std::uint32_t>(t) : targets[t];
+      if (every_slot && !is_scalar(index)) continue;
+      if (fill.only_missing &&
+          (in_place ? fon::glyph_at(view, index).width : font.glyphs[index].width) != 0) {
+        continue;
+      }
+      const char32_t c = target_char(map, index);
+      if (hex_whole) {
+        const HexGlyph* g = find_hex_glyph(source.hex, c, source.hex_hint);
+        if (g == nullptr) {
+          note_missing(fill, index, tally);
+          continue;
+        }
+        if (!in_place) {
+          font.glyphs[index].width = g->width;
+        } else if (!hex_widths.push_back(static_cast<std::uint16_t>(g->width))) {
+          return fail(kNoMemory);
+        }
+        placed[index / 64] |= std::uint64_t{1} << (index % 64);
+        ++tally.placed_count;
+        continue;
+      }
       const int found = find_glyph(source, map, index, c, glyph, rows_first);
       if (found < 0) return -1;
       if (found == 0) {
@@ -791,8 +830,9 @@ int run_import(const Options& options) {
       }
     }
   }
-  if (BuildError e = streamed ? placed_size(view, placed, streamed_widths.span())
-                              : rebuilt_size(font, replacements);
+  if (BuildError e = streamed   ? placed_size(view, placed, streamed_widths.span())
+                     : in_place ? placed_size(view, placed, hex_widths.span())
+                                : rebuilt_size(font, replacements);
       e != BuildError::none) {
     return build_failed(e, out_path);
   }
@@ -800,7 +840,16 @@ int run_import(const Options& options) {
   SourceGlyph glyph;
   bool place_failed = false;
   const auto place = [&](std::uint32_t index, std::uint8_t* rows) {
-    if (find_glyph(source, map, index, *to_char(map, index), glyph) != 1) {
+    if (hex_whole) {
+      const HexGlyph* g = find_hex_glyph(source.hex, target_char(map, index), source.hex_hint);
+      if (g == nullptr) {
+        place_failed = true;
+        return false;
+      }
+      decode_hex_rows(source.hex, *g, rows);
+      return true;
+    }
+    if (find_glyph(source, map, index, target_char(map, index), glyph) != 1) {
       place_failed = true;
       return false;
     }
@@ -809,20 +858,25 @@ int run_import(const Options& options) {
   };
   // Over the font imported into if asked, never over the source or the map file; written as it
   // is rebuilt, so the new block is not held a second time.
-  if (const WriteError e =
-          write_output(out_path, {source_path, map_file(option_value(options, "map"))},
-                       [&](fon::ByteSink& sink) {
-                         if (streamed) {
-                           const bool ok = write_placed(view, placed, streamed_widths.span(),
-                                                        streamed_rows.span(), sink);
-                           // Unmapped before the new file takes the place of one that may be
-                           // the font's own, which Windows refuses for a mapped file.
-                           font_file.map.unmap();
-                           return ok;
-                         }
-                         return direct ? write_placed(font, placed, place, sink)
-                                       : write_rebuilt(font, replacements, arena, sink);
-                       });
+  if (const WriteError e = write_output(
+          out_path, {source_path, map_file(option_value(options, "map"))},
+          [&](fon::ByteSink& sink) {
+            if (streamed) {
+              const bool ok =
+                  write_placed(view, placed, streamed_widths.span(), streamed_rows.span(), sink);
+              // Unmapped before the new file takes the place of one that may be
+              // the font's own, which Windows refuses for a mapped file.
+              font_file.map.unmap();
+              return ok;
+            }
+            if (in_place) {
+              const bool ok = write_placed(view, placed, hex_widths.span(), place, sink);
+              font_file.map.unmap();
+              return ok;
+            }
+            return direct ? write_placed(font, placed, place, sink)
+                          : write_rebuilt(font, replacements, arena, sink);
+          });
       e != WriteError::none) {
     if (place_failed) return -1;
     return fail_write(e, out_path);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "listing/simd.h"
+
 namespace kit {
 namespace {
 
@@ -32,6 +34,7 @@ bool is_blank(std::uint8_t c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
+#ifndef GLYPH_FAST_X86
 // Whether the 8 bytes at p are all hex digits, tested side by side in one word. Each byte is
 // tested alone, so the host's byte order does not matter.
 bool hex_digits8(const std::uint8_t* p) {
@@ -46,6 +49,34 @@ bool hex_digits8(const std::uint8_t* p) {
   const std::uint64_t lower = x | kOnes * 0x20;  // 'A'-'F' as 'a'-'f'
   const std::uint64_t letter = (lower + kOnes * (0x80 - 'a')) & ~(lower + kOnes * (0x7F - 'f'));
   return ((digit | letter) & kHigh) == kHigh;
+}
+#endif
+
+// Whether the n bytes at p (a multiple of 16) are all hex digits.
+bool hex_digits(const std::uint8_t* p, std::size_t n) {
+#ifdef GLYPH_FAST_X86
+  // Sixteen at a time: c - '0' below 10, or c | 0x20 - 'a' below 6, compared as unsigned by
+  // moving both sides down by 128.
+  const __m128i digit_from = _mm_set1_epi8(static_cast<char>('0' + 128));
+  const __m128i letter_from = _mm_set1_epi8(static_cast<char>('a' + 128));
+  const __m128i digit_below = _mm_set1_epi8(-128 + 10);
+  const __m128i letter_below = _mm_set1_epi8(-128 + 6);
+  const __m128i lower = _mm_set1_epi8(0x20);
+  __m128i all = _mm_set1_epi8(-1);
+  for (std::size_t k = 0; k < n; k += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i digit = _mm_cmplt_epi8(_mm_sub_epi8(c, digit_from), digit_below);
+    const __m128i letter =
+        _mm_cmplt_epi8(_mm_sub_epi8(_mm_or_si128(c, lower), letter_from), letter_below);
+    all = _mm_and_si128(all, _mm_or_si128(digit, letter));
+  }
+  return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+  for (std::size_t k = 0; k < n; k += 8) {
+    if (!hex_digits8(p + k)) return false;
+  }
+  return true;
+#endif
 }
 
 // The shortest glyph line, "0:" and 32 digits, and its LF: what bounds the glyphs a text holds.
@@ -77,9 +108,7 @@ HexError parse_line(const char* line, std::size_t n, HexGlyph& out, const char*&
     }
     return HexError::bad_length;
   }
-  for (std::size_t k = i; k < n; k += 8) {
-    if (!hex_digits8(p + k)) return HexError::bad_bitmap;
-  }
+  if (!hex_digits(p + i, length)) return HexError::bad_bitmap;
   out.code = code;
   out.width = static_cast<std::int32_t>(length / kHexRows * 4);
   digits = line + i;
@@ -92,12 +121,23 @@ std::size_t digit_count(const HexGlyph& g) {
 }
 
 // The glyphs read so far: a code point's second line fails where it stands, so duplicates never
-// pile up in memory.
+// pile up in memory. Files come with their code points rising, which alone rules out a repeat;
+// only once one does not is every code point kept track of.
 struct Collector {
   HexFont& out;
-  std::vector<bool> seen = std::vector<bool>(0x110000);
+  bool rising = true;
+  std::vector<bool> seen = {};
 
   HexError keep(const HexGlyph& glyph) {
+    if (rising) {
+      const std::size_t n = out.glyphs.size();
+      if (n == 0 || glyph.code > out.glyphs[n - 1].code) {
+        return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
+      }
+      rising = false;
+      seen.assign(0x110000, false);
+      for (const HexGlyph& g : out.glyphs.span()) seen[g.code] = true;
+    }
     if (seen[glyph.code]) return HexError::duplicate_code;
     seen[glyph.code] = true;
     return out.glyphs.push_back(glyph) ? HexError::none : HexError::no_memory;
@@ -153,7 +193,7 @@ HexResult read_hex_font(std::span<const char> text, HexFont& out) {
     ++line_no;
   }
   if (too_large) return {HexError::too_large, line_no};
-  sort_glyphs(out);
+  if (!glyphs.rising) sort_glyphs(out);
   return {};
 }
 
@@ -230,7 +270,7 @@ HexResult read_hex_font(fon::ByteSource& src, HexFont& out) {
     }
   }
   out.digits = out.copies.data();
-  sort_glyphs(out);
+  if (!glyphs.rising) sort_glyphs(out);
   return {};
 }
 
@@ -265,18 +305,40 @@ void to_source_metrics(const HexGlyph& glyph, SourceGlyph& out) {
   out.bits.clear();
 }
 
-void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out) {
-  to_source_metrics(glyph, out);
+void decode_hex_rows(const HexFont& font, const HexGlyph& glyph, std::uint8_t* out) {
   const std::size_t size = digit_count(glyph) / 2;
-  out.bits.resize(size);
   const auto* digits = reinterpret_cast<const std::uint8_t*>(font.digits + glyph.at);
   // The digits were checked when read: a letter's low bits are its value less 9, and only
   // letters have bit 6 set. Without a table lookup the loop runs a row or more at a time.
-  const auto value = [](unsigned c) { return (c & 0xFu) + 9u * (c >> 6); };
-  std::uint8_t* bits = out.bits.data();
-  for (std::size_t k = 0; k < size; ++k) {
-    bits[k] = static_cast<std::uint8_t>(value(digits[2 * k]) << 4 | value(digits[2 * k + 1]));
+  std::size_t k = 0;
+#ifdef GLYPH_FAST_X86
+  // Thirty-two digits a step, each pair of them one byte: a glyph is 1 to 4 steps.
+  const __m128i low = _mm_set1_epi8(0x0F);
+  const __m128i one = _mm_set1_epi8(1);
+  const auto values = [&](const std::uint8_t* p) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i letter = _mm_and_si128(_mm_srli_epi16(c, 6), one);
+    const __m128i v =
+        _mm_add_epi8(_mm_and_si128(c, low), _mm_add_epi8(_mm_slli_epi16(letter, 3), letter));
+    // The first digit of each pair is the low byte of its 16-bit lane.
+    return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), _mm_set1_epi16(0x00F0)),
+                        _mm_srli_epi16(v, 8));
+  };
+  for (; k + 16 <= size; k += 16) {
+    const __m128i bytes = _mm_packus_epi16(values(digits + 2 * k), values(digits + 2 * k + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
   }
+#endif
+  const auto value = [](unsigned c) { return (c & 0xFu) + 9u * (c >> 6); };
+  for (; k < size; ++k) {
+    out[k] = static_cast<std::uint8_t>(value(digits[2 * k]) << 4 | value(digits[2 * k + 1]));
+  }
+}
+
+void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out) {
+  to_source_metrics(glyph, out);
+  out.bits.resize(digit_count(glyph) / 2);
+  decode_hex_rows(font, glyph, out.bits.data());
 }
 
 }  // namespace kit

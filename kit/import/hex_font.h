@@ -73,6 +73,8 @@ const HexGlyph* find_hex_glyph(const HexFont& font, char32_t code, std::size_t& 
 
 // Its box and advance as a source glyph's, without its rows (bits left empty).
 void to_source_metrics(const HexGlyph& glyph, SourceGlyph& out);
+// The glyph's rows decoded into out, width / 8 x 16 bytes: the same bytes as to_source_glyph's.
+void decode_hex_rows(const HexFont& font, const HexGlyph& glyph, std::uint8_t* out);
 // The glyph as a source glyph: its bitmap from the pen, advance its width, top its ascent; the
 // digits decoded here.
 void to_source_glyph(const HexFont& font, const HexGlyph& glyph, SourceGlyph& out);

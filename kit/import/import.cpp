@@ -115,21 +115,32 @@ std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode) {
 
 namespace {
 
-std::int64_t drawn_size(const fon::Font& font) {
+template <class F>
+std::int64_t drawn_size(const F& font) {
   std::int64_t total = 0;
-  for (const fon::GlyphInfo& g : font.glyphs.span()) {
+  for (std::size_t i = 0; i < fon::glyph_count(font); ++i) {
+    const fon::GlyphInfo g = fon::glyph_at(font, i);
     if (fon::is_drawn(g, font.header.height)) total += fon::row_size(g.width) * font.header.height;
   }
   return total;
 }
 
-}  // namespace
-
-bool slots_may_pass_block(const fon::Font& font, std::size_t targets, std::int32_t widest_slot) {
+template <class F>
+bool slots_may_pass(const F& font, std::size_t targets, std::int32_t widest_slot) {
   const std::int64_t widest = fon::row_size(widest_slot) * font.header.height;
   return static_cast<double>(drawn_size(font)) +
              static_cast<double>(widest) * static_cast<double>(targets) >
          static_cast<double>(fon::kMaxBlockSize);
+}
+
+}  // namespace
+
+bool slots_may_pass_block(const fon::Font& font, std::size_t targets, std::int32_t widest) {
+  return slots_may_pass(font, targets, widest);
+}
+
+bool slots_may_pass_block(const fon::FontView& font, std::size_t targets, std::int32_t widest) {
+  return slots_may_pass(font, targets, widest);
 }
 
 bool measure_slots(const fon::Font& font, std::span<const std::uint32_t> targets, bool only_missing,
@@ -577,6 +588,39 @@ bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> plac
       out.add(rows.data() + at, n);
       out.zeros(size - n);
       at += n;
+    } else {
+      out.add(font.block.data() + fon::glyph_at(font, i).offset, size);
+    }
+    if (!out.ok) return false;
+  }
+  return out.finish();
+}
+
+bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> placed,
+                  std::span<const std::uint16_t> widths,
+                  const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
+                  fon::ByteSink& sink) {
+  const std::int32_t h = font.header.height;
+  const std::size_t count = fon::glyph_count(font);
+  const auto width_at = [&](std::size_t i, std::size_t& k) {
+    return is_marked(placed, i) && k < widths.size() ? std::int32_t{widths[k++]}
+                                                     : fon::glyph_at(font, i).width;
+  };
+  {
+    std::size_t k = 0;
+    if (!write_head(
+            font, [&](std::size_t i) { return width_at(i, k); }, sink))
+      return false;
+  }
+  RunWriter out{sink};
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool is_placed = is_marked(placed, i);
+    const std::int32_t width = width_at(i, k);
+    if (!fon::is_drawn({width, 0}, h)) continue;
+    const auto size = static_cast<std::size_t>(fon::row_size(width) * h);
+    if (is_placed) {
+      if (!place(static_cast<std::uint32_t>(i), out.room(size))) return false;
     } else {
       out.add(font.block.data() + fon::glyph_at(font, i).offset, size);
     }

@@ -71,6 +71,8 @@ std::int32_t slot_width(const SourceGlyph& glyph, WidthMode mode);
 // glyphs: only then is measure_slots needed.
 bool slots_may_pass_block(const fon::Font& font, std::size_t targets,
                           std::int32_t widest = kMaxSourceSide);
+bool slots_may_pass_block(const fon::FontView& font, std::size_t targets,
+                          std::int32_t widest = kMaxSourceSide);
 
 // The block size the font would have once the glyphs `find` gives for targets were placed (with
 // only_missing, only into slots of width 0). find returns 1 with the glyph, 0 when the source has
@@ -135,6 +137,11 @@ struct SlotReplacement {
 [[nodiscard]] bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> placed,
                                 std::span<const std::uint16_t> widths,
                                 std::span<const std::uint8_t> rows, fon::ByteSink& sink);
+// The same with each placed glyph drawn by place(index, rows) as it is written, as above.
+[[nodiscard]] bool write_placed(const fon::FontView& font, std::span<const std::uint64_t> placed,
+                                std::span<const std::uint16_t> widths,
+                                const std::function<bool(std::uint32_t, std::uint8_t*)>& place,
+                                fon::ByteSink& sink);
 
 // An empty font: count glyphs of width 0.
 [[nodiscard]] BuildError empty_font(std::int32_t count, std::int32_t height, std::int32_t spacing,

@@ -25,5 +25,8 @@ bool same_glyph(const fon::Font& a, const fon::Font& b, std::size_t index);
 // then glyphs only one font has, then a one-line summary. Stops writing once the sink fails.
 DiffCounts write_diff(const fon::Font& a, const fon::Font& b, const CharMap& map,
                       listing::TextSink& out);
+// The same over fonts where their bytes stand (mapped files), with nothing decoded first.
+DiffCounts write_diff(const fon::FontView& a, const fon::FontView& b, const CharMap& map,
+                      listing::TextSink& out);
 
 }  // namespace kit

@@ -1,10 +1,17 @@
 // The kit's subcommands end to end, through the built glyphkit: exact output, status and files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <span>
 #include <sstream>
 
+#include "fonfile/load.h"
+#include "kit/render/diff.h"
+#include "listing/text_sink.h"
+#include "testing/fon_bytes.h"
 #include "tests/kit/command_cases.h"
 #include "tests/support.h"
 
@@ -417,6 +424,168 @@ TEST(Diff, Cases) {
            ": not a FON file: shorter than the 20-byte header\n"},
   };
   run_cases(cases);
+}
+
+}  // namespace
+
+namespace {
+
+// A glyph of a generated font: its width, its own rows or those of an earlier glyph.
+struct GlyphSpec {
+  std::int32_t width = 0;
+  int shares = -1;
+  testing_support::Bytes rows;
+};
+
+testing_support::Bytes spec_font(std::int32_t height, const std::vector<GlyphSpec>& specs) {
+  std::vector<testing_support::Glyph> glyphs;
+  testing_support::Bytes block;
+  for (const GlyphSpec& s : specs) {
+    if (s.shares >= 0) {
+      glyphs.push_back({s.width, glyphs[static_cast<std::size_t>(s.shares)].offset});
+      continue;
+    }
+    glyphs.push_back({s.width, static_cast<std::int32_t>(block.size())});
+    block.insert(block.end(), s.rows.begin(), s.rows.end());
+  }
+  return testing_support::fon_bytes(static_cast<std::int32_t>(specs.size()), height, 0, glyphs,
+                                    block);
+}
+
+// The diff a pixel at a time, as the command printed it before it compared and drew whole runs
+// of bytes: the fonts here are far below the drawings' cap.
+std::string pixel_diff(const fon::Font& a, const fon::Font& b) {
+  const auto ink = [](const fon::Font& f, fon::GlyphInfo g, std::int64_t j, std::int64_t k) {
+    return g.width > 0 && f.header.height > 0 && j < f.header.height && k < g.width &&
+           fon::pixel_test(f.block.span(), g, static_cast<std::int32_t>(j),
+                           static_cast<std::int32_t>(k));
+  };
+  std::string out;
+  std::size_t header = 0;
+  if (a.header.height != b.header.height) {
+    ++header;
+    out += "Height: " + std::to_string(a.header.height) + " / " + std::to_string(b.header.height) +
+           "\n";
+  }
+  std::map<std::array<std::int32_t, 4>, std::size_t> drawn;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+    const fon::GlyphInfo ga = a.glyphs[i];
+    const fon::GlyphInfo gb = b.glyphs[i];
+    bool same = ga.width == gb.width;
+    const std::int64_t rows = std::max(a.header.height, b.header.height);
+    for (std::int64_t j = 0; same && j < rows; ++j) {
+      for (std::int64_t k = 0; k < ga.width; ++k)
+        same = same && ink(a, ga, j, k) == ink(b, gb, j, k);
+    }
+    if (same) continue;
+    ++differ;
+    std::string head = kit::glyph_label(kit::CharMap{}, static_cast<std::uint32_t>(i)) +
+                       ": width " + std::to_string(ga.width);
+    if (ga.width != gb.width) head += " / " + std::to_string(gb.width);
+    const auto [at, fresh] = drawn.try_emplace({ga.offset, ga.width, gb.offset, gb.width}, i);
+    if (!fresh) {
+      out += head + "; drawn as " +
+             kit::glyph_label(kit::CharMap{}, static_cast<std::uint32_t>(at->second)) + "\n";
+      continue;
+    }
+    out += head + "\n";
+    const std::int64_t ha = ga.width > 0 ? a.header.height : 0;
+    const std::int64_t hb = gb.width > 0 ? b.header.height : 0;
+    for (std::int64_t j = 0; j < std::max(ha, hb); ++j) {
+      std::string line;
+      for (std::int64_t k = 0; k < (ha > 0 ? ga.width : 0); ++k) {
+        line += j < a.header.height ? (ink(a, ga, j, k) ? '#' : '.') : ' ';
+      }
+      line += "   ";
+      for (std::int64_t k = 0; k < (hb > 0 ? gb.width : 0); ++k) {
+        line += j < b.header.height ? (ink(b, gb, j, k) ? '#' : '.') : ' ';
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+  }
+  if (header + differ == 0) return out + "the fonts draw the same\n";
+  return out + "the fonts differ: " + std::to_string(header) +
+         (header == 1 ? " header value, " : " header values, ") + std::to_string(differ) +
+         (differ == 1 ? " glyph\n" : " glyphs\n");
+}
+
+bool collect(void* ctx, const char* data, std::size_t n) {
+  static_cast<std::string*>(ctx)->append(data, n);
+  return true;
+}
+
+// Generated pairs of fonts, one changed from the other here and there (a pixel, a padding bit, a
+// width, a shared bitmap, the height), diffed where their bytes stand and pixel by pixel.
+TEST(Diff, AgreesWithComparingEachPixel) {
+  std::mt19937 rng(7);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  for (int n = 0; n < 300; ++n) {
+    const std::int32_t height = pick(1, 12);
+    std::vector<GlyphSpec> specs(static_cast<std::size_t>(pick(1, 200)));
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      GlyphSpec& s = specs[i];
+      s.width = pick(0, 5) == 0 ? 0 : (pick(0, 30) == 0 ? pick(250, 600) : pick(1, 40));
+      // Now and then the same bitmap as an earlier glyph of that width; never the last glyph,
+      // whose bitmap ends the block.
+      for (std::size_t j = 0; j < i && i + 1 < specs.size() && pick(0, 8) == 0; ++j) {
+        if (specs[j].width == s.width && specs[j].shares < 0) s.shares = static_cast<int>(j);
+      }
+      if (s.shares >= 0) continue;
+      s.rows.resize(static_cast<std::size_t>(fon::row_size(s.width) * height));
+      for (std::uint8_t& byte : s.rows)
+        byte = static_cast<std::uint8_t>(pick(0, 3) == 0 ? 0 : pick(0, 255));
+    }
+    std::vector<GlyphSpec> changed = specs;
+    std::int32_t changed_height = pick(0, 10) == 0 ? height + pick(-1, 2) : height;
+    if (changed_height < 1) changed_height = 1;
+    for (int k = pick(0, 8); k > 0; --k) {
+      GlyphSpec& s =
+          changed[static_cast<std::size_t>(pick(0, static_cast<int>(changed.size()) - 1))];
+      const int what = pick(0, 3);
+      if (what == 0 && s.shares < 0 && !s.rows.empty()) {
+        s.rows[static_cast<std::size_t>(pick(0, static_cast<int>(s.rows.size()) - 1))] ^=
+            static_cast<std::uint8_t>(1 << pick(0, 7));
+      } else if (what == 1 && s.shares < 0) {
+        s.width = pick(0, 20);
+      } else if (what == 2) {
+        s.shares = -1;
+      }
+    }
+    for (GlyphSpec& s : changed) {
+      if (s.shares < 0) {
+        s.rows.resize(static_cast<std::size_t>(fon::row_size(s.width) * changed_height),
+                      static_cast<std::uint8_t>(pick(0, 1) * 0xFF));
+      }
+    }
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      GlyphSpec& s = changed[i];
+      if (s.shares >= 0 && changed[static_cast<std::size_t>(s.shares)].width != s.width) {
+        s.shares = -1;
+        s.rows.assign(static_cast<std::size_t>(fon::row_size(s.width) * changed_height), 0x5A);
+      }
+    }
+    const testing_support::Bytes bytes_a = spec_font(height, specs);
+    const testing_support::Bytes bytes_b = spec_font(changed_height, changed);
+    fon::Font a, b;
+    fon::FontView va, vb;
+    for (const auto& [bytes, font, view] : {std::tie(bytes_a, a, va), std::tie(bytes_b, b, vb)}) {
+      fon::MemoryReader reader{bytes};
+      fon::ByteSource src = fon::memory_source(reader);
+      ASSERT_EQ(fon::load_font(src, font), fon::LoadError::none) << n;
+      ASSERT_EQ(fon::load_font(std::span<const std::uint8_t>(bytes), view), fon::LoadError::none);
+    }
+    // A small buffer, so rows are written across many flushes.
+    char storage[1024];
+    std::string text;
+    listing::TextSink out{storage, 0, true, &text, collect};
+    kit::write_diff(va, vb, kit::CharMap{}, out);
+    listing::sink_flush(out);
+    ASSERT_EQ(text, pixel_diff(a, b)) << "font pair " << n;
+  }
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ TEST(HexFont, RefusesBadLinesNamingTheLine) {
       {"0041:", kit::HexError::bad_length, 1},
       {"0041:" + kA8 + "\n0041:" + std::string(200, '0') + "\n", kit::HexError::line_too_long, 2},
       {"0042:" + kA8 + "\n0041:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
+      {"0041:" + kA8 + "\n0042:" + kA8 + "\n0042:" + kA8, kit::HexError::duplicate_code, 3},
   };
   std::vector<char> held;
   for (const HexWay way : kHexWays) {
@@ -178,6 +179,28 @@ TEST(HexFont, EveryByteIsADigitOrRefusedWhereverItStands) {
       EXPECT_EQ(read_hex(line, font, held).error,
                 digit ? kit::HexError::none : kit::HexError::bad_bitmap)
           << "byte " << b << " at " << at;
+    }
+  }
+}
+
+// The rows are decoded many digits at a time: every digit, either case, at every place of a
+// glyph of each width must come out as the digit alone says.
+TEST(HexFont, DecodesEveryDigitAtEveryPlace) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  std::vector<char> held;
+  for (const std::size_t length : {32u, 64u, 96u, 128u}) {
+    for (std::size_t shift = 0; shift < digits.size(); ++shift) {
+      std::string bitmap;
+      for (std::size_t k = 0; k < length; ++k) bitmap += digits[(k * 7 + shift) % digits.size()];
+      kit::HexFont font;
+      ASSERT_EQ(read_hex("0041:" + bitmap, font, held).error, kit::HexError::none);
+      kit::SourceGlyph g;
+      kit::to_source_glyph(font, font.glyphs[0], g);
+      ASSERT_EQ(g.bits.size(), length / 2);
+      for (std::size_t k = 0; k < length / 2; ++k) {
+        EXPECT_EQ(g.bits[k], std::stoul(bitmap.substr(2 * k, 2), nullptr, 16))
+            << length << " digits, byte " << k << " of " << bitmap;
+      }
     }
   }
 }

@@ -487,6 +487,42 @@ TEST(ImportFonts, HexFilesWithByteOrderMarks) {
   EXPECT_NE(plain_font, read_file(empty).second);
 }
 
+// Glyphs that fill 16 rows are drawn straight into a font used where its file stands: the glyphs
+// the source lacks, or that --only-missing keeps, come out byte for byte, shared bitmaps apart.
+TEST(ImportFonts, HexIntoAFontWithBitmapsKeepsTheOthers) {
+  ScratchDir dir;
+  const Bytes kept0(16, 0x81);
+  const Bytes kept1(16, 0x18);
+  Bytes kept3;
+  for (int j = 0; j < 16; ++j) kept3.insert(kept3.end(), {0xA5, static_cast<std::uint8_t>(j)});
+  Bytes block = kept0;
+  block.insert(block.end(), kept1.begin(), kept1.end());
+  block.insert(block.end(), kept3.begin(), kept3.end());
+  // Glyph 2 empty, glyph 4 sharing glyph 3's bitmap.
+  const std::string base = dir.file("base.fon").string();
+  write_file(base,
+             to_string(fon_bytes(5, 16, 1, {{8, 0}, {8, 16}, {0, 32}, {16, 32}, {16, 32}}, block)));
+  const std::string hex = dir.file("s.hex").string();
+  write_file(hex, "0001:" + std::string(32, 'f') + "\n0002:" + std::string(32, '0') +
+                      std::string(32, 'C') + "\n");
+  Bytes new1(16, 0xFF);
+  Bytes new2(16, 0x00);
+  new2.resize(32, 0xCC);
+  const auto expect = [&](const Bytes& one) {
+    std::vector<Glyph> glyphs = {{8, 0}, {8, 16}, {16, 32}, {16, 64}, {16, 96}};
+    Bytes b = kept0;
+    for (const Bytes* part : std::initializer_list<const Bytes*>{&one, &new2, &kept3, &kept3})
+      b.insert(b.end(), part->begin(), part->end());
+    return to_string(fon_bytes(5, 16, 1, glyphs, b));
+  };
+  const std::string out = dir.file("o.fon").string();
+  // The baseline Unifont's glyphs stand on; a font with ink on its bottom row puts it there.
+  ASSERT_EQ(kit({"import", "--baseline", "13", base, hex, out}).status, 0);
+  EXPECT_EQ(read_file(out).second, expect(new1));
+  ASSERT_EQ(kit({"import", "--baseline", "13", "--only-missing", base, hex, out}).status, 0);
+  EXPECT_EQ(read_file(out).second, expect(kept1));
+}
+
 TEST(ImportFonts, HexGlyphsFromUnifont) {
   SKIP_UNLESS_INSTALLED(kUnifont, "unifont");
   ScratchDir dir;

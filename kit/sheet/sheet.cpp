@@ -857,13 +857,17 @@ bool packed_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* 
                       SheetError& error) {
   const SheetLayout& l = *reader.layout;
   const SheetParams& p = l.params;
-  const CellRow at_y = cell_row_at(l, y, reader.band_hint);
-  if (!at_y.in_cells) return error = {}, true;
-  const std::uint32_t j = at_y.j;
-  if (j == 0) {
-    if (!start_packed_row(reader, at_y.grid_row, row)) return false;
-  } else if (reader.packed_row != at_y.grid_row) {
-    return false;
+  std::uint32_t j = reader.packed_next_j;
+  // The rows of a grid row's cells come one after another: only the first is looked up.
+  if (reader.packed_row == UINT64_MAX || y != reader.packed_next_y) {
+    const CellRow at_y = cell_row_at(l, y, reader.band_hint);
+    if (!at_y.in_cells) return error = {}, true;
+    j = at_y.j;
+    if (j == 0) {
+      if (!start_packed_row(reader, at_y.grid_row, row)) return false;
+    } else if (reader.packed_row != at_y.grid_row) {
+      return false;
+    }
   }
   if (!check_and_ink(reader.nibble_path, row + reader.packed_first, reader.expect.data(),
                      reader.care.data(), reader.packed_bytes, reader.packed_bit,
@@ -876,6 +880,8 @@ bool packed_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* 
                    reader.cell_row_bytes.data(), p.columns},
                   reader.block.data(), j);
   if (j + 1 == static_cast<std::uint32_t>(p.height)) reader.packed_row = UINT64_MAX;
+  reader.packed_next_y = y + 1;
+  reader.packed_next_j = j + 1;
   error = {};
   return true;
 }

@@ -82,9 +82,11 @@ struct SheetReader {
   NibblePath nibble_path = NibblePath::plain;
   unsigned packed_bit = 0;                // the bit by which ink differs from background
   std::uint64_t packed_row = UINT64_MAX;  // the grid row being read this way
-  std::size_t packed_first = 0;           // the first byte of a row over the cells
-  std::size_t packed_bytes = 0;           // and how many
-  std::size_t packed_at = 0;              // the grid row's first byte in the block
+  std::uint32_t packed_next_y = 0;        // and its next row: the picture's, and the cells'
+  std::uint32_t packed_next_j = 0;
+  std::size_t packed_first = 0;  // the first byte of a row over the cells
+  std::size_t packed_bytes = 0;  // and how many
+  std::size_t packed_at = 0;     // the grid row's first byte in the block
   std::vector<std::uint8_t> expect, care, ink, wants;
   // Each cell's: where its pixels begin in a row's ink (the bit), its pixels left of the glyph's
   // width (from the top bit), its glyph's first byte in the block, and the glyph's bytes a row.

@@ -18,6 +18,13 @@ namespace kit {
 namespace {
 
 constexpr std::size_t kChunk = 64;
+// A line's word characters summed in one number: their count above kCountShift, their widths
+// + 1 below, which a line of at most kMaxLine bytes of widths under kMaxWidth cannot carry into.
+constexpr int kCountShift = 40;
+constexpr std::int64_t kOneChar = std::int64_t{1} << kCountShift;
+constexpr std::size_t kMaxLine = std::size_t{1} << 17;
+constexpr std::uint32_t kMaxWidth = std::uint32_t{1} << 22;
+
 // What a chunk's reading may touch: its widest loads, from two bytes past a character's first one.
 constexpr std::size_t kChunkReach = kChunk + 18;
 
@@ -25,10 +32,11 @@ constexpr std::size_t kChunkReach = kChunk + 18;
 struct ChunkMasks {
   std::uint64_t starts = 0;  // not a continuation byte
   std::uint64_t spaces = 0;
-  std::uint64_t high = 0;    // 0x80 and above
-  std::uint64_t three = 0;   // 0xE0 and above
-  std::uint64_t bad = 0;     // CR, 0xC0, 0xC1, 0xF0 and above: the line is not for this loop
-  std::uint64_t narrow = 0;  // 0xE0 or 0xED, whose next byte's range is narrower
+  std::uint64_t high = 0;   // 0x80 and above
+  std::uint64_t three = 0;  // 0xE0 and above
+  // CR, 0xC0, 0xC1, 0xF0 and above (the line is not for this loop), and 0xE0 and 0xED (whose
+  // next byte's range is narrower): looked at one by one, being rare.
+  std::uint64_t rare = 0;
   std::uint64_t firsts = 0;  // a break token's first byte
 };
 
@@ -43,8 +51,7 @@ ChunkMasks masks_plain(const unsigned char* p, std::size_t size, const std::arra
     if (b == ' ') m.spaces |= bit;
     if (b >= 0x80) m.high |= bit;
     if (b >= 0xE0) m.three |= bit;
-    if (b == '\r' || b == 0xC0 || b == 0xC1 || b >= 0xF0) m.bad |= bit;
-    if (b == 0xE0 || b == 0xED) m.narrow |= bit;
+    if (b == '\r' || b == 0xC0 || b == 0xC1 || b >= 0xF0 || b == 0xE0 || b == 0xED) m.rare |= bit;
     for (int k = 0; k < first_count; ++k) {
       if (b == static_cast<unsigned char>(firsts[static_cast<std::size_t>(k)])) m.firsts |= bit;
     }
@@ -83,10 +90,10 @@ ChunkMasks masks_sse2(const unsigned char* p, std::size_t size, const std::array
     const __m128i four = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)), negative);
     const __m128i c0c1 =
         _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(-2)), _mm_set1_epi8(static_cast<char>(0xC0)));
-    const __m128i bad =
-        _mm_or_si128(_mm_or_si128(four, c0c1), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     const __m128i narrow = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED))));
+    const __m128i rare = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(four, c0c1), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))), narrow);
     __m128i first = _mm_setzero_si128();
     for (int k = 0; k < first_count; ++k) {
       first = _mm_or_si128(first,
@@ -96,8 +103,7 @@ ChunkMasks masks_sse2(const unsigned char* p, std::size_t size, const std::array
     m.spaces |= bits16(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))) << i;
     m.high |= bits16(v) << i;
     m.three |= bits16(three) << i;
-    m.bad |= bits16(bad) << i;
-    m.narrow |= bits16(narrow) << i;
+    m.rare |= bits16(rare) << i;
     m.firsts |= bits16(first) << i;
   }
   return m;
@@ -152,6 +158,7 @@ __attribute__((target("avx2"))) ChunkMasks masks_avx2(const unsigned char* p, st
     const __m256i narrow =
         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE0))),
                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xED))));
+    const __m256i rare = _mm256_or_si256(bad, narrow);
     __m256i first = _mm256_setzero_si256();
     for (int k = 0; k < first_count; ++k) {
       first = _mm256_or_si256(
@@ -161,8 +168,7 @@ __attribute__((target("avx2"))) ChunkMasks masks_avx2(const unsigned char* p, st
     m.spaces |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))) << i;
     m.high |= bits(v) << i;
     m.three |= bits(three) << i;
-    m.bad |= bits(bad) << i;
-    m.narrow |= bits(narrow) << i;
+    m.rare |= bits(rare) << i;
     m.firsts |= bits(first) << i;
   }
   return m;
@@ -208,6 +214,68 @@ void chunk_codes(listing::FastPath path, const unsigned char* p, std::size_t siz
   codes_plain(p, size, codes);
 }
 
+// The fitter's state while a line is set, in locals: what fit_put_word, fit_put_text of a space
+// and fit_break do to it when the wrapped text is not kept, without their stores and loads.
+struct LineFit {
+  Pen line, trial, alone;
+  bool line_has_word, in_word;
+  std::int64_t widest, lines;
+  std::int64_t spacing, width;
+  bool wrap;
+};
+
+LineFit line_fit(const Fitter& f) {
+  return {f.line,       f.trial,     f.alone,   f.line_has_word, f.in_word,
+          f.fit.widest, f.fit.lines, f.spacing, f.rules->width,  f.rules->wrap};
+}
+
+void store_line_fit(Fitter& f, const LineFit& s) {
+  f.line = s.line;
+  f.trial = s.trial;
+  f.alone = s.alone;
+  f.line_has_word = s.line_has_word;
+  f.in_word = s.in_word;
+  f.fit.widest = s.widest;
+  f.fit.lines = s.lines;
+}
+
+inline void put_word(LineFit& s, std::int64_t width, std::int64_t count) {
+  s.in_word = true;
+  const std::int64_t reach = width + (count - 1) * s.spacing;
+  const std::int64_t step = reach + s.spacing;
+  s.trial.extent = std::max(s.trial.extent, s.trial.x + reach);
+  s.trial.x += step;
+  s.alone.extent = std::max(s.alone.extent, s.alone.x + reach);
+  s.alone.x += step;
+}
+
+inline void end_word(LineFit& s) {
+  s.in_word = false;
+  if (!s.wrap || s.trial.extent <= s.width || !s.line_has_word) {
+    s.line = s.trial;
+  } else {
+    s.widest = std::max(s.widest, s.line.extent);
+    ++s.lines;
+    s.line = s.trial = s.alone;
+  }
+  s.line_has_word = true;
+  s.alone = Pen{};
+}
+
+inline void put_space(LineFit& s, std::int64_t width) {
+  if (s.in_word) end_word(s);
+  s.trial.extent = std::max(s.trial.extent, s.trial.x + width);
+  s.trial.x = std::max<std::int64_t>(0, s.trial.x + width + s.spacing);
+}
+
+inline void put_break(LineFit& s) {
+  if (s.in_word) end_word(s);
+  s.widest = std::max(s.widest, s.trial.extent);
+  ++s.lines;
+  s.line = s.trial = s.alone = Pen{};
+  s.line_has_word = false;
+}
+
 // Bits [from, to) of a chunk, 0 <= from <= to <= 64.
 std::uint64_t bit_range(std::size_t from, std::size_t to) {
   const std::uint64_t below_to = to >= kChunk ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
@@ -220,13 +288,12 @@ std::uint64_t bit_range(std::size_t from, std::size_t to) {
 
 std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
                         const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-  if (!t.breaks.held.empty()) return kNotPlain;
+  if (!t.breaks.held.empty() || bytes.size() > kMaxLine) return kNotPlain;
   const std::uint32_t* const fast_width = t.fast_width.data();
   const std::uint32_t space_width = fast_width[' '];
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  const fit_text_detail::LoopState saved = fit_text_detail::save_loop(t);
-  Fitter& f = t.fitter;
+  LineFit fit = line_fit(t.fitter);
   const auto* span = spans.data();
   const auto* const spans_end = span + spans.size();
   // Where a matched token's bytes end: its characters after the first are markup.
@@ -234,21 +301,19 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
   // Expected continuation bytes carried into the next chunk, and a 0xE0 or 0xED at a chunk's end.
   std::uint64_t carry = 0;
   std::uint64_t narrow_carry = 0;
-  // Every character's width + 1 summed, and how many: at the last space or token, and now.
-  std::int64_t sum = 0;
-  std::int64_t count = 0;
+  // The word characters' widths + 1 summed, and how many, in one number (acc): at the last space
+  // or token, and now.
+  std::int64_t acc = 0;
   std::int64_t set_sum = 0;
   std::int64_t set_count = 0;
   std::uint64_t columns = 0;
-  const auto fail = [&] {
-    fit_text_detail::restore_loop(t, saved);
-    return kNotPlain;
-  };
+  // Nothing is stored before the line is done: a line not taken leaves everything as it was.
+  const auto fail = [] { return kNotPlain; };
   if (!t.pending.empty()) settle_shown(t);
   alignas(16) unsigned char copy[kChunkReach];
   std::uint16_t codes[kChunk];
-  std::int64_t sums[kChunk];
-  std::int64_t counts[kChunk];
+  // acc at the chunk's start, and after the word character at each byte (at [byte + 1]).
+  std::int64_t after[kChunk + 1];
   for (std::size_t k = 0; k < n; k += kChunk) {
     const std::size_t valid_bytes = std::min(kChunk, n - k);
     const unsigned char* src = begin + k;
@@ -270,23 +335,26 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     const std::uint64_t three = m.three & valid;
     const std::uint64_t expected = leads << 1 | three << 2 | carry;
     carry = leads >> 63 | three >> 62;
-    if (((~m.starts & valid) ^ expected) != 0 || (m.bad & valid) != 0 || (last && carry != 0)) {
-      return fail();
-    }
-    const std::uint64_t narrow = m.narrow & m.starts & valid;
-    if ((narrow | narrow_carry) != 0) {
-      // 0xE0 takes 0xA0..0xBF next, 0xED 0x80..0x9F: checked on the bytes, this being rare.
+    if (((~m.starts & valid) ^ expected) != 0 || (last && carry != 0)) return fail();
+    const std::uint64_t rare = m.rare & valid;
+    if ((rare | narrow_carry) != 0) {
+      // 0xE0 takes 0xA0..0xBF next, 0xED 0x80..0x9F; the other rare bytes are not taken.
       const auto next_ok = [](unsigned lead, unsigned next) {
         return lead == 0xE0 ? next >= 0xA0 : next <= 0x9F;
       };
       if (narrow_carry != 0 && !next_ok(static_cast<unsigned>(narrow_carry), src[0])) {
         return fail();
       }
-      for (std::uint64_t b = narrow; b != 0; b &= b - 1) {
+      narrow_carry = 0;
+      for (std::uint64_t b = rare; b != 0; b &= b - 1) {
         const auto i = static_cast<std::size_t>(std::countr_zero(b));
-        if (i + 1 < kChunk && !next_ok(src[i], src[i + 1])) return fail();
+        if (src[i] != 0xE0 && src[i] != 0xED) return fail();
+        if (i + 1 == kChunk) {
+          narrow_carry = src[i];
+        } else if (!next_ok(src[i], src[i + 1])) {
+          return fail();
+        }
       }
-      narrow_carry = (narrow >> 63) != 0 ? src[63] : 0;
     }
     const std::uint64_t starts = m.starts & valid;
     columns += static_cast<std::uint64_t>(std::popcount(starts));
@@ -328,40 +396,40 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     // Each word character's width + 1 (0: not measured before), summed without a branch, and
     // the sum and count after it kept where it stands.
     chunk_codes(t.mask_path, src, valid_bytes, codes);
-    std::uint32_t least = 1;
-    const std::int64_t chunk_sum = sum;
-    const std::int64_t chunk_count = count;
+    std::uint32_t width_bits = 0;
+    after[0] = acc;
+    std::int64_t* const after_byte = after + 1;
     for (std::uint64_t b = word_chars; b != 0; b &= b - 1) {
-      const int i = std::countr_zero(b);
+      const auto i = static_cast<std::size_t>(static_cast<unsigned>(std::countr_zero(b)));
       const std::uint32_t w = fast_width[codes[i]];
-      least = std::min(least, w);
-      sum += w;
-      ++count;
-      sums[i] = sum;
-      counts[i] = count;
+      width_bits |= w - 1;
+      acc += std::int64_t{w} + kOneChar;
+      after_byte[i] = acc;
     }
-    if (least == 0) return fail();
+    if (width_bits >= kMaxWidth) return fail();
     // The spaces and tokens in order, each setting the word before it.
     for (std::uint64_t b = spaces | tokens; b != 0; b &= b - 1) {
       const int i = std::countr_zero(b);
       const std::uint64_t before = word_chars & ((std::uint64_t{1} << i) - 1);
-      const int j = 63 - std::countl_zero(before | 1);
-      const bool any = before != 0;
-      const std::int64_t now_sum = any ? sums[j] : chunk_sum;
-      const std::int64_t now_count = any ? counts[j] : chunk_count;
+      const std::int64_t now = after[64 - std::countl_zero(before)];
+      const std::int64_t now_count = now >> kCountShift;
+      const std::int64_t now_sum = now & (kOneChar - 1);
       if (now_count != set_count) {
-        fit_put_word(f, (now_sum - set_sum) - (now_count - set_count), now_count - set_count);
+        put_word(fit, (now_sum - set_sum) - (now_count - set_count), now_count - set_count);
       }
       set_sum = now_sum;
       set_count = now_count;
       if ((spaces >> i & 1) != 0) {
-        fit_put_text(f, U' ', static_cast<std::int32_t>(space_width - 1));
+        put_space(fit, std::int64_t{space_width} - 1);
       } else {
-        fit_break(f);
+        put_break(fit);
       }
     }
   }
-  if (count != set_count) fit_put_word(f, (sum - set_sum) - (count - set_count), count - set_count);
+  const std::int64_t count = acc >> kCountShift;
+  const std::int64_t sum = acc & (kOneChar - 1);
+  if (count != set_count) put_word(fit, (sum - set_sum) - (count - set_count), count - set_count);
+  store_line_fit(t.fitter, fit);
   // The string's state, as plain_line leaves it.
   if (!t.open && n != 0) {
     t.open = true;

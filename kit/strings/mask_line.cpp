@@ -357,7 +357,6 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
       }
     }
     const std::uint64_t starts = m.starts & valid;
-    columns += static_cast<std::uint64_t>(std::popcount(starts));
     // Markup: characters that begin inside a span.
     const auto* const chunk_spans = span;
     std::uint64_t excluded = skip_to > k ? bit_range(0, std::min(kChunk, skip_to - k)) : 0;
@@ -393,6 +392,11 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     const std::uint64_t spaces = chars & m.spaces;
     const std::uint64_t word_chars = chars & ~spaces & ~tokens;
     if (spaces != 0 && space_width == 0) return fail();
+    // The characters: the word characters (counted in acc), the spaces and tokens (counted as
+    // they are set), and markup, counted here as few lines have any.
+    if (const std::uint64_t other = starts & ~(word_chars | spaces | tokens); other != 0) {
+      columns += static_cast<std::uint64_t>(std::popcount(other));
+    }
     // Each word character's width + 1 (0: not measured before), summed without a branch, and
     // the sum and count after it kept where it stands.
     chunk_codes(t.mask_path, src, valid_bytes, codes);
@@ -419,6 +423,7 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
       }
       set_sum = now_sum;
       set_count = now_count;
+      ++columns;
       if ((spaces >> i & 1) != 0) {
         put_space(fit, std::int64_t{space_width} - 1);
       } else {
@@ -427,6 +432,7 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     }
   }
   const std::int64_t count = acc >> kCountShift;
+  columns += static_cast<std::uint64_t>(count);
   const std::int64_t sum = acc & (kOneChar - 1);
   if (count != set_count) put_word(fit, (sum - set_sum) - (count - set_count), count - set_count);
   store_line_fit(t.fitter, fit);

@@ -290,7 +290,7 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
                         const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   if (!t.breaks.held.empty() || bytes.size() > kMaxLine) return kNotPlain;
   const std::uint32_t* const fast_width = t.fast_width.data();
-  const std::uint32_t space_width = fast_width[' '];
+  const std::uint32_t space_width = fast_width[U' '];
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   LineFit fit = line_fit(t.fitter);

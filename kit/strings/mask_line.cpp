@@ -192,24 +192,23 @@ __attribute__((target("avx2"))) void codes_avx2(const unsigned char* p, std::siz
 }
 #endif
 
-ChunkMasks chunk_masks(listing::FastPath path, const unsigned char* p, std::size_t size,
-                       const std::array<char, 4>& firsts, int first_count) {
+template <listing::FastPath Path>
+[[gnu::always_inline]] inline ChunkMasks chunk_masks(const unsigned char* p, std::size_t size,
+                                                     const std::array<char, 4>& firsts,
+                                                     int first_count) {
 #ifdef GLYPH_FAST_X86
-  if (path == listing::FastPath::avx2) return masks_avx2(p, size, firsts, first_count);
-  if (path == listing::FastPath::sse2) return masks_sse2(p, size, firsts, first_count);
-#else
-  static_cast<void>(path);
+  if constexpr (Path == listing::FastPath::avx2) return masks_avx2(p, size, firsts, first_count);
+  if constexpr (Path == listing::FastPath::sse2) return masks_sse2(p, size, firsts, first_count);
 #endif
   return masks_plain(p, size, firsts, first_count);
 }
 
-void chunk_codes(listing::FastPath path, const unsigned char* p, std::size_t size,
-                 std::uint16_t* codes) {
+template <listing::FastPath Path>
+[[gnu::always_inline]] inline void chunk_codes(const unsigned char* p, std::size_t size,
+                                               std::uint16_t* codes) {
 #ifdef GLYPH_FAST_X86
-  if (path == listing::FastPath::avx2) return codes_avx2(p, size, codes);
-  if (path == listing::FastPath::sse2) return codes_sse2(p, size, codes);
-#else
-  static_cast<void>(path);
+  if constexpr (Path == listing::FastPath::avx2) return codes_avx2(p, size, codes);
+  if constexpr (Path == listing::FastPath::sse2) return codes_sse2(p, size, codes);
 #endif
   codes_plain(p, size, codes);
 }
@@ -286,8 +285,13 @@ std::uint64_t bit_range(std::size_t from, std::size_t to) {
 
 }  // namespace
 
-std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
-                        const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+namespace {
+
+// The loop, built once for each way of classifying the bytes.
+template <listing::FastPath Path>
+[[gnu::always_inline]] inline std::uint64_t mask_line_as(
+    FitText& t, std::uint64_t line_no, std::string_view bytes,
+    const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
   if (!t.breaks.held.empty() || bytes.size() > kMaxLine) return kNotPlain;
   const std::uint32_t* const fast_width = t.fast_width.data();
   const std::uint32_t space_width = fast_width[U' '];
@@ -325,8 +329,7 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
       std::memcpy(copy, src, valid_bytes);
       src = copy;
     }
-    const ChunkMasks m =
-        chunk_masks(t.mask_path, src, valid_bytes, t.token_firsts, t.token_first_count);
+    const ChunkMasks m = chunk_masks<Path>(src, valid_bytes, t.token_firsts, t.token_first_count);
     const std::uint64_t valid = bit_range(0, valid_bytes);
     const bool last = k + kChunk >= n;
     // Well-formed: exactly the continuation bytes its leads call for, and no lead's range
@@ -399,7 +402,7 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     }
     // Each word character's width + 1 (0: not measured before), summed without a branch, and
     // the sum and count after it kept where it stands.
-    chunk_codes(t.mask_path, src, valid_bytes, codes);
+    chunk_codes<Path>(src, valid_bytes, codes);
     std::uint32_t width_bits = 0;
     after[0] = acc;
     std::int64_t* const after_byte = after + 1;
@@ -449,6 +452,49 @@ std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view byte
     t.pending_to = t.shown_chars;
   }
   return columns;
+}
+
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+#ifdef GLYPH_FAST_X86
+// With AVX2 comes BMI and POPCNT, which the bit loops take too.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) std::uint64_t mask_line_avx2(FitText& t,
+                                                                             std::uint64_t line_no,
+                                                                             std::string_view bytes,
+                                                                             const Spans& spans) {
+  return mask_line_as<listing::FastPath::avx2>(t, line_no, bytes, spans);
+}
+
+std::uint64_t mask_line_sse2(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                             const Spans& spans) {
+  return mask_line_as<listing::FastPath::sse2>(t, line_no, bytes, spans);
+}
+
+bool has_bit_instructions() {
+  static const bool has = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                          __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
+std::uint64_t mask_line_plain(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                              const Spans& spans) {
+  return mask_line_as<listing::FastPath::plain>(t, line_no, bytes, spans);
+}
+
+}  // namespace
+
+std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                        const Spans& spans) {
+#ifdef GLYPH_FAST_X86
+  if (t.mask_path == listing::FastPath::avx2 && has_bit_instructions()) {
+    return mask_line_avx2(t, line_no, bytes, spans);
+  }
+  if (t.mask_path == listing::FastPath::avx2 || t.mask_path == listing::FastPath::sse2) {
+    return mask_line_sse2(t, line_no, bytes, spans);
+  }
+#endif
+  return mask_line_plain(t, line_no, bytes, spans);
 }
 
 }  // namespace kit

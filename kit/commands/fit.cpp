@@ -134,7 +134,12 @@ void end_string(FitRun& run) {
     return;
   }
   run.str.open = false;
-  const StringFit fit = fit_end(run.str.fitter);
+  StringFit fit;
+  if (run.rules->keep_wrapped) {
+    fit = fit_end(run.str.fitter);
+  } else {
+    fit_end_figures(run.str.fitter, fit.widest, fit.lines);
+  }
   ++t.strings;
   const FitRules& r = *run.rules;
   const bool too_wide = fit.widest > r.width;

@@ -20,6 +20,7 @@
 #include "kit/strings/lines.h"
 #include "kit/strings/utf8_stream.h"
 #include "kit/text/utf8.h"
+#include "listing/fast_path.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMa
   kit::CharTable table = kit::make_char_table(font, map);
   kit::FitText t;
   kit::start_fit_text(t, rules, spacing, table);
+  // The line loop's ways of classifying bytes, each in turn.
+  static constexpr listing::FastPath kPaths[] = {listing::FastPath::plain, listing::FastPath::sse2,
+                                                 listing::FastPath::avx2};
+  t.mask_path = listing::resolve_fast_path(kPaths[cut % 3]);
   kit::Exclusion e = markup;
   kit::LineReader r;
   r.exclusion = &e;
@@ -76,6 +81,7 @@ std::vector<std::uint64_t> fit_text(const fon::FontView& font, const kit::CharMa
   };
   bool ok = true;
   for (const std::string_view piece : {text.substr(0, cut), text.substr(cut)}) {
+    t.readable_end = piece.data() + piece.size();
     ok = ok && (by_lines ? kit::feed_lines(r, piece, on_char, on_plain)
                          : kit::feed_utf8(r.utf8, piece, by_char));
   }

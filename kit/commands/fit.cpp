@@ -134,7 +134,12 @@ void end_string(FitRun& run) {
     return;
   }
   run.str.open = false;
-  const StringFit fit = fit_end(run.str.fitter);
+  StringFit fit;
+  if (run.rules->keep_wrapped) {
+    fit = fit_end(run.str.fitter);
+  } else {
+    fit_end_figures(run.str.fitter, fit.widest, fit.lines);
+  }
   ++t.strings;
   const FitRules& r = *run.rules;
   const bool too_wide = fit.widest > r.width;
@@ -225,13 +230,16 @@ bool feed(void* ctx, const char* bytes, std::size_t n) {
   FitRun& run = *p.run;
   if (!run.po) {
     NoteLacking note{&run};
-    return feed_lines(
+    run.str.readable_end = bytes + n;
+    const bool ok = feed_lines(
         run.text, {bytes, n},
         [&](char32_t c, const TextPlace& at, bool excluded) { on_line_char(run, c, at, excluded); },
         [&](std::uint64_t line_no, std::string_view line,
             const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
           return text_plain_line(run.str, line_no, line, spans, note);
         });
+    run.str.readable_end = nullptr;
+    return ok;
   }
   const bool ok = feed_utf8(run.text.utf8, {bytes, n}, [&](char32_t c, const TextPlace& at) {
     static_cast<void>(po_put(run.reader, c, at, *p.sink));

@@ -85,6 +85,22 @@ void start_fit_text(FitText& t, const FitRules& rules, std::int32_t spacing, Cha
     for (const char32_t c : token) append_utf8(bytes, c);
     t.token_bytes.emplace_back(std::move(bytes), token);
   }
+  t.mask_path = listing::resolve_fast_path(listing::FastPath::best);
+  t.mask_lines = t.tokens_on_bytes && !rules.keep_wrapped && spacing >= 0;
+  for (const std::u32string& token : rules.breaks) {
+    if (!t.mask_lines) break;
+    const char32_t first = token.front();
+    const auto known = t.token_firsts.begin() + t.token_first_count;
+    if (first >= 0x80 || first == U' ') {
+      t.mask_lines = false;
+    } else if (std::find(t.token_firsts.begin(), known, static_cast<char>(first)) == known) {
+      if (t.token_first_count == 4) {
+        t.mask_lines = false;
+      } else {
+        t.token_firsts[static_cast<std::size_t>(t.token_first_count++)] = static_cast<char>(first);
+      }
+    }
+  }
   std::stable_sort(t.token_bytes.begin(), t.token_bytes.end(),
                    [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
 }

@@ -133,6 +133,17 @@ inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
 void fit_break(Fitter& f);
 // The string's end: its figures, and the fitter made ready for the next string.
 StringFit fit_end(Fitter& f);
+// The same when the wrapped text is not kept, inline and without the text: the end of every
+// string.
+inline void fit_end_figures(Fitter& f, std::int64_t& widest, std::int64_t& lines) {
+  if (f.in_word) fit_detail::end_word(f);
+  widest = std::max(f.fit.widest, f.trial.extent);
+  lines = f.fit.lines + 1;
+  f.line = f.trial = f.alone = Pen{};
+  f.line_has_word = false;
+  f.fit.widest = 0;
+  f.fit.lines = 0;
+}
 
 // Finds the break tokens in a string as it streams in: characters that may begin one are held
 // until they turn out to be one or not.

@@ -19,6 +19,7 @@
 #include "kit/strings/fit.h"
 #include "kit/strings/glyphs.h"
 #include "kit/strings/lines.h"
+#include "listing/fast_path.h"
 
 namespace kit {
 
@@ -51,6 +52,15 @@ struct FitText {
   // the tokens on the bytes (UTF-8, shortest first) itself.
   bool tokens_on_bytes = false;
   std::vector<std::pair<std::string, std::u32string>> token_bytes;
+  // When the tokens also begin with at most four ASCII characters (none a space) and the spacing
+  // is not negative, with the wrapped text not kept: a line is tried by mask_line first, reading
+  // its bytes 64 at a time, where the piece holds them up to readable_end (none: copied).
+  bool mask_lines = false;
+  std::array<char, 4> token_firsts{};
+  int token_first_count = 0;
+  const char* readable_end = nullptr;
+  // How mask_line classifies the bytes: the best the CPU has (tests force each in turn).
+  listing::FastPath mask_path = listing::FastPath::plain;
   // The line loop's reports of characters the font lacks, made once the line is known to be
   // plain: (character, place, state).
   std::vector<std::tuple<char32_t, TextPlace, CharInfo>> lacking;
@@ -68,6 +78,12 @@ inline void settle_shown(FitText& t) {
   }
   t.pending = {};
 }
+
+// A plain line as text_plain_line takes it, its bytes classified into bit masks 64 at a time;
+// kNotPlain, having changed nothing, for a line it does not take (not plain, a character not
+// measured before, four-byte forms, a token's first character beginning none).
+std::uint64_t mask_line(FitText& t, std::uint64_t line_no, std::string_view bytes,
+                        const std::vector<std::pair<std::size_t, std::size_t>>& spans);
 
 namespace fit_text_detail {
 
@@ -393,6 +409,10 @@ std::uint64_t text_plain_line(FitText& t, std::uint64_t line_no, std::string_vie
                               const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                               OnLacking& on_lacking) {
   using fit_text_detail::plain_line;
+  if (t.mask_lines) {
+    const std::uint64_t columns = mask_line(t, line_no, bytes, spans);
+    if (columns != kNotPlain) return columns;
+  }
   if (t.fitter.rules->keep_wrapped) {
     return plain_line<true, false>(t, line_no, bytes, spans, on_lacking);
   }

@@ -13,6 +13,7 @@
 #include "kit/strings/lines.h"
 #include "kit/strings/po.h"
 #include "kit/strings/utf8_stream.h"
+#include "listing/fast_path.h"
 #include "testing/fon_bytes.h"
 
 namespace {
@@ -411,7 +412,8 @@ struct FitCase {
 };
 
 std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCase& f,
-                                  const std::string& text, std::size_t cut, bool by_lines) {
+                                  const std::string& text, std::size_t cut, bool by_lines,
+                                  listing::FastPath path = listing::FastPath::best) {
   kit::FitRules rules;
   rules.width = 6;
   rules.wrap = f.wrap;
@@ -421,6 +423,7 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
   kit::CharTable table = font_table;
   kit::FitText t;
   kit::start_fit_text(t, rules, f.spacing, table);
+  t.mask_path = listing::resolve_fast_path(path);
   kit::Exclusion e;
   std::string error;
   if (!f.pattern.empty()) {
@@ -462,9 +465,12 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
   bool ok = true;
   for (const std::string_view piece :
        {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)}) {
+    // The line loop reads up to the piece's end, as fit reads its own pieces.
+    t.readable_end = piece.data() + piece.size();
     ok = ok && (by_lines ? kit::feed_lines(r, piece, on_char, on_plain)
                          : kit::feed_utf8(r.utf8, piece, by_char));
   }
+  t.readable_end = nullptr;
   if (by_lines) {
     ok = ok && kit::end_lines(r, on_char);
   } else {
@@ -534,6 +540,117 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
     ASSERT_EQ(fit_text(table, f, text, cut, true), whole) << cut;
     ASSERT_EQ(fit_text(table, f, text, text.size(), true), whole);
   }
+}
+
+// Lines that are plain but for a fault now and then, long enough to span several chunks of the
+// mask loop, in every way it can classify bytes; the same font and rules as above.
+TEST(FitText, MaskedLinesFitAsCharacterByCharacter) {
+  std::vector<testing_support::Glyph> g(128, {1, 2});
+  g[' '] = {3, 0};
+  g['a'] = {2, 2};
+  g['b'] = {4, 4};
+  g['<'] = {0, 0};
+  g.back() = {1, 6};
+  const auto bytes =
+      testing_support::fon_bytes(128, 2, 1, g, {0, 0, 0xC0, 0x40, 0xF0, 0x80, 0x80, 0x80});
+  fon::Font font;
+  kit::CharMap map;
+  std::string error;
+  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", font, error)) << error;
+  ASSERT_TRUE(kit::load_map("unicode", map, error)) << error;
+  const kit::CharTable table = kit::make_char_table(font, map);
+  const std::vector<FitCase> cases = {
+      {},
+      {"<[^>]*>", {U"\\n"}, 1, true, false},
+      {"", {U"abc", U"ab"}, 0, true, false},
+      {"b+", {U"ab", U"Z", U"\\"}, 2, true, false},
+      {"<[^>]*>", {U"Zab\u0416"}, 0, false, false},
+  };
+  // Plain pieces (0xE0 and 0xED leads at the ends of their ranges among them), then faults:
+  // over-long forms (of 'a', measured before), a surrogate, a four-byte form, a CR, a lone
+  // continuation byte.
+  static const std::vector<std::string> plain = {"a",
+                                                 "Z",
+                                                 "b",
+                                                 " ",
+                                                 "  ",
+                                                 "\\n",
+                                                 "<b>",
+                                                 "ab",
+                                                 "abc",
+                                                 "\xD0\x96",
+                                                 "\xC4\x85",
+                                                 "\xE7\x9A\x84",
+                                                 "\xE0\xA4\x85",
+                                                 "\xED\x9F\xBF",
+                                                 "\xE0\xA0\x80",
+                                                 "\\",
+                                                 "Zab"};
+  static const std::vector<std::string> faults = {"\xE0\x81\xA1",     "\xC1\xA1", "\xED\xA0\x80",
+                                                  "\xF0\x9F\x98\x80", "\r",       "\x80"};
+  std::mt19937 rng(6464);
+  for (const listing::FastPath path :
+       {listing::FastPath::plain, listing::FastPath::sse2, listing::FastPath::avx2}) {
+    for (int round = 0; round < 300; ++round) {
+      const FitCase& f = cases[static_cast<std::size_t>(round) % cases.size()];
+      std::string text;
+      for (int line = 0; line < 8; ++line) {
+        const std::size_t n = rng() % 90;
+        for (std::size_t i = 0; i < n; ++i) {
+          text += rng() % 50 == 0 ? faults[rng() % faults.size()] : plain[rng() % plain.size()];
+        }
+        text += "\n";
+      }
+      SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " case "
+                                      << static_cast<std::size_t>(round) % cases.size() << " text "
+                                      << testing::PrintToString(text));
+      const auto whole = fit_text(table, f, text, 0, false);
+      ASSERT_EQ(fit_text(table, f, text, text.size(), true, path), whole);
+      ASSERT_EQ(fit_text(table, f, text, rng() % (text.size() + 1), true, path), whole);
+    }
+  }
+}
+
+// The mask loop takes a plain line whose characters were measured before, and leaves a line it
+// does not take as it found it.
+TEST(FitText, MaskLoopTakesMeasuredLines) {
+  std::vector<testing_support::Glyph> g(128, {1, 2});
+  g.back() = {1, 6};
+  const auto bytes =
+      testing_support::fon_bytes(128, 2, 1, g, {0, 0, 0xC0, 0x40, 0xF0, 0x80, 0x80, 0x80});
+  fon::Font font;
+  kit::CharMap map;
+  std::string error;
+  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", font, error)) << error;
+  ASSERT_TRUE(kit::load_map("unicode", map, error)) << error;
+  kit::CharTable table = kit::make_char_table(font, map);
+  kit::FitRules rules;
+  rules.width = 10;
+  rules.wrap = true;
+  rules.breaks = {U"\\n"};
+  kit::FitText t;
+  kit::start_fit_text(t, rules, 1, table);
+  ASSERT_TRUE(t.mask_lines);
+  const std::vector<std::pair<std::size_t, std::size_t>> none;
+  auto lacking = [](char32_t, const TextPlace&, const kit::CharInfo&) {};
+  const std::string line = "abc de\\nfg " + std::string(70, 'a');
+  // Not measured before: left to the other loop, which measures them.
+  EXPECT_EQ(kit::mask_line(t, 1, line, none), kit::kNotPlain);
+  EXPECT_FALSE(t.open);
+  EXPECT_EQ(kit::text_plain_line(t, 1, line, none, lacking), 81u);
+  const kit::StringFit first = kit::fit_end(t.fitter);
+  t.open = false;
+  t.shown_chars = 0;
+  EXPECT_EQ(kit::mask_line(t, 2, line, none), 81u);
+  const kit::StringFit second = kit::fit_end(t.fitter);
+  EXPECT_EQ(second.widest, first.widest);
+  EXPECT_EQ(second.lines, first.lines);
+  // A CR after a chunk already set: nothing of the line shows.
+  t.open = false;
+  t.shown_chars = 0;
+  EXPECT_EQ(kit::mask_line(t, 3, line + " ab\r", none), kit::kNotPlain);
+  EXPECT_FALSE(t.open);
+  EXPECT_EQ(kit::fit_end(t.fitter).lines, 1);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ Run through bench/run.sh, or alone after a release build:
   one line   coverage and fit of one line of 10 MB and of 100 MB: the second should take
              about ten times the first (linear), and the peak memory should not grow with it.
 
-Each pair is run in turn (A B A B ...), each program's output read through a pipe; the table
-shows the medians, the median of the per-pair ratios and the peak memory of glyphkit.
+Each pair is run in turn (A B A B ...), each program's output read through a pipe, the program
+held to one processor and the reading to another (--no-pin: neither); the table shows the medians, the median of the per-pair ratios and the peak memory of glyphkit.
 """
 
 import argparse
@@ -87,7 +87,14 @@ def run_tolerant(argv, env=None):
 
     The output is read through a pipe and thrown away, as a reader of it would take it: written
     to /dev/null, glyphpeek's 23 MB listing would cost it nothing to deliver."""
+    # The program on one processor, this script reading its output on another (bench.py's pair):
+    # sharing one, or moving between them, charged the pipe's switches to the program and moved
+    # glyphpeek's time from 8 to 22 ms from run to run.
+    if bench.PIN:
+        os.sched_setaffinity(0, {bench.PIN[0]})
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    if bench.PIN:
+        os.sched_setaffinity(0, {bench.PIN[-1]})
     while proc.stdout.read(1 << 16):
         pass
     proc.stdout.close()
@@ -119,7 +126,10 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--warmup", type=int, default=1)
     ap.add_argument("--keep", help="write the inputs here and leave them")
+    ap.add_argument("--no-pin", action="store_true",
+                    help="leave the runs to the scheduler instead of holding them to processors")
     args = ap.parse_args()
+    bench.pin_runs(not args.no_pin)
 
     peek = os.path.join(args.bin, "glyphpeek")
     kit = os.path.join(args.bin, "kit", "glyphkit")

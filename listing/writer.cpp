@@ -824,30 +824,22 @@ __attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
   return q + 2;
 }
 
-// Kept digit words plus `step` (unbiased digits): the bytes that carried out wrapped below 128
-// and take their bias again; the others still hold theirs.
+// Kept digit words plus `step` (unbiased digits). A byte that carried out wrapped to below its
+// bias and needs it again; one that did not still holds it, and adding the bias again takes it
+// below: the larger of the two is right either way.
 __attribute__((target("avx2"), always_inline)) inline __m256i add_digits(__m256i words,
                                                                          __m256i step,
                                                                          __m256i bias) {
   const __m256i sum = _mm256_add_epi64(words, step);
-  const __m256i carried = _mm256_cmpgt_epi8(sum, _mm256_set1_epi8(-1));
-  return _mm256_add_epi8(sum, _mm256_and_si256(carried, bias));
+  return _mm256_max_epu8(sum, _mm256_add_epi8(sum, bias));
 }
 
-// Kept digit words as characters: 246 + d gives '0' + d; 240 + d gives '0' + d below 10 and 'A'
-// on from there.
-__attribute__((target("avx2"), always_inline)) inline __m256i digit_chars(__m256i words) {
-  constexpr auto kDecimalText = static_cast<long long>(0x3A3A3A3A3A3A3A3Au);
-  constexpr auto kHexText = static_cast<long long>(0x4040404040404040u);
-  // No decimal byte is above 127; a hexadecimal one above 249 (-7) is a letter.
-  constexpr auto kNoLetter = static_cast<long long>(0x7F7F7F7F7F7F7F7Fu);
-  constexpr auto kLetterAbove = static_cast<long long>(0xF9F9F9F9F9F9F9F9u);
-  const __m256i letters = _mm256_and_si256(
-      _mm256_cmpgt_epi8(words, _mm256_set_epi64x(kLetterAbove, kNoLetter, kLetterAbove, kNoLetter)),
-      _mm256_set1_epi8(7));
-  return _mm256_add_epi8(
-      _mm256_add_epi8(words, _mm256_set_epi64x(kHexText, kDecimalText, kHexText, kDecimalText)),
-      letters);
+// Kept digit words as characters: 10 more makes a decimal byte its digit, 16 more a hexadecimal
+// one, and the digit picks its character.
+__attribute__((target("avx2"), always_inline)) inline __m256i digit_chars(__m256i words,
+                                                                          __m256i unbias,
+                                                                          __m256i chars) {
+  return _mm256_shuffle_epi8(chars, _mm256_add_epi8(words, unbias));
 }
 
 // 32 characters of kept text at p, with the digits of `chars` filled in.
@@ -884,74 +876,77 @@ __attribute__((target("avx2"))) std::size_t put_planned_sections(
   const __m256i bias =
       _mm256_set_epi64x(static_cast<long long>(kHexBias), static_cast<long long>(kDecimalBias),
                         static_cast<long long>(kHexBias), static_cast<long long>(kDecimalBias));
+  const __m256i unbias = _mm256_set_epi64x(0x1010101010101010, 0x0A0A0A0A0A0A0A0A,
+                                           0x1010101010101010, 0x0A0A0A0A0A0A0A0A);
+  const __m256i chars = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>("0123456789ABCDEF")));
   const __m256i one = _mm256_set1_epi64x(1);
   // Held here, not in k: every store of text may alias k.
   if (k.index != i) k.index_end = 0;
   std::size_t index_end = k.index_end;
   std::uint32_t offset = k.offset;
   std::uint32_t offset_end = k.offset_end;
-  std::size_t marker_len = k.marker_len;
-  std::size_t offsets_len = k.offsets_len;
   __m256i index_words = load_words(k.index_words);
   __m256i offset_words = load_words(k.offset_words);
   __m256i file_words = load_words(k.file_words);
   char* q = p;
-  while (i < end && q <= last) {
+  for (; i < end && q <= last; ++i) {
     const fon::GlyphInfo g = glyph_at(i);
-    if (static_cast<std::uint32_t>(g.width) > 16) break;
-    const auto w = static_cast<std::size_t>(g.width);
-    if (i >= index_end) {
-      keep_index(k, i);
-      index_end = k.index_end;
-      marker_len = k.marker_len;
-      index_words = load_words(k.index_words);
-    }
+    const auto w = static_cast<std::uint32_t>(g.width);
     const auto at = static_cast<std::uint32_t>(g.offset);
     // A drawn glyph lies in the block, so its offset is not negative.
-    const bool drawable = w == 0 || std::size_t{at} + plans.reach[w] <= block_size;
-    if (at == offset && offset >= offset_end && drawable && i < index_end) {
+    const auto drawable = [&] { return w == 0 || std::size_t{at} + plans.reach[w] <= block_size; };
+    if (w > 16 || at != offset || offset >= offset_end || i >= index_end || !drawable())
+        [[unlikely]] {
+      if (w > 16) break;
+      const bool can = drawable();
+      if (i >= index_end && can && keep_index(k, i)) {
+        index_end = k.index_end;
+        index_words = load_words(k.index_words);
+      }
       // The chain goes on past a new digit, or a chain starts.
-      k.offset = offset;
-      keep_offsets(k, h.count);
-      offset_end = k.offset_end;
-      offsets_len = k.offsets_len;
-      offset_words = load_words(k.offset_words);
-      file_words = load_words(k.file_words);
-    }
-    if (at == offset && offset < offset_end && drawable && i < index_end) {
-      put_kept(q, k.marker, k.marker_digits, digit_chars(index_words));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.marker + 32)));
-      q += marker_len;
-      std::memcpy(q, kWidthLines[w].text, 8);
-      q += kWidthLines[w].len;
-      const __m256i file_chars = digit_chars(file_words);
-      put_kept(q, k.offsets, k.offsets_digits, digit_chars(offset_words));
-      put_kept(q + 32, k.offsets + 32, k.offsets_digits + 32, file_chars);
-      put_kept(q + 64, k.offsets + 64, k.offsets_digits + 64, file_chars);
-      q += offsets_len;
-      if (w == 0) {
-        q = put_text(q, kEmptyLine);
-        q[0] = '\n';
-        q[1] = '\n';
-        q += 2;
-      } else {
-        q = put_planned_rows(q, block + at, w, height, plans);
+      if (at == offset && offset >= offset_end && can && i < index_end) {
+        k.offset = offset;
+        keep_offsets(k, h.count);
+        offset_end = k.offset_end;
+        offset_words = load_words(k.offset_words);
+        file_words = load_words(k.file_words);
       }
-      const __m256i step = load_words(k.step_words[w]);
-      offset_words = add_digits(offset_words, step, bias);
-      file_words = add_digits(file_words, step, bias);
-      offset += k.step[w];
+      if (at != offset || offset >= offset_end || i >= index_end || !can) {
+        q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
+        // An empty glyph off the chain leaves it as it was; after a drawn one, a chain may start.
+        if (w != 0) {
+          offset = at + k.step[w];
+          offset_end = 0;
+        }
+        index_words = add_digits(index_words, one, bias);
+        continue;
+      }
+    }
+    put_kept(q, k.marker, k.marker_digits, digit_chars(index_words, unbias, chars));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.marker + 32)));
+    q += k.marker_len;
+    std::memcpy(q, kWidthLines[w].text, 8);
+    q += kWidthLines[w].len;
+    const __m256i file_chars = digit_chars(file_words, unbias, chars);
+    put_kept(q, k.offsets, k.offsets_digits, digit_chars(offset_words, unbias, chars));
+    put_kept(q + 32, k.offsets + 32, k.offsets_digits + 32, file_chars);
+    put_kept(q + 64, k.offsets + 64, k.offsets_digits + 64, file_chars);
+    q += k.offsets_len;
+    if (w == 0) {
+      q = put_text(q, kEmptyLine);
+      q[0] = '\n';
+      q[1] = '\n';
+      q += 2;
     } else {
-      q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
-      // An empty glyph off the chain leaves it as it was; after a drawn one, a chain may start.
-      if (w != 0) {
-        offset = at + k.step[w];
-        offset_end = 0;
-      }
+      q = put_planned_rows(q, block + at, w, height, plans);
     }
+    const __m256i step = load_words(k.step_words[w]);
+    offset_words = add_digits(offset_words, step, bias);
+    file_words = add_digits(file_words, step, bias);
+    offset += k.step[w];
     index_words = add_digits(index_words, one, bias);
-    ++i;
   }
   k.index = i;
   k.index_end = index_end;

@@ -563,13 +563,16 @@ struct RowPiece {
   std::uint8_t byte[32];
   std::uint8_t bit[32];
   char set[32];
+  // Where the piece's 16-byte load starts, past the glyph's offset; the rest keeps pieces 128
+  // bytes apart.
+  std::uint32_t load_at;
+  std::uint8_t unused[28];
 };
 
 // The pieces of every width at one height: width w's are first[w] to first[w + 1], and their
 // loads reach `reach[w]` bytes past the glyph's offset, which the block must hold.
 struct RowPlans {
   RowPiece pieces[kMaxPieces];
-  std::uint32_t load_at[kMaxPieces];
   std::size_t first[18];
   std::size_t reach[17];
 };
@@ -779,7 +782,7 @@ void plan_rows(RowPlans& plans, std::size_t height) {
       RowPiece& piece = plans.pieces[n];
       // The piece's first row starts its load: the rows it reaches lie within 16 bytes of it.
       const std::size_t at = row * stride;
-      plans.load_at[n] = static_cast<std::uint32_t>(at);
+      piece.load_at = static_cast<std::uint32_t>(at);
       plans.reach[w] = at + 16;
       for (std::size_t j = 0; j < 32; ++j) {
         const bool pixel = row < height && col < w;
@@ -801,23 +804,23 @@ __attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
     char* q, const std::uint8_t* bits, std::size_t w, std::size_t height, const RowPlans& plans) {
   const __m256i background = _mm256_set1_epi8(kBackground);
   // Read once: the stores below may alias anything, so the plans would be read again each time.
-  const std::size_t end = plans.first[w + 1];
-  const RowPiece* const pieces = plans.pieces;
-  const std::uint32_t* const load_at = plans.load_at;
+  // A planned width has one piece at least.
+  const RowPiece* piece = plans.pieces + plans.first[w];
+  const RowPiece* const stop = plans.pieces + plans.first[w + 1];
   char* out = q;
-  for (std::size_t k = plans.first[w]; k < end; ++k, out += 32) {
-    const RowPiece& piece = pieces[k];
+  do {
     const __m256i x = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + load_at[k])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + piece->load_at)));
     const __m256i placed =
-        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.byte)));
-    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.bit));
+        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->byte)));
+    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->bit));
     const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(placed, bit), bit);
     _mm256_storeu_si256(
         reinterpret_cast<__m256i*>(out),
         _mm256_blendv_epi8(background,
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
-  }
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->set)), set));
+    out += 32;
+  } while (++piece != stop);
   q += height * (w + 1);
   q[0] = '\n';
   q[1] = '\n';

@@ -617,6 +617,9 @@ struct KeptHeads {
   // the text fits it.
   std::uint32_t offset = 0;
   std::uint32_t offset_end = 0;
+  // Below this offset every planned width's loads stay inside the block: no kept offset reaches
+  // it, so a glyph continuing the chain needs no check of its own.
+  std::uint32_t offset_limit = 0;
   // What a glyph of width 0 to 16 adds to the offsets, as a number and as digits (unbiased).
   std::uint32_t step[17];
   std::uint64_t step_words[17][4];
@@ -696,7 +699,10 @@ struct KeptText {
   }
 };
 
-void plan_heads(KeptHeads& k, std::int32_t height) {
+void plan_heads(KeptHeads& k, std::int32_t height, const RowPlans& rows, std::size_t block_size) {
+  const std::size_t reach = *std::max_element(rows.reach, rows.reach + 17);
+  k.offset_limit = static_cast<std::uint32_t>(
+      block_size >= reach ? std::min<std::size_t>(block_size - reach + 1, kKeptBelow) : 0);
   for (std::int32_t w = 0; w <= 16; ++w) {
     const auto step = static_cast<std::uint32_t>(fon::row_size(w) * height);
     k.step[w] = step;
@@ -763,7 +769,8 @@ void keep_offsets(KeptHeads& k, std::int32_t count) {
   keep_words(k.offset_words, offset);
   keep_words(k.file_words, file);
   // Both texts grow a digit together with the offset, so the first offset where either does.
-  k.offset_end = std::min(kPowersOfTen[decimal], offset + (kPowersOfTen[file_decimal] - file));
+  k.offset_end = std::min(
+      {kPowersOfTen[decimal], offset + (kPowersOfTen[file_decimal] - file), k.offset_limit});
 }
 
 void plan_rows(RowPlans& plans, std::size_t height) {
@@ -872,7 +879,7 @@ __attribute__((target("avx2"), always_inline)) inline void store_words(std::uint
 template <class GlyphAt>
 __attribute__((target("avx2"))) std::size_t put_planned_sections(
     char*& p, char* last, std::size_t i, std::size_t end, GlyphAt glyph_at, const fon::FonHeader& h,
-    const std::uint8_t* block, std::size_t block_size, Planned& planned) {
+    const std::uint8_t* block, Planned& planned) {
   const RowPlans& plans = planned.rows;
   KeptHeads& k = planned.heads;
   const auto height = static_cast<std::size_t>(h.height);
@@ -897,25 +904,21 @@ __attribute__((target("avx2"))) std::size_t put_planned_sections(
     const fon::GlyphInfo g = glyph_at(i);
     const auto w = static_cast<std::uint32_t>(g.width);
     const auto at = static_cast<std::uint32_t>(g.offset);
-    // A drawn glyph lies in the block, so its offset is not negative.
-    const auto drawable = [&] { return w == 0 || std::size_t{at} + plans.reach[w] <= block_size; };
-    if (w > 16 || at != offset || offset >= offset_end || i >= index_end || !drawable())
-        [[unlikely]] {
+    if (w > 16 || at != offset || offset >= offset_end || i >= index_end) [[unlikely]] {
       if (w > 16) break;
-      const bool can = drawable();
-      if (i >= index_end && can && keep_index(k, i)) {
+      if (i >= index_end && keep_index(k, i)) {
         index_end = k.index_end;
         index_words = load_words(k.index_words);
       }
       // The chain goes on past a new digit, or a chain starts.
-      if (at == offset && offset >= offset_end && can && i < index_end) {
+      if (at == offset && offset >= offset_end && offset < k.offset_limit && i < index_end) {
         k.offset = offset;
         keep_offsets(k, h.count);
         offset_end = k.offset_end;
         offset_words = load_words(k.offset_words);
         file_words = load_words(k.file_words);
       }
-      if (at != offset || offset >= offset_end || i >= index_end || !can) {
+      if (at != offset || offset >= offset_end || i >= index_end) {
         q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
         // An empty glyph off the chain leaves it as it was; after a drawn one, a chain may start.
         if (w != 0) {
@@ -964,8 +967,7 @@ __attribute__((target("avx2"))) std::size_t put_planned_sections(
 #else
 template <class GlyphAt>
 std::size_t put_planned_sections(char*&, char*, std::size_t i, std::size_t, GlyphAt,
-                                 const fon::FonHeader&, const std::uint8_t*, std::size_t,
-                                 Planned&) {
+                                 const fon::FonHeader&, const std::uint8_t*, Planned&) {
   return i;
 }
 #endif
@@ -973,8 +975,7 @@ std::size_t put_planned_sections(char*&, char*, std::size_t i, std::size_t, Glyp
 // The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, std::size_t block_size, TextSink& s,
-                  Planned* planned = nullptr) {
+                  const std::uint8_t* block, TextSink& s, Planned* planned = nullptr) {
   // A section of a glyph up to 16 pixels wide is written whole after one room check, when that
   // room is small against the buffer (as for all fonts of a sane height).
   constexpr std::size_t kNarrow = 16;
@@ -991,7 +992,7 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
       char* const last = base + (s.storage.size() - narrow_room);
       char* p = base + s.len;
       if (planned != nullptr) {
-        i = put_planned_sections(p, last, i, end, glyph_at, h, block, block_size, *planned);
+        i = put_planned_sections(p, last, i, end, glyph_at, h, block, *planned);
       }
       for (; i < end; ++i) {
         const fon::GlyphInfo g = glyph_at(i);
@@ -1023,7 +1024,7 @@ template <class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
                   std::span<const std::uint8_t> block, TextSink& s, PixelPath path) {
   if (path == PixelPath::plain) {
-    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), block.size(), s);
+    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), s);
   }
 #ifdef GLYPH_FAST_X86
   const FastPath fast =
@@ -1035,11 +1036,11 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
       static_cast<std::size_t>(h.height) <= kMaxPlannedHeight) {
     Planned planned;
     plan_rows(planned.rows, static_cast<std::size_t>(h.height));
-    plan_heads(planned.heads, h.height);
-    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s, &planned);
+    plan_heads(planned.heads, h.height, planned.rows, block.size());
+    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), s, &planned);
   }
 #endif
-  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), block.size(), s);
+  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), s);
 }
 
 }  // namespace

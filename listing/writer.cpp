@@ -946,6 +946,12 @@ __attribute__((target("avx2"))) std::size_t put_planned_sections(
       q[1] = '\n';
       q += 2;
     } else {
+      // The mapped block is read once, and the hardware prefetch stops at each page's end: ask
+      // for what glyphs further on will read (a hint only, that never faults).
+      // The address may lie past the block: formed as a number, not by pointer arithmetic.
+      _mm_prefetch(
+          reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(block + at) + 2048),
+          _MM_HINT_T0);
       q = put_planned_rows(q, block + at, w, height, plans);
     }
     const __m256i step = load_words(k.step_words[w]);

@@ -794,7 +794,7 @@ void plan_rows(RowPlans& plans, std::size_t height) {
       for (std::size_t j = 0; j < 32; ++j) {
         const bool pixel = row < height && col < w;
         piece.byte[j] = pixel ? static_cast<std::uint8_t>(row * stride + col / 8 - at) : 0x80;
-        piece.bit[j] = pixel ? static_cast<std::uint8_t>(0x80u >> (col % 8)) : 0;
+        piece.bit[j] = static_cast<std::uint8_t>(pixel ? 0x80u >> (col % 8) : 0u);
         piece.set[j] = pixel ? kInk : '\n';
         if (++col == line) {
           col = 0;

@@ -919,7 +919,13 @@ __attribute__((target("avx2"))) std::size_t put_planned_sections(
         file_words = load_words(k.file_words);
       }
       if (at != offset || offset >= offset_end || i >= index_end) {
-        q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
+        // Converted numbers; the rows still from the plans where they can be.
+        if (w != 0 && at < k.offset_limit) {
+          q = Sse2Path::head(q, static_cast<std::int32_t>(i), g.width, g.offset, h.count);
+          q = put_planned_rows(q, block + at, w, height, plans);
+        } else {
+          q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
+        }
         // An empty glyph off the chain leaves it as it was; after a drawn one, a chain may start.
         if (w != 0) {
           offset = at + k.step[w];

@@ -563,18 +563,216 @@ struct RowPiece {
   std::uint8_t byte[32];
   std::uint8_t bit[32];
   char set[32];
+  // Where the piece's 16-byte load starts, past the glyph's offset; the rest keeps pieces 128
+  // bytes apart.
+  std::uint32_t load_at;
+  std::uint8_t unused[28];
 };
 
 // The pieces of every width at one height: width w's are first[w] to first[w + 1], and their
 // loads reach `reach[w]` bytes past the glyph's offset, which the block must hold.
 struct RowPlans {
   RowPiece pieces[kMaxPieces];
-  std::uint32_t load_at[kMaxPieces];
   std::size_t first[18];
   std::size_t reach[17];
 };
 
+// ---- Heads kept as text. Glyph after glyph the index rises by one and, while the bitmaps are
+// chained, both offsets by the last bitmap's size: so their digits are kept and added to, and a
+// head is stores of kept text with the digits filled in. The text is laid out anew when a number
+// gains a digit or a chain starts.
+//
+// A number is kept as a pair of 64-bit words, its decimal then its hexadecimal digits, the last
+// digit in the lowest byte, each byte its digit plus 246 (decimal) or 240 (hexadecimal): adding
+// digits to such a word carries a byte past its base into the next, and only the bytes that
+// carried out need their bias again. Each pair is kept twice, in both halves of a 256-bit
+// register, where a byte shuffle can place its digits anywhere in 32 characters of text.
+
+constexpr std::uint64_t kDecimalBias = 0xF6F6F6F6F6F6F6F6u;
+constexpr std::uint64_t kHexBias = 0xF0F0F0F0F0F0F0F0u;
+// Below 10^8 every number's digits fit a word, and the decimal text of a signed field is the
+// unsigned one.
+constexpr std::uint32_t kKeptBelow = 100000000;
+
+struct KeptHeads {
+  // The text up to the width ("Glyph ... Width: ") and from the offset on, zero where digits go,
+  // and for those characters the byte of the kept pair that fills each (0x80 elsewhere). The
+  // marker's digits all lie in its first 32 characters; the offset's in the first 32 of
+  // `offsets`, the file offset's after them.
+  char marker[64];
+  std::uint8_t marker_digits[32];
+  char offsets[96];
+  std::uint8_t offsets_digits[96];
+  std::size_t marker_len = 0;
+  std::size_t offsets_len = 0;
+  // The kept numbers, each pair twice.
+  std::uint64_t index_words[4];
+  std::uint64_t offset_words[4];
+  std::uint64_t file_words[4];
+  // The index the words hold, and the first index whose text no longer fits the marker (0: the
+  // words hold nothing).
+  std::size_t index = 0;
+  std::size_t index_end = 0;
+  // The offset a glyph continuing the chain has; when below offset_end, the words hold it and
+  // the text fits it.
+  std::uint32_t offset = 0;
+  std::uint32_t offset_end = 0;
+  // Below this offset every planned width's loads stay inside the block: no kept offset reaches
+  // it, so a glyph continuing the chain needs no check of its own.
+  std::uint32_t offset_limit = 0;
+  // What a glyph of width 0 to 16 adds to the offsets, as a number and as digits (unbiased).
+  std::uint32_t step[17];
+  std::uint64_t step_words[17][4];
+};
+
+// What the AVX2 loop needs: the rows' plans and the kept heads, both for one height.
+struct Planned {
+  RowPlans rows;
+  KeptHeads heads;
+};
+
 #ifdef GLYPH_FAST_X86
+// The width line's text for widths 0 to 16: the digits and the line feed.
+struct WidthLine {
+  char text[8];
+  std::size_t len;
+};
+
+constexpr std::array<WidthLine, 17> make_width_lines() {
+  std::array<WidthLine, 17> t{};
+  for (std::size_t w = 0; w < t.size(); ++w) {
+    std::size_t n = 0;
+    if (w >= 10) t[w].text[n++] = static_cast<char>('0' + w / 10);
+    t[w].text[n++] = static_cast<char>('0' + w % 10);
+    t[w].text[n++] = '\n';
+    t[w].len = n;
+  }
+  return t;
+}
+constexpr auto kWidthLines = make_width_lines();
+
+constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
+// Decimal digits of v < 10^8.
+unsigned decimal_length(std::uint32_t v) {
+  unsigned n = 1;
+  while (n < 8 && v >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// v's digits, unbiased: the decimal word, then the hexadecimal one.
+void digit_words(std::uint32_t v, std::uint64_t* words) {
+  words[0] = 0;
+  words[1] = 0;
+  std::uint32_t rest = v;
+  for (unsigned k = 0; k < 8; ++k, rest /= 10) {
+    words[0] |= std::uint64_t{rest % 10} << (8 * k);
+    words[1] |= std::uint64_t{(v >> (4 * k)) & 0xF} << (8 * k);
+  }
+}
+
+void keep_words(std::uint64_t* words, std::uint32_t v) {
+  digit_words(v, words);
+  words[0] += kDecimalBias;
+  words[1] += kHexBias;
+  words[2] = words[0];
+  words[3] = words[1];
+}
+
+// Lays out kept text: constant parts, and the places of a number's digits.
+struct KeptText {
+  char* text;
+  std::uint8_t* digits;
+  std::size_t len = 0;
+  void put(std::string_view part) {
+    std::memcpy(text + len, part.data(), part.size());
+    len += part.size();
+  }
+  // n digits from word `word` of the pair (0 decimal, 1 hexadecimal), the first the highest.
+  void number(std::size_t n, unsigned word) {
+    for (std::size_t k = 0; k < n; ++k) {
+      text[len + k] = 0;
+      digits[len + k] = static_cast<std::uint8_t>(8 * word + (n - 1 - k));
+    }
+    len += n;
+  }
+};
+
+void plan_heads(KeptHeads& k, std::int32_t height, const RowPlans& rows, std::size_t block_size) {
+  const std::size_t reach = *std::max_element(rows.reach, rows.reach + 17);
+  k.offset_limit = static_cast<std::uint32_t>(
+      block_size >= reach ? std::min<std::size_t>(block_size - reach + 1, kKeptBelow) : 0);
+  for (std::int32_t w = 0; w <= 16; ++w) {
+    const auto step = static_cast<std::uint32_t>(fon::row_size(w) * height);
+    k.step[w] = step;
+    digit_words(step, k.step_words[w]);
+    k.step_words[w][2] = k.step_words[w][0];
+    k.step_words[w][3] = k.step_words[w][1];
+  }
+  k.index_end = 0;
+  k.offset_end = 0;
+}
+
+// Keeps index i's digits and lays out the marker for them; false (nothing kept) from 10^8 on.
+bool keep_index(KeptHeads& k, std::size_t i) {
+  k.index = i;
+  k.index_end = 0;
+  if (i >= kKeptBelow) return false;
+  const auto v = static_cast<std::uint32_t>(i);
+  const unsigned decimal = decimal_length(v);
+  const unsigned hex = std::max(2u, static_cast<unsigned>(32 - std::countl_zero(v | 1) + 3) / 4);
+  std::memset(k.marker, 0, sizeof k.marker);
+  std::memset(k.marker_digits, 0x80, sizeof k.marker_digits);
+  KeptText t{k.marker, k.marker_digits};
+  t.put(kGlyphMarker);
+  t.number(decimal, 0);
+  t.put(" (0x");
+  t.number(hex, 1);
+  t.put(")\n");
+  t.put(kRule);
+  t.put("\n");
+  t.put(kWidthKey);
+  t.put(" ");
+  k.marker_len = t.len;
+  keep_words(k.index_words, v);
+  k.index_end = std::min<std::size_t>(kPowersOfTen[decimal], std::size_t{1} << (4 * hex));
+  return true;
+}
+
+// Keeps k.offset's digits and its file offset's and lays out their lines; nothing kept when
+// either is 10^8 or more.
+void keep_offsets(KeptHeads& k, std::int32_t count) {
+  const std::uint32_t offset = k.offset;
+  k.offset_end = 0;
+  if (offset >= kKeptBelow) return;
+  const std::uint32_t file = fon::file_offset(static_cast<std::int32_t>(offset), count);
+  if (file >= kKeptBelow) return;
+  const unsigned decimal = decimal_length(offset);
+  const unsigned file_decimal = decimal_length(file);
+  std::memset(k.offsets, 0, sizeof k.offsets);
+  std::memset(k.offsets_digits, 0x80, sizeof k.offsets_digits);
+  KeptText t{k.offsets, k.offsets_digits};
+  t.put(kOffsetLabel);
+  t.put("0x");
+  t.number(8, 1);
+  t.put(" (");
+  t.number(decimal, 0);
+  t.put(")\n");
+  t.put(kFileOffsetLabel);
+  t.put("0x");
+  t.number(8, 1);
+  t.put(" (");
+  t.number(file_decimal, 0);
+  t.put(")\n\n");
+  k.offsets_len = t.len;
+  keep_words(k.offset_words, offset);
+  keep_words(k.file_words, file);
+  // Both texts grow a digit together with the offset, so the first offset where either does.
+  k.offset_end = std::min(
+      {kPowersOfTen[decimal], offset + (kPowersOfTen[file_decimal] - file), k.offset_limit});
+}
+
 void plan_rows(RowPlans& plans, std::size_t height) {
   std::size_t n = 0;
   plans.first[0] = plans.first[1] = 0;
@@ -591,12 +789,12 @@ void plan_rows(RowPlans& plans, std::size_t height) {
       RowPiece& piece = plans.pieces[n];
       // The piece's first row starts its load: the rows it reaches lie within 16 bytes of it.
       const std::size_t at = row * stride;
-      plans.load_at[n] = static_cast<std::uint32_t>(at);
+      piece.load_at = static_cast<std::uint32_t>(at);
       plans.reach[w] = at + 16;
       for (std::size_t j = 0; j < 32; ++j) {
         const bool pixel = row < height && col < w;
         piece.byte[j] = pixel ? static_cast<std::uint8_t>(row * stride + col / 8 - at) : 0x80;
-        piece.bit[j] = pixel ? static_cast<std::uint8_t>(0x80u >> (col % 8)) : 0;
+        piece.bit[j] = static_cast<std::uint8_t>(pixel ? 0x80u >> (col % 8) : 0u);
         piece.set[j] = pixel ? kInk : '\n';
         if (++col == line) {
           col = 0;
@@ -608,136 +806,180 @@ void plan_rows(RowPlans& plans, std::size_t height) {
   }
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i tens_x2(__m256i y) {
-  const __m256i t = _mm256_mulhi_epu16(y, _mm256_set1_epi16(6554));
-  const __m256i u = _mm256_sub_epi16(y, _mm256_mullo_epi16(t, _mm256_set1_epi16(10)));
-  return _mm256_or_si256(t, _mm256_slli_epi16(u, 8));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i hex_text_x2(__m256i n) {
-  const __m256i letters =
-      _mm256_and_si256(_mm256_cmpgt_epi8(n, _mm256_set1_epi8(9)), _mm256_set1_epi8(7));
-  return _mm256_add_epi8(_mm256_add_epi8(n, _mm256_set1_epi8('0')), letters);
-}
-
-// decimal_lanes and hex_lanes for two heads at once, one in each half: every step works lane by
-// lane, and the unpacks and shuffles within each half.
-__attribute__((target("avx2"), always_inline)) inline void head_digits_x2(__m256i v, __m256i& d01,
-                                                                          __m256i& d23,
-                                                                          __m256i& x01,
-                                                                          __m256i& x23) {
-  const __m256i magic = _mm256_set1_epi32(static_cast<int>(0xD1B71759u));
-  const __m256i q02 = _mm256_srli_epi64(_mm256_mul_epu32(v, magic), 45);
-  const __m256i q13 = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(v, 32), magic), 45);
-  const __m256i q = _mm256_or_si256(q02, _mm256_slli_epi64(q13, 32));
-  const __m256i r = _mm256_sub_epi32(v, _mm256_madd_epi16(q, _mm256_set1_epi32(10000)));
-  const __m256i x = _mm256_or_si256(q, _mm256_slli_epi32(r, 16));
-  const __m256i h = _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(5243)), 3);
-  const __m256i l = _mm256_sub_epi16(x, _mm256_mullo_epi16(h, _mm256_set1_epi16(100)));
-  d01 = tens_x2(_mm256_unpacklo_epi16(h, l));
-  d23 = tens_x2(_mm256_unpackhi_epi16(h, l));
-
-  __m256i b = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xB1), 0xB1);
-  b = _mm256_or_si256(_mm256_slli_epi16(b, 8), _mm256_srli_epi16(b, 8));
-  const __m256i low4 = _mm256_set1_epi8(0x0F);
-  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(b, 4), low4);
-  const __m256i lo = _mm256_and_si256(b, low4);
-  x01 = hex_text_x2(_mm256_unpacklo_epi8(hi, lo));
-  x23 = hex_text_x2(_mm256_unpackhi_epi8(hi, lo));
-}
-
 // A glyph's rows as its width's plan lays them out, from q; returns the end of its section.
 __attribute__((target("avx2"), always_inline)) inline char* put_planned_rows(
     char* q, const std::uint8_t* bits, std::size_t w, std::size_t height, const RowPlans& plans) {
   const __m256i background = _mm256_set1_epi8(kBackground);
   // Read once: the stores below may alias anything, so the plans would be read again each time.
-  const std::size_t end = plans.first[w + 1];
-  const RowPiece* const pieces = plans.pieces;
-  const std::uint32_t* const load_at = plans.load_at;
+  // A planned width has one piece at least.
+  const RowPiece* piece = plans.pieces + plans.first[w];
+  const RowPiece* const stop = plans.pieces + plans.first[w + 1];
   char* out = q;
-  for (std::size_t k = plans.first[w]; k < end; ++k, out += 32) {
-    const RowPiece& piece = pieces[k];
+  do {
     const __m256i x = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + load_at[k])));
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + piece->load_at)));
     const __m256i placed =
-        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.byte)));
-    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.bit));
+        _mm256_shuffle_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->byte)));
+    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->bit));
     const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(placed, bit), bit);
     _mm256_storeu_si256(
         reinterpret_cast<__m256i*>(out),
         _mm256_blendv_epi8(background,
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece.set)), set));
-  }
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(piece->set)), set));
+    out += 32;
+  } while (++piece != stop);
   q += height * (w + 1);
   q[0] = '\n';
   q[1] = '\n';
   return q + 2;
 }
 
-// The narrow sections from i on, back to back from p while p stays at or before last (each
-// needs `room`); returns the first glyph not written. Two glyphs that the plans draw and whose
-// numbers are below 10^8 are written together, their heads' numbers turned into digits in one
-// pass; any other is written alone, one that is empty, or whose loads would pass the block's
-// end, as the SSE2 path does.
+// Kept digit words plus `step` (unbiased digits). A byte that carried out wrapped to below its
+// bias and needs it again; one that did not still holds it, and adding the bias again takes it
+// below: the larger of the two is right either way.
+__attribute__((target("avx2"), always_inline)) inline __m256i add_digits(__m256i words,
+                                                                         __m256i step,
+                                                                         __m256i bias) {
+  const __m256i sum = _mm256_add_epi64(words, step);
+  return _mm256_max_epu8(sum, _mm256_add_epi8(sum, bias));
+}
+
+// Kept digit words as characters: 10 more makes a decimal byte its digit, 16 more a hexadecimal
+// one, and the digit picks its character.
+__attribute__((target("avx2"), always_inline)) inline __m256i digit_chars(__m256i words,
+                                                                          __m256i unbias,
+                                                                          __m256i chars) {
+  return _mm256_shuffle_epi8(chars, _mm256_add_epi8(words, unbias));
+}
+
+// 32 characters of kept text at p, with the digits of `chars` filled in.
+__attribute__((target("avx2"), always_inline)) inline void put_kept(char* p, const char* text,
+                                                                    const std::uint8_t* digits,
+                                                                    __m256i chars) {
+  const __m256i placed =
+      _mm256_shuffle_epi8(chars, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits)));
+  _mm256_storeu_si256(
+      reinterpret_cast<__m256i*>(p),
+      _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), placed));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_words(const std::uint64_t* w) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void store_words(std::uint64_t* w,
+                                                                       __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(w), v);
+}
+
+// The narrow sections from i on, back to back from p while p stays at or before last; returns
+// the first glyph not written. A glyph that continues the chain, and whose numbers are below
+// 10^8, gets its head from the kept text and the rows from the plans; any other is written as the
+// SSE2 path does, one whose loads would pass the block's end too.
 template <class GlyphAt>
 __attribute__((target("avx2"))) std::size_t put_planned_sections(
-    char*& p, char* last, std::size_t room, std::size_t i, std::size_t end, GlyphAt glyph_at,
-    const fon::FonHeader& h, const std::uint8_t* block, std::size_t block_size,
-    const RowPlans& plans) {
+    char*& p, char* last, std::size_t i, std::size_t end, GlyphAt glyph_at, const fon::FonHeader& h,
+    const std::uint8_t* block, Planned& planned) {
+  const RowPlans& plans = planned.rows;
+  KeptHeads& k = planned.heads;
   const auto height = static_cast<std::size_t>(h.height);
-  // A drawn glyph lies in the block, so its offset is not negative.
-  const auto planned = [&](fon::GlyphInfo g) {
-    return g.width > 0 && g.width <= 16 &&
-           static_cast<std::size_t>(g.offset) + plans.reach[static_cast<std::size_t>(g.width)] <=
-               block_size;
-  };
+  const __m256i bias =
+      _mm256_set_epi64x(static_cast<long long>(kHexBias), static_cast<long long>(kDecimalBias),
+                        static_cast<long long>(kHexBias), static_cast<long long>(kDecimalBias));
+  const __m256i unbias = _mm256_set_epi64x(0x1010101010101010, 0x0A0A0A0A0A0A0A0A,
+                                           0x1010101010101010, 0x0A0A0A0A0A0A0A0A);
+  const __m256i chars = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>("0123456789ABCDEF")));
+  const __m256i one = _mm256_set1_epi64x(1);
+  // Held here, not in k: every store of text may alias k.
+  if (k.index != i) k.index_end = 0;
+  std::size_t index_end = k.index_end;
+  std::uint32_t offset = k.offset;
+  std::uint32_t offset_end = k.offset_end;
+  __m256i index_words = load_words(k.index_words);
+  __m256i offset_words = load_words(k.offset_words);
+  __m256i file_words = load_words(k.file_words);
   char* q = p;
-  while (i < end && q <= last) {
+  for (; i < end && q <= last; ++i) {
     const fon::GlyphInfo g = glyph_at(i);
-    if (i + 1 < end && static_cast<std::size_t>(last - q) >= room && planned(g)) {
-      const fon::GlyphInfo g2 = glyph_at(i + 1);
-      const std::uint32_t file = fon::file_offset(g.offset, h.count);
-      const std::uint32_t file2 = fon::file_offset(g2.offset, h.count);
-      // Indexes and widths are below 10^8 here: the offsets and file offsets decide.
-      if (planned(g2) && i + 1 < 100000000 &&
-          std::max(std::max(static_cast<std::uint32_t>(g.offset), file),
-                   std::max(static_cast<std::uint32_t>(g2.offset), file2)) < 100000000) {
-        const auto idx = static_cast<std::uint32_t>(i);
-        const __m256i v = _mm256_set_epi32(g2.width, static_cast<int>(file2), g2.offset,
-                                           static_cast<int>(idx + 1), g.width,
-                                           static_cast<int>(file), g.offset, static_cast<int>(idx));
-        __m256i d01, d23, x01, x23;
-        head_digits_x2(v, d01, d23, x01, x23);
-        q = Sse2Path::put_head(q, idx, _mm256_castsi256_si128(d01), _mm256_castsi256_si128(d23),
-                               _mm256_castsi256_si128(x01), _mm256_castsi256_si128(x23));
-        q = put_planned_rows(q, block + g.offset, static_cast<std::size_t>(g.width), height, plans);
-        q = Sse2Path::put_head(q, idx + 1, _mm256_extracti128_si256(d01, 1),
-                               _mm256_extracti128_si256(d23, 1), _mm256_extracti128_si256(x01, 1),
-                               _mm256_extracti128_si256(x23, 1));
-        q = put_planned_rows(q, block + g2.offset, static_cast<std::size_t>(g2.width), height,
-                             plans);
-        i += 2;
+    const auto w = static_cast<std::uint32_t>(g.width);
+    const auto at = static_cast<std::uint32_t>(g.offset);
+    if (w > 16 || at != offset || offset >= offset_end || i >= index_end) [[unlikely]] {
+      if (w > 16) break;
+      if (i >= index_end && keep_index(k, i)) {
+        index_end = k.index_end;
+        index_words = load_words(k.index_words);
+      }
+      // The chain goes on past a new digit, or a chain starts.
+      if (at == offset && offset >= offset_end && offset < k.offset_limit && i < index_end) {
+        k.offset = offset;
+        keep_offsets(k, h.count);
+        offset_end = k.offset_end;
+        offset_words = load_words(k.offset_words);
+        file_words = load_words(k.file_words);
+      }
+      if (at != offset || offset >= offset_end || i >= index_end) {
+        // Converted numbers; the rows still from the plans where they can be.
+        if (w != 0 && at < k.offset_limit) {
+          q = Sse2Path::head(q, static_cast<std::int32_t>(i), g.width, g.offset, h.count);
+          q = put_planned_rows(q, block + at, w, height, plans);
+        } else {
+          q = put_narrow_section<Sse2Path>(q, static_cast<std::int32_t>(i), g, h, block);
+        }
+        // An empty glyph off the chain leaves it as it was; after a drawn one, a chain may start.
+        if (w != 0) {
+          offset = at + k.step[w];
+          offset_end = 0;
+        }
+        index_words = add_digits(index_words, one, bias);
         continue;
       }
     }
-    if (static_cast<std::uint32_t>(g.width) > 16) break;
-    const auto index = static_cast<std::int32_t>(i);
-    if (!planned(g)) {
-      q = put_narrow_section<Sse2Path>(q, index, g, h, block);
+    put_kept(q, k.marker, k.marker_digits, digit_chars(index_words, unbias, chars));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.marker + 32)));
+    q += k.marker_len;
+    std::memcpy(q, kWidthLines[w].text, 8);
+    q += kWidthLines[w].len;
+    const __m256i file_chars = digit_chars(file_words, unbias, chars);
+    put_kept(q, k.offsets, k.offsets_digits, digit_chars(offset_words, unbias, chars));
+    put_kept(q + 32, k.offsets + 32, k.offsets_digits + 32, file_chars);
+    put_kept(q + 64, k.offsets + 64, k.offsets_digits + 64, file_chars);
+    q += k.offsets_len;
+    if (w == 0) {
+      q = put_text(q, kEmptyLine);
+      q[0] = '\n';
+      q[1] = '\n';
+      q += 2;
     } else {
-      q = Sse2Path::head(q, index, g.width, g.offset, h.count);
-      q = put_planned_rows(q, block + g.offset, static_cast<std::size_t>(g.width), height, plans);
+      // The mapped block is read once, and the hardware prefetch stops at each page's end: ask
+      // for what glyphs further on will read (a hint only, that never faults).
+      // The address may lie past the block: formed as a number, not by pointer arithmetic.
+      _mm_prefetch(
+          reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(block + at) + 2048),
+          _MM_HINT_T0);
+      q = put_planned_rows(q, block + at, w, height, plans);
     }
-    ++i;
+    const __m256i step = load_words(k.step_words[w]);
+    offset_words = add_digits(offset_words, step, bias);
+    file_words = add_digits(file_words, step, bias);
+    offset += k.step[w];
+    index_words = add_digits(index_words, one, bias);
   }
+  k.index = i;
+  k.index_end = index_end;
+  k.offset = offset;
+  k.offset_end = offset_end;
+  store_words(k.index_words, index_words);
+  store_words(k.offset_words, offset_words);
+  store_words(k.file_words, file_words);
   p = q;
   return i;
 }
 #else
 template <class GlyphAt>
-std::size_t put_planned_sections(char*&, char*, std::size_t, std::size_t i, std::size_t, GlyphAt,
-                                 const fon::FonHeader&, const std::uint8_t*, std::size_t,
-                                 const RowPlans&) {
+std::size_t put_planned_sections(char*&, char*, std::size_t i, std::size_t, GlyphAt,
+                                 const fon::FonHeader&, const std::uint8_t*, Planned&) {
   return i;
 }
 #endif
@@ -745,8 +987,7 @@ std::size_t put_planned_sections(char*&, char*, std::size_t, std::size_t i, std:
 // The sections of glyphs first up to end, for a table decoded or still encoded as in the file.
 template <class Path, class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
-                  const std::uint8_t* block, std::size_t block_size, TextSink& s,
-                  const RowPlans* plans = nullptr) {
+                  const std::uint8_t* block, TextSink& s, Planned* planned = nullptr) {
   // A section of a glyph up to 16 pixels wide is written whole after one room check, when that
   // room is small against the buffer (as for all fonts of a sane height).
   constexpr std::size_t kNarrow = 16;
@@ -762,9 +1003,8 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
       char* const base = s.storage.data();
       char* const last = base + (s.storage.size() - narrow_room);
       char* p = base + s.len;
-      if (plans != nullptr) {
-        i = put_planned_sections(p, last, narrow_room, i, end, glyph_at, h, block, block_size,
-                                 *plans);
+      if (planned != nullptr) {
+        i = put_planned_sections(p, last, i, end, glyph_at, h, block, *planned);
       }
       for (; i < end; ++i) {
         const fon::GlyphInfo g = glyph_at(i);
@@ -796,7 +1036,7 @@ template <class GlyphAt>
 bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, GlyphAt glyph_at,
                   std::span<const std::uint8_t> block, TextSink& s, PixelPath path) {
   if (path == PixelPath::plain) {
-    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), block.size(), s);
+    return put_sections<PlainPath>(h, first, end, glyph_at, block.data(), s);
   }
 #ifdef GLYPH_FAST_X86
   const FastPath fast =
@@ -806,12 +1046,13 @@ bool put_sections(const fon::FonHeader& h, std::size_t first, std::size_t end, G
   constexpr std::size_t kPlannedRun = 256;
   if (fast == FastPath::avx2 && end > first && end - first >= kPlannedRun && h.height > 0 &&
       static_cast<std::size_t>(h.height) <= kMaxPlannedHeight) {
-    RowPlans plans;
-    plan_rows(plans, static_cast<std::size_t>(h.height));
-    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), block.size(), s, &plans);
+    Planned planned;
+    plan_rows(planned.rows, static_cast<std::size_t>(h.height));
+    plan_heads(planned.heads, h.height, planned.rows, block.size());
+    return put_sections<Sse2Path>(h, first, end, glyph_at, block.data(), s, &planned);
   }
 #endif
-  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), block.size(), s);
+  return put_sections<BestPath>(h, first, end, glyph_at, block.data(), s);
 }
 
 }  // namespace

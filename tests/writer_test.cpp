@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST(Formatting, NumbersAsPrintfWritesThemAndNothingPastTheEnd) {
 
 // The listing a font's table and block give, line by line, as the listing format reads.
 std::string reference_listing(const fon::FonHeader& h, const std::vector<fon::GlyphInfo>& glyphs,
-                              const std::vector<std::uint8_t>& block) {
+                              std::span<const std::uint8_t> block) {
   std::string out =
       printed("Number of glyphs: %d\nHeight: %d\nSpacing: %d\n\n", h.count, h.height, h.spacing);
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -139,7 +140,7 @@ TestFont random_font(std::mt19937& rng, std::int32_t height) {
   return f;
 }
 
-std::string listing_of(const TestFont& f, std::size_t storage_size, listing::PixelPath path,
+std::string listing_of(const fon::Font& font, std::size_t storage_size, listing::PixelPath path,
                        bool in_place) {
   std::string text;
   std::vector<char> storage(storage_size);
@@ -148,19 +149,24 @@ std::string listing_of(const TestFont& f, std::size_t storage_size, listing::Pix
                            return true;
                          }};
   if (in_place) {
-    std::vector<std::uint8_t> table(f.glyphs.size() * fon::kGlyphInfoSize);
-    fon::encode_glyphs(f.glyphs, table.data());
-    listing::write_listing(fon::FontView{f.header, table, f.block}, sink, path);
+    std::vector<std::uint8_t> table(font.glyphs.size() * fon::kGlyphInfoSize);
+    fon::encode_glyphs(font.glyphs.span(), table.data());
+    listing::write_listing(fon::FontView{font.header, table, font.block.span()}, sink, path);
   } else {
-    fon::Font font;
-    font.header = f.header;
-    for (const fon::GlyphInfo g : f.glyphs) EXPECT_TRUE(font.glyphs.push_back(g));
-    EXPECT_TRUE(font.block.resize_zeroed(f.block.size()));
-    if (!f.block.empty()) std::memcpy(font.block.data(), f.block.data(), f.block.size());
     listing::write_listing(font, sink, path);
   }
   listing::sink_flush(sink);
   return text;
+}
+
+std::string listing_of(const TestFont& f, std::size_t storage_size, listing::PixelPath path,
+                       bool in_place) {
+  fon::Font font;
+  font.header = f.header;
+  for (const fon::GlyphInfo g : f.glyphs) EXPECT_TRUE(font.glyphs.push_back(g));
+  EXPECT_TRUE(font.block.resize_zeroed(f.block.size()));
+  if (!f.block.empty()) std::memcpy(font.block.data(), f.block.data(), f.block.size());
+  return listing_of(font, storage_size, path, in_place);
 }
 
 TEST(Writer, BothPathsWriteTheReferenceListingAtEveryBufferSize) {
@@ -184,6 +190,105 @@ TEST(Writer, BothPathsWriteTheReferenceListingAtEveryBufferSize) {
               << (in_place ? ", in place" : "");
         }
       }
+    }
+  }
+}
+
+// Where two listings first part, with the text around it, rather than both whole.
+std::string first_difference(const std::string& got, const std::string& want) {
+  const std::size_t n = std::min(got.size(), want.size());
+  std::size_t at = 0;
+  while (at < n && got[at] == want[at]) ++at;
+  const std::size_t from = at < 200 ? 0 : at - 200;
+  return "lengths " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+         ", first difference at " + std::to_string(at) + "\n--- written:\n" +
+         got.substr(from, 400) + "\n--- wanted:\n" + want.substr(from, 400);
+}
+
+// Narrow glyphs whose bitmaps follow each other, as glyphpack lays them out, with one glyph in
+// about `off_every` off the chain (0: none): an empty one anywhere, a negative or a wide width, or
+// a drawn one that starts the chain over at a lower offset.
+struct ChainedFont {
+  const char* name;
+  std::int32_t height;
+  std::int32_t glyphs;
+  std::int32_t first_offset;
+  // The header's count, which moves every file offset (0: the glyphs').
+  std::int32_t count;
+  int off_every;
+};
+
+fon::Font chained_font(const ChainedFont& c, std::mt19937& rng) {
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  fon::Font font;
+  font.header = {c.count != 0 ? c.count : c.glyphs, c.height, 1, 0, 0};
+  std::int32_t chain = c.first_offset;
+  std::int32_t block_end = chain;
+  for (std::int32_t i = 0; i < c.glyphs; ++i) {
+    fon::GlyphInfo g{pick(0, 32) == 0 ? 0 : pick(1, 16), chain};
+    if (c.off_every != 0 && pick(1, c.off_every) == 1) {
+      const std::int32_t far[] = {INT32_MIN, -1, 0, 99999999, 100000000, INT32_MAX};
+      switch (pick(0, 3)) {
+        case 0:
+          g = {0, far[pick(0, 5)]};
+          break;
+        case 1:
+          g = {-pick(1, 3), far[pick(0, 5)]};
+          break;
+        case 2:
+          g.width = pick(17, 40);
+          break;
+        default:
+          g.offset = pick(c.first_offset, chain);
+      }
+    }
+    EXPECT_TRUE(font.glyphs.push_back(g));
+    if (fon::is_drawn(g, c.height)) {
+      chain = static_cast<std::int32_t>(fon::bitmap_end(g, c.height));
+      block_end = std::max(block_end, chain);
+    }
+  }
+  // The block before the first bitmap is never read: left unwritten, it costs no memory.
+  EXPECT_TRUE(font.block.grow_for_overwrite(static_cast<std::size_t>(block_end)));
+  for (std::int32_t at = c.first_offset; at < block_end; ++at) {
+    font.block[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(rng());
+  }
+  return font;
+}
+
+// Heads written from kept text must match converted ones wherever a number gains a digit in
+// decimal or in hexadecimal, and wherever the chain breaks or a number reaches 10^8.
+TEST(Writer, ChainedNarrowFontsListAsConvertedAcrossEveryCarry) {
+  // 20 + 8 x count puts the file offsets just below 10^7 or 10^8, or (wrapping) 99,989,996
+  // below the offsets: past 4 x 10^9 until the offsets reach that.
+  const ChainedFont fonts[] = {
+      {"indexes to 10^5 and 0x10000, offsets to 10^6", 2, 100001, 0, 0, 0},
+      {"height 16, glyphs off the chain", 16, 20000, 0, 0, 20},
+      {"file offsets across 10^7", 1, 3000, 0, 1249747, 50},
+      {"file offsets reaching 10^8", 1, 3000, 0, 12499747, 50},
+      {"offsets across 10^7", 1, 3000, 9998000, 0, 50},
+      {"offsets reaching 10^8, file offsets wrapping", 8, 3000, 99975000, 524372160, 50},
+  };
+  std::mt19937 rng(2512);
+  for (const ChainedFont& c : fonts) {
+    const fon::Font font = chained_font(c, rng);
+    const std::string want = reference_listing(
+        font.header, {font.glyphs.span().begin(), font.glyphs.span().end()}, font.block.span());
+    struct Run {
+      listing::PixelPath path;
+      std::size_t storage;
+      bool in_place;
+    };
+    // A small buffer ends the AVX2 loop every few sections, so the kept text must carry over.
+    for (const Run r :
+         {Run{listing::PixelPath::plain, 4096, true}, Run{listing::PixelPath::sse2, 4096, true},
+          Run{listing::PixelPath::avx2, 4096, true},
+          Run{listing::PixelPath::avx2, std::size_t{1} << 20, false}}) {
+      const std::string got = listing_of(font, r.storage, r.path, r.in_place);
+      ASSERT_TRUE(got == want) << c.name << ", path " << static_cast<int>(r.path) << ", buffer "
+                               << r.storage << ": " << first_difference(got, want);
     }
   }
 }

@@ -31,22 +31,12 @@ std::uint64_t load_be(const std::uint8_t* p, std::size_t n) {
   return v;
 }
 
-std::uint64_t swap_bytes(std::uint64_t v) {
-#if defined(__GNUC__)
-  return __builtin_bswap64(v);
-#else
-  std::uint64_t r = 0;
-  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
-  return r;
-#endif
-}
-
 std::uint64_t load_be8(const std::uint8_t* p) {
 #if defined(__GNUC__)
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
+    return swap_bytes(v);
   }
 #endif
   return load_be(p, 8);

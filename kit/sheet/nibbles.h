@@ -14,6 +14,17 @@ namespace kit {
 enum class NibblePath { plain, sse2, avx2 };
 NibblePath best_nibble_path();
 
+// A word's bytes in the other order.
+inline std::uint64_t swap_bytes(std::uint64_t v) {
+#if defined(__GNUC__)
+  return __builtin_bswap64(v);
+#else
+  std::uint64_t r = 0;
+  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
+  return r;
+#endif
+}
+
 // The code a nibble at a time: 0x1111... times the code.
 constexpr std::uint64_t nibble_repeat(unsigned code) {
   return 0x1111111111111111ull * (code & 0xF);

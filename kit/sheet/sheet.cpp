@@ -600,28 +600,18 @@ void index_masks(const std::uint8_t* px, std::size_t x, std::size_t n,
   }
 }
 
-std::uint64_t byte_swap(std::uint64_t v) {
-#if defined(__GNUC__)
-  return __builtin_bswap64(v);
-#else
-  std::uint64_t r = 0;
-  for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
-  return r;
-#endif
-}
-
 // The mask's bits from pixel x on, pixel x in the top bit.
 std::uint64_t bits_at(const std::uint8_t* mask, std::size_t x) {
   std::uint64_t v;
   std::memcpy(&v, mask + x / 8, 8);
-  return byte_swap(v) << (x % 8);
+  return swap_bytes(v) << (x % 8);
 }
 
 // Sets the bits of `top` (its top bit for pixel x) in the mask.
 void or_bits_at(std::uint8_t* mask, std::size_t x, std::uint64_t top) {
   std::uint64_t v;
   std::memcpy(&v, mask + x / 8, 8);
-  v = byte_swap(byte_swap(v) | top >> (x % 8));
+  v = swap_bytes(swap_bytes(v) | top >> (x % 8));
   std::memcpy(mask + x / 8, &v, 8);
 }
 
@@ -729,7 +719,7 @@ bool fast_index_row(SheetReader& reader, std::uint32_t y, const std::uint8_t* in
   for (std::uint32_t c = 0; c < p.columns; ++c, out += cell_bytes) {
     const std::size_t x0 = first_x + c * (w + 1);
     const std::uint64_t left = ~(~std::uint64_t{0} >> reader.widths[c]);
-    const std::uint64_t bits = byte_swap(bits_at(ink, x0) & left);
+    const std::uint64_t bits = swap_bytes(bits_at(ink, x0) & left);
     if (whole_word) {
       std::memcpy(out, &bits, 8);
     } else {
@@ -763,7 +753,7 @@ void unpack(const std::uint8_t* row, std::uint32_t width, int depth, std::uint8_
 }
 
 void store_be(std::uint8_t* out, std::uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = byte_swap(v);
+  if constexpr (std::endian::native == std::endian::little) v = swap_bytes(v);
   std::memcpy(out, &v, 8);
 }
 

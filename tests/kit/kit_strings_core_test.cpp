@@ -482,9 +482,16 @@ std::vector<std::string> fit_text(const kit::CharTable& font_table, const FitCas
   return out;
 }
 
-TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
-  // 128 glyphs 2 high: ' ' 3 wide without ink, 'a' 2 wide, 'Z' 1 wide, 'b' 4 wide, '<' 0 wide
-  // (empty), the others 1 wide and drawn; past ASCII, outside the font.
+// The font the line tests fit with, 128 glyphs 2 high: ' ' 3 wide without ink, 'a' 2 wide, 'Z'
+// 1 wide, 'b' 4 wide, '<' 0 wide (empty), the others 1 wide and drawn; past ASCII, outside the
+// font. Filled in place: the table points at the font and the map.
+struct LineFont {
+  fon::Font font;
+  kit::CharMap map;
+  kit::CharTable table;
+};
+
+void make_line_font(LineFont& f) {
   std::vector<testing_support::Glyph> g(128, {1, 2});
   g[' '] = {3, 0};
   g['a'] = {2, 2};
@@ -493,12 +500,16 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
   g.back() = {1, 6};
   const auto bytes =
       testing_support::fon_bytes(128, 2, 1, g, {0, 0, 0xC0, 0x40, 0xF0, 0x80, 0x80, 0x80});
-  fon::Font font;
-  kit::CharMap map;
   std::string error;
-  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", font, error)) << error;
-  ASSERT_TRUE(kit::load_map("unicode", map, error)) << error;
-  const kit::CharTable table = kit::make_char_table(font, map);
+  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", f.font, error)) << error;
+  ASSERT_TRUE(kit::load_map("unicode", f.map, error)) << error;
+  f.table = kit::make_char_table(f.font, f.map);
+}
+
+TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
+  LineFont line_font;
+  ASSERT_NO_FATAL_FAILURE(make_line_font(line_font));
+  const kit::CharTable& table = line_font.table;
   const std::vector<FitCase> cases = {
       {},
       {"<[^>]*>", {U"\\n"}, 1, true, false},
@@ -545,20 +556,9 @@ TEST(FitText, PlainLinesFitAsCharacterByCharacter) {
 // Lines that are plain but for a fault now and then, long enough to span several chunks of the
 // mask loop, in every way it can classify bytes; the same font and rules as above.
 TEST(FitText, MaskedLinesFitAsCharacterByCharacter) {
-  std::vector<testing_support::Glyph> g(128, {1, 2});
-  g[' '] = {3, 0};
-  g['a'] = {2, 2};
-  g['b'] = {4, 4};
-  g['<'] = {0, 0};
-  g.back() = {1, 6};
-  const auto bytes =
-      testing_support::fon_bytes(128, 2, 1, g, {0, 0, 0xC0, 0x40, 0xF0, 0x80, 0x80, 0x80});
-  fon::Font font;
-  kit::CharMap map;
-  std::string error;
-  ASSERT_TRUE(kit::load_font_bytes(bytes, "font", font, error)) << error;
-  ASSERT_TRUE(kit::load_map("unicode", map, error)) << error;
-  const kit::CharTable table = kit::make_char_table(font, map);
+  LineFont line_font;
+  ASSERT_NO_FATAL_FAILURE(make_line_font(line_font));
+  const kit::CharTable& table = line_font.table;
   const std::vector<FitCase> cases = {
       {},
       {"<[^>]*>", {U"\\n"}, 1, true, false},

@@ -120,7 +120,9 @@ inline void fit_put_text(Fitter& f, char32_t c, std::int32_t width) {
 // fit_put_text of `count` characters of a word, none a space, whose widths (none negative) sum
 // to `width`, at a spacing of 0 or more: at once, as then each glyph ends no sooner than the
 // one before, so the last one's end is how far they reach.
-inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
+// On the Fitter, or on a copy of its state held in locals (the mask loop's).
+template <class State>
+inline void put_word_on(State& f, std::int64_t width, std::int64_t count) {
   f.in_word = true;
   const std::int64_t reach = width + (count - 1) * f.spacing;
   const std::int64_t step = reach + f.spacing;
@@ -128,6 +130,9 @@ inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
   f.trial.x += step;
   f.alone.extent = std::max(f.alone.extent, f.alone.x + reach);
   f.alone.x += step;
+}
+inline void fit_put_word(Fitter& f, std::int64_t width, std::int64_t count) {
+  put_word_on(f, width, count);
 }
 // A break token's forced break, after its characters.
 void fit_break(Fitter& f);

@@ -238,16 +238,6 @@ void store_line_fit(Fitter& f, const LineFit& s) {
   f.fit.lines = s.lines;
 }
 
-inline void put_word(LineFit& s, std::int64_t width, std::int64_t count) {
-  s.in_word = true;
-  const std::int64_t reach = width + (count - 1) * s.spacing;
-  const std::int64_t step = reach + s.spacing;
-  s.trial.extent = std::max(s.trial.extent, s.trial.x + reach);
-  s.trial.x += step;
-  s.alone.extent = std::max(s.alone.extent, s.alone.x + reach);
-  s.alone.x += step;
-}
-
 inline void end_word(LineFit& s) {
   s.in_word = false;
   if (!s.wrap || s.trial.extent <= s.width || !s.line_has_word) {
@@ -422,7 +412,7 @@ template <listing::FastPath Path>
       const std::int64_t now_count = now >> kCountShift;
       const std::int64_t now_sum = now & (kOneChar - 1);
       if (now_count != set_count) {
-        put_word(fit, (now_sum - set_sum) - (now_count - set_count), now_count - set_count);
+        put_word_on(fit, (now_sum - set_sum) - (now_count - set_count), now_count - set_count);
       }
       set_sum = now_sum;
       set_count = now_count;
@@ -437,7 +427,8 @@ template <listing::FastPath Path>
   const std::int64_t count = acc >> kCountShift;
   columns += static_cast<std::uint64_t>(count);
   const std::int64_t sum = acc & (kOneChar - 1);
-  if (count != set_count) put_word(fit, (sum - set_sum) - (count - set_count), count - set_count);
+  if (count != set_count)
+    put_word_on(fit, (sum - set_sum) - (count - set_count), count - set_count);
   store_line_fit(t.fitter, fit);
   // The string's state, as plain_line leaves it.
   if (!t.open && n != 0) {
